@@ -1,0 +1,306 @@
+// PodVector: the solver's growable array for plain data.
+//
+// Three pointers (begin, end, end of capacity). For trivially copyable
+// element types, elements are never constructed or destroyed one by one and
+// contents move by memcpy, which keeps the hot vectors of the solver (trail,
+// literal lists, watch lists) free of per-element work. Element types that
+// own storage themselves (a watch list holds three PodVectors) are relocated
+// by move construction instead, so that ownership of their buffers moves
+// exactly once and is well-defined.
+//
+// Growth: push_back on a full vector allocates max(size + 1, 4, 1.5 x size);
+// grow(n) allocates max(n, 4, 1.5 x capacity). Requests beyond the element
+// count a 32-bit size can address raise std::bad_alloc.
+#ifndef ZORVANE_SOLVER_POD_VECTOR_H
+#define ZORVANE_SOLVER_POD_VECTOR_H
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace Plenk {
+
+template <class T>
+class PodVector {
+  static constexpr bool kTrivial = std::is_trivially_copyable<T>::value;
+
+ public:
+  using value_type = T;
+  using size_type = uint32_t;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  PodVector() noexcept = default;
+  explicit PodVector(size_type n, const T& fill = T()) { resize(n, fill); }
+  PodVector(const T* first, const T* last) { assign(first, last); }
+
+  // A copy holds exactly the source's elements.
+  PodVector(const PodVector& other) {
+    size_type n = other.size();
+    if (n != 0) {
+      begin_ = allocate(n);
+      copyConstruct(begin_, other.begin_, n);
+      end_ = begin_ + n;
+      cap_ = end_;
+    }
+  }
+  PodVector(PodVector&& other) noexcept
+      : begin_(other.begin_), end_(other.end_), cap_(other.cap_) {
+    other.begin_ = other.end_ = other.cap_ = nullptr;
+  }
+  PodVector& operator=(const PodVector& other) {
+    if (this != &other) assign(other.begin_, other.end_);
+    return *this;
+  }
+  PodVector& operator=(PodVector&& other) noexcept {
+    if (this != &other) {
+      release();
+      begin_ = other.begin_;
+      end_ = other.end_;
+      cap_ = other.cap_;
+      other.begin_ = other.end_ = other.cap_ = nullptr;
+    }
+    return *this;
+  }
+  ~PodVector() { release(); }
+
+  size_type size() const { return static_cast<size_type>(end_ - begin_); }
+  size_type capacity() const { return static_cast<size_type>(cap_ - begin_); }
+  bool empty() const { return begin_ == end_; }
+
+  T* begin() { return begin_; }
+  T* end() { return end_; }
+  const T* begin() const { return begin_; }
+  const T* end() const { return end_; }
+  T* data() { return begin_; }
+  const T* data() const { return begin_; }
+
+  T& operator[](size_type i) {
+    assert(i < size());
+    return begin_[i];
+  }
+  const T& operator[](size_type i) const {
+    assert(i < size());
+    return begin_[i];
+  }
+  T& back() {
+    assert(!empty());
+    return end_[-1];
+  }
+  const T& back() const {
+    assert(!empty());
+    return end_[-1];
+  }
+
+  void push_back(const T& x) {
+    if (end_ == cap_) {
+      // x may live inside this vector: copy it before the buffer moves.
+      T copy(x);
+      size_type n = size();
+      reallocate(maxOf(addChecked(n, 1), 4, n + n / 2));
+      new (end_) T(std::move(copy));
+    } else {
+      new (end_) T(x);
+    }
+    ++end_;
+  }
+
+  void push_back(T&& x) {
+    T moved(std::move(x));
+    if (end_ == cap_) {
+      size_type n = size();
+      reallocate(maxOf(addChecked(n, 1), 4, n + n / 2));
+    }
+    new (end_) T(std::move(moved));
+    ++end_;
+  }
+
+  void pop_back() {
+    assert(!empty());
+    --end_;
+    destroyRange(end_, end_ + 1);
+  }
+
+  void clear() {
+    destroyRange(begin_, end_);
+    end_ = begin_;
+  }
+
+  // Drops the elements from position n on; n must not exceed the size.
+  void shrink(size_type n) {
+    assert(n <= size());
+    destroyRange(begin_ + n, end_);
+    end_ = begin_ + n;
+  }
+
+  void reserve(size_type n) {
+    if (n > capacity()) reallocate(n);
+  }
+
+  void grow(size_type n) {
+    if (n < capacity()) return;
+    size_type c = capacity();
+    reallocate(maxOf(n, 4, c + c / 2));
+  }
+
+  void resize(size_type n, const T& fill = T()) {
+    size_type old = size();
+    if (n <= old) {
+      shrink(n);
+      return;
+    }
+    if (n > capacity()) {
+      T copy(fill);
+      grow(n);
+      constructFill(end_, n - old, copy);
+    } else {
+      constructFill(end_, n - old, fill);
+    }
+    end_ = begin_ + n;
+  }
+
+  void assign(const T* first, const T* last) {
+    size_type n = static_cast<size_type>(last - first);
+    if (first >= begin_ && first < end_) {
+      // Self-referencing ranges go through a temporary.
+      PodVector tmp(first, last);
+      *this = std::move(tmp);
+      return;
+    }
+    clear();
+    if (n > capacity()) {
+      release();
+      begin_ = end_ = allocate(n);
+      cap_ = begin_ + n;
+    }
+    copyConstruct(begin_, first, n);
+    end_ = begin_ + n;
+  }
+
+  // Inserts [first, last), which must not lie inside this vector.
+  void insert(T* pos, const T* first, const T* last) {
+    assert(pos >= begin_ && pos <= end_);
+    assert(!(first >= begin_ && first < end_));
+    size_type at = static_cast<size_type>(pos - begin_);
+    size_type count = static_cast<size_type>(last - first);
+    if (count == 0) return;
+    size_type n = size();
+    size_type newSize = addChecked(n, count);
+    if (newSize > capacity()) {
+      T* fresh = allocate(newSize);
+      relocate(fresh, begin_, at);
+      copyConstruct(fresh + at, first, count);
+      relocate(fresh + at + count, begin_ + at, n - at);
+      ::operator delete(begin_);
+      begin_ = fresh;
+      end_ = fresh + newSize;
+      cap_ = end_;
+      return;
+    }
+    static_assert(kTrivial || std::is_nothrow_move_constructible<T>::value,
+                  "PodVector needs trivially copyable or nothrow-movable elements");
+    if constexpr (kTrivial) {
+      std::memmove(begin_ + at + count, begin_ + at, (n - at) * sizeof(T));
+      std::memcpy(begin_ + at, first, count * sizeof(T));
+    } else {
+      for (size_type i = n; i-- > at;) {
+        new (begin_ + i + count) T(std::move(begin_[i]));
+        begin_[i].~T();
+      }
+      copyConstruct(begin_ + at, first, count);
+    }
+    end_ = begin_ + newSize;
+  }
+
+  void insert(T* pos, const T& x) { insert(pos, &x, &x + 1); }
+
+  void erase(T* first, T* last) {
+    assert(first >= begin_ && last <= end_ && first <= last);
+    size_type count = static_cast<size_type>(last - first);
+    if (count == 0) return;
+    if constexpr (kTrivial) {
+      std::memmove(first, last, static_cast<size_t>(end_ - last) * sizeof(T));
+    } else {
+      T* out = first;
+      for (T* in = last; in != end_; ++in, ++out) *out = std::move(*in);
+      destroyRange(out, end_);
+    }
+    end_ -= count;
+  }
+
+  void erase(T* pos) { erase(pos, pos + 1); }
+
+  void swap(PodVector& other) noexcept {
+    std::swap(begin_, other.begin_);
+    std::swap(end_, other.end_);
+    std::swap(cap_, other.cap_);
+  }
+
+ private:
+  static size_type maxOf(size_type a, size_type b, size_type c) {
+    size_type m = a > b ? a : b;
+    return m > c ? m : c;
+  }
+  static size_type addChecked(size_type a, size_type b) {
+    if (a > UINT32_MAX - b) throw std::bad_alloc();
+    return a + b;
+  }
+  static T* allocate(size_type n) {
+    if (static_cast<uint64_t>(n) > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(::operator new(static_cast<size_t>(n) * sizeof(T)));
+  }
+  static void copyConstruct(T* out, const T* in, size_type n) {
+    if constexpr (kTrivial) {
+      if (n != 0) std::memcpy(out, in, n * sizeof(T));
+    } else {
+      for (size_type i = 0; i != n; ++i) new (out + i) T(in[i]);
+    }
+  }
+  static void constructFill(T* out, size_type n, const T& fill) {
+    for (size_type i = 0; i != n; ++i) new (out + i) T(fill);
+  }
+  static void relocate(T* out, T* in, size_type n) {
+    if constexpr (kTrivial) {
+      if (n != 0) std::memcpy(out, in, n * sizeof(T));
+    } else {
+      for (size_type i = 0; i != n; ++i) {
+        new (out + i) T(std::move(in[i]));
+        in[i].~T();
+      }
+    }
+  }
+  static void destroyRange(T* first, T* last) {
+    if constexpr (!kTrivial) {
+      for (; first != last; ++first) first->~T();
+    } else {
+      (void)first;
+      (void)last;
+    }
+  }
+  void reallocate(size_type newCap) {
+    size_type n = size();
+    assert(newCap >= n);
+    T* fresh = allocate(newCap);
+    relocate(fresh, begin_, n);
+    ::operator delete(begin_);
+    begin_ = fresh;
+    end_ = fresh + n;
+    cap_ = fresh + newCap;
+  }
+  void release() {
+    destroyRange(begin_, end_);
+    ::operator delete(begin_);
+    begin_ = end_ = cap_ = nullptr;
+  }
+
+  T* begin_ = nullptr;
+  T* end_ = nullptr;
+  T* cap_ = nullptr;
+};
+
+}  // namespace Plenk
+
+#endif
