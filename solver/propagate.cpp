@@ -16,6 +16,13 @@ namespace Plenk {
 
 bool Solver::unitPropagate() {
   const bool lookback = strategies_.noLookback == 0;
+  const uint32_t firstQueued = queueFront_;
+  // Counted once per call, not per literal.
+  struct CountPropagated {
+    Solver& s;
+    uint32_t first;
+    ~CountPropagated() { s.numPropagated_ += s.queueFront_ - first; }
+  } counter{*this, firstQueued};
   while (queueFront_ < trail_.size()) {
     const Literal p = trail_[queueFront_++];
     WatchList& wl = watches_[watchIndex(p)];

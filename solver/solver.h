@@ -134,6 +134,8 @@ class Solver {
   uint32_t numBinary() const { return numBinary_; }
   uint32_t numTernary() const { return numTernary_; }
   uint32_t numEliminated() const { return numEliminated_; }
+  // Literals processed by unit propagation so far.
+  uint64_t numPropagated() const { return numPropagated_; }
   uint32_t rootLevel() const { return rootLevel_; }
   uint32_t btLevel() const { return btLevel_; }
   void setRootLevel(uint32_t l) { rootLevel_ = l; }
@@ -269,6 +271,7 @@ class Solver {
   uint32_t rootLevel_ = 0;
   uint32_t btLevel_ = 0;
   uint32_t numEliminated_ = 0;
+  uint64_t numPropagated_ = 0;
   SelectRandom* randHeuristic_ = nullptr;
   bool shuffle_ = false;
   CSPSolver* cspSolver_ = nullptr;

@@ -1,0 +1,157 @@
+// Small CNF formulas for solver tests, a loader that adds them through the
+// ClauseCreator, and checks independent of the solver: model validation and
+// brute-force model counting.
+#ifndef ZORVANE_TESTS_SOLVER_CNF_FIXTURES_H
+#define ZORVANE_TESTS_SOLVER_CNF_FIXTURES_H
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "solver/clause.h"
+#include "solver/enumerator.h"
+#include "solver/solver.h"
+
+namespace zorvane_test {
+
+// A clause as DIMACS-style signed variables.
+using Clause = std::vector<int>;
+
+struct Cnf {
+  int numVars = 0;
+  std::vector<Clause> clauses;
+};
+
+inline Cnf random3Sat(int numVars, int numClauses, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> var(1, numVars);
+  Cnf f;
+  f.numVars = numVars;
+  for (int c = 0; c < numClauses; ++c) {
+    Clause cl;
+    while (cl.size() < 3) {
+      int v = var(rng);
+      bool dup = false;
+      for (int x : cl) dup |= std::abs(x) == v;
+      if (!dup) cl.push_back(rng() & 1 ? v : -v);
+    }
+    f.clauses.push_back(cl);
+  }
+  return f;
+}
+
+// Random clauses of mixed length 1 to maxLen (duplicates allowed).
+inline Cnf randomMixed(int numVars, int numClauses, int maxLen, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> var(1, numVars);
+  std::uniform_int_distribution<int> len(2, maxLen);
+  Cnf f;
+  f.numVars = numVars;
+  for (int c = 0; c < numClauses; ++c) {
+    Clause cl;
+    int n = len(rng);
+    for (int k = 0; k < n; ++k) {
+      int v = var(rng);
+      cl.push_back(rng() & 1 ? v : -v);
+    }
+    f.clauses.push_back(cl);
+  }
+  return f;
+}
+
+// p pigeons into h holes: unsatisfiable when p > h.
+inline Cnf pigeonhole(int p, int h) {
+  Cnf f;
+  f.numVars = p * h;
+  auto x = [h](int i, int j) { return i * h + j + 1; };
+  for (int i = 0; i < p; ++i) {
+    Clause cl;
+    for (int j = 0; j < h; ++j) cl.push_back(x(i, j));
+    f.clauses.push_back(cl);
+  }
+  for (int j = 0; j < h; ++j)
+    for (int a = 0; a < p; ++a)
+      for (int b = a + 1; b < p; ++b) f.clauses.push_back({-x(a, j), -x(b, j)});
+  return f;
+}
+
+inline Plenk::Literal toLit(int x) {
+  return x > 0 ? Plenk::posLit(static_cast<Plenk::Var>(x))
+               : Plenk::negLit(static_cast<Plenk::Var>(-x));
+}
+
+// Adds the formula to a fresh solver; false when it is contradictory at
+// once. Duplicate literals and tautologies are dropped first, as a reader
+// would.
+inline bool load(Plenk::Solver& s, const Cnf& f) {
+  for (int v = 0; v < f.numVars; ++v) s.addVar(Plenk::ATOM_VAR);
+  s.startAddConstraints();
+  Plenk::ClauseCreator cc(s);
+  for (const Clause& cl : f.clauses) {
+    std::set<int> seen(cl.begin(), cl.end());
+    bool taut = false;
+    for (int x : seen) taut |= seen.count(-x) != 0;
+    if (taut) continue;
+    cc.start();
+    for (int x : seen) cc.add(toLit(x));
+    if (!cc.create()) return false;
+  }
+  return s.endAddConstraints(false);
+}
+
+inline bool satisfies(const Plenk::Solver& s, const Cnf& f) {
+  for (const Clause& cl : f.clauses) {
+    bool sat = false;
+    for (int x : cl) sat |= s.isTrue(toLit(x));
+    if (!sat) return false;
+  }
+  return true;
+}
+
+// Number of models, by enumeration of all assignments (numVars <= 24).
+inline uint64_t bruteForceCount(const Cnf& f) {
+  std::vector<std::pair<uint32_t, uint32_t>> masks;  // positive, negative
+  for (const Clause& cl : f.clauses) {
+    uint32_t pos = 0, neg = 0;
+    for (int x : cl) (x > 0 ? pos : neg) |= 1u << (std::abs(x) - 1);
+    masks.emplace_back(pos, neg);
+  }
+  uint64_t count = 0;
+  for (uint32_t a = 0; a < (1u << f.numVars); ++a) {
+    bool ok = true;
+    for (auto& m : masks) {
+      if (((a & m.first) | (~a & m.second)) == 0) {
+        ok = false;
+        break;
+      }
+    }
+    count += ok;
+  }
+  return count;
+}
+
+// Checks every model against the formula and records it as a bit set.
+class CheckingEnumerator : public Plenk::Enumerator {
+ public:
+  explicit CheckingEnumerator(const Cnf& f) : f_(f) {}
+  void reportModel(Plenk::Solver& s) override {
+    if (s.numFreeVars() != 0 || !satisfies(s, f_)) ++bad;
+    uint64_t bits = 0;
+    for (int v = 1; v <= f_.numVars && v <= 64; ++v) {
+      if (s.isTrue(Plenk::posLit(static_cast<Plenk::Var>(v)))) bits |= uint64_t{1} << (v - 1);
+    }
+    if (!models.insert(bits).second) ++duplicates;
+  }
+  std::set<uint64_t> models;
+  int bad = 0;
+  int duplicates = 0;
+
+ private:
+  const Cnf& f_;
+};
+
+}  // namespace zorvane_test
+
+#endif
