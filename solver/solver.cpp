@@ -151,6 +151,14 @@ bool Solver::hasWatch(Literal p, Constraint* c) const {
   return false;
 }
 
+ConstraintWatch* Solver::findWatch(Literal p, Constraint* c) {
+  PodVector<ConstraintWatch>& w = watches_[watchIndex(p)].general;
+  for (ConstraintWatch& cw : w) {
+    if (cw.constraint == c) return &cw;
+  }
+  return nullptr;
+}
+
 void Solver::removeUndoWatch(uint32_t level, Constraint* c) {
   if (level == 0 || level > numLevels_) return;
   PodVector<Constraint*>& undo = levels_[level - 1].undo;

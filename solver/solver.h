@@ -187,6 +187,8 @@ class Solver {
   }
   void removeWatch(Literal p, Constraint* c);
   bool hasWatch(Literal p, Constraint* c) const;
+  // The first watch of c in p's general list; null when there is none.
+  ConstraintWatch* findWatch(Literal p, Constraint* c);
   void addUndoWatch(Constraint* c) {
     assert(numLevels_ > 0);
     levels_[numLevels_ - 1].undo.push_back(c);
