@@ -1,0 +1,58 @@
+// The symbol table of a logic program: per atom id the printed name and the
+// solver literal that stands for the atom, plus the counts the program
+// builder gathers while it turns the program into solver variables.
+//
+// The table is plain data so that the solver side (answer printing,
+// consequences) and the logic-program layer (which fills it) can share it
+// without the solver depending on the program builder.
+//
+// Bit 0 of an entry's literal is reserved for CBConsequences, which keeps its
+// consequence set there; every other reader compares the literal with that
+// bit cleared (Solver::isTrue and friends ignore it anyway).
+#ifndef ZORVANE_SOLVER_SYMBOL_TABLE_H
+#define ZORVANE_SOLVER_SYMBOL_TABLE_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solver/literal.h"
+
+namespace Plenk {
+
+// The positive literal of the sentinel variable 0, constantly true.
+constexpr Literal trueLiteral = 0;
+// The negative literal of the sentinel variable 0, constantly false. Entries
+// and program nodes hold it until preprocessing gives them a literal.
+constexpr Literal falseLiteral = 2;
+
+struct SymbolEntry {
+  std::string name;
+  Literal lit = falseLiteral;
+};
+
+struct SymbolTable {
+  // Index = atom id; entries exist only up to the highest named atom.
+  std::vector<SymbolEntry> entries;
+  int32_t bodies = 0;    // body nodes at the end of the program
+  int32_t sccs = 0;      // non-trivial strongly connected components
+  int32_t ufsNodes = 0;  // nodes of the unfounded-set check
+  int32_t atomEqs = 0;   // equivalences found by preprocessing
+  int32_t bodyEqs = 0;
+  int32_t otherEqs = 0;
+
+  void swap(SymbolTable& other) noexcept {
+    entries.swap(other.entries);
+    std::swap(bodies, other.bodies);
+    std::swap(sccs, other.sccs);
+    std::swap(ufsNodes, other.ufsNodes);
+    std::swap(atomEqs, other.atomEqs);
+    std::swap(bodyEqs, other.bodyEqs);
+    std::swap(otherEqs, other.otherEqs);
+  }
+};
+
+}  // namespace Plenk
+
+#endif
