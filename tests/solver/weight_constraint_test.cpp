@@ -161,6 +161,7 @@ TEST_F(WeightConstraintTest, CardinalityWithHeadFalseForcesTheRestFalse) {
 TEST_F(WeightConstraintTest, BodyReachingTheBoundForcesTheHead) {
   makeVars(5);
   ASSERT_NE(make({{a, 1}, {b, 1}, {c, 1}, {d, 1}}, 2), nullptr);
+  ASSERT_TRUE(decide(complement(a)));  // counted on the false side only
   ASSERT_TRUE(decide(d));
   EXPECT_TRUE(s.isFree(W));
   ASSERT_TRUE(decide(b));
