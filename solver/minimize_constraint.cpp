@@ -23,7 +23,10 @@ void MinimizeConstraint::addLevel(Solver& s, WeightLitVec& literals) {
   // on ~l. The value range is checked, in 64 bits, before anything changes.
   int64_t fixed = 0;  // constants of negative weights and true literals
   int64_t open = 0;   // weights of the free literals
+  bool inRange = true;
   for (const WeightLiteral& in : literals) {
+    // INT32_MIN has no positive counterpart.
+    inRange = inRange && in.weight != INT32_MIN;
     const int64_t w = in.weight < 0 ? -static_cast<int64_t>(in.weight) : in.weight;
     const Literal x = in.weight < 0 ? complement(in.lit) : unmarked(in.lit);
     if (in.weight < 0) fixed += in.weight;
@@ -34,7 +37,7 @@ void MinimizeConstraint::addLevel(Solver& s, WeightLitVec& literals) {
     }
   }
   // One value of room at both ends: noBound stays free and sum - 1 defined.
-  if (fixed <= INT32_MIN || fixed + open >= INT32_MAX) {
+  if (!inRange || fixed <= INT32_MIN || fixed + open >= INT32_MAX) {
     throw std::overflow_error("Minimize statement: sum of weights out of range!");
   }
   auto level = std::make_unique<Level>();

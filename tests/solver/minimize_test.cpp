@@ -141,6 +141,7 @@ TEST_F(MinimizeTest, LevelsWhoseValueLeavesTheRangeAreRefused) {
   const std::vector<std::vector<WeightLiteral>> bad = {
       {{b, INT_MAX - 1}, {c, 1}},
       {{b, INT_MIN}, {c, 1}},
+      {{posLit(0), 5}, {b, INT_MIN}},  // the value would fit, the weight not
       {{b, INT_MAX}},
   };
   for (const auto& level : bad) {
