@@ -1,10 +1,11 @@
 // Solver throughput on generated formulas, built through the API.
 //
-//   solver_bench [family] [size] [seed]
+//   solver_bench [family] [size] [seed] [heuristic]
 //
 // Families: rand3 (random 3-SAT at clause/variable ratio 4.26, size =
-// variables), php (size + 1 pigeons into size holes). Prints the verdict,
-// solve time, conflicts, decisions and propagations per second.
+// variables), php (size + 1 pigeons into size holes). Heuristics: berkmin
+// (the default), vsids, vmtf, first. Prints the verdict, solve time,
+// conflicts, decisions and propagations per second.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "solver/clause.h"
+#include "solver/heuristic_berkmin.h"
+#include "solver/heuristic_vmtf.h"
+#include "solver/heuristic_vsids.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
 
@@ -60,6 +64,7 @@ int main(int argc, char** argv) {
   std::string family = argc > 1 ? argv[1] : "rand3";
   int size = argc > 2 ? std::atoi(argv[2]) : 200;
   uint32_t seed = argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 1;
+  std::string heuristic = argc > 4 ? argv[4] : "berkmin";
   if (size <= 0 || size > 1000000) {
     std::fprintf(stderr, "size out of range\n");
     return 2;
@@ -77,8 +82,25 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The application's defaults for each heuristic.
+  Plenk::DecisionHeuristic* h;
+  if (heuristic == "berkmin") {
+    h = new Plenk::PlenkBerkmin(0, true);
+  } else if (heuristic == "vsids") {
+    h = new Plenk::PlenkVsids(false);
+  } else if (heuristic == "vmtf") {
+    h = new Plenk::PlenkVmtf(8, false);
+  } else if (heuristic == "first") {
+    h = new Plenk::SelectFirst();
+  } else {
+    std::fprintf(stderr, "unknown heuristic '%s' (berkmin, vsids, vmtf, first)\n",
+                 heuristic.c_str());
+    return 2;
+  }
+
   auto start = std::chrono::steady_clock::now();
   Plenk::Solver s;
+  s.strategies().setHeuristic(h);
   for (int v = 0; v < numVars; ++v) s.addVar(Plenk::ATOM_VAR);
   s.startAddConstraints();
   Plenk::ClauseCreator cc(s);
@@ -94,8 +116,8 @@ int main(int argc, char** argv) {
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   const Plenk::SolverStats& st = s.stats();
-  std::printf("%s size=%d seed=%u vars=%d clauses=%zu: %s\n", family.c_str(), size, seed, numVars,
-              clauses.size(), sat ? "SATISFIABLE" : "UNSATISFIABLE");
+  std::printf("%s size=%d seed=%u heuristic=%s vars=%d clauses=%zu: %s\n", family.c_str(), size,
+              seed, heuristic.c_str(), numVars, clauses.size(), sat ? "SATISFIABLE" : "UNSATISFIABLE");
   std::printf("time %.3f s, conflicts %llu (%.0f/s), choices %llu, propagations %llu (%.0f/s), "
               "restarts %llu, learnt %u, deleted %u\n",
               secs, static_cast<unsigned long long>(st.conflicts), st.conflicts / secs,

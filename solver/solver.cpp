@@ -54,7 +54,6 @@ void checkPointerAlignment() {
 }
 
 bool Solver::endAddConstraints(bool initialLookahead) {
-  (void)initialLookahead;
   checkPointerAlignment();
   if (strategies_.satPrePro != nullptr) {
     // Taken out so that the clauses it hands back reach the solver itself.
@@ -63,7 +62,7 @@ bool Solver::endAddConstraints(bool initialLookahead) {
     strategies_.setSatPrePro(pre);
     if (!ok) return false;
   }
-  simplify();
+  if (simplify() && initialLookahead) probeInitialFailedLiterals();
   stats_.constraints = numBinary_ + numTernary_ + constraints_.size();
   stats_.binary = numBinary_;
   stats_.ternary = numTernary_;

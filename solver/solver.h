@@ -20,6 +20,7 @@
 #include "solver/constraint.h"
 #include "solver/literal.h"
 #include "solver/pod_vector.h"
+#include "solver/probing.h"
 #include "solver/solver_strategies.h"
 
 namespace Plenk {
@@ -227,6 +228,33 @@ class Solver {
   bool simplify();
   void simplifySAT();
   void simplifyShort(Literal p);
+
+  // ---- probing (probing.cpp) -------------------------------------------
+  // Probes p at a new decision level; a probe is no choice. true: no
+  // conflict; p's count is stored in scores and the level undone; with
+  // record, each variable of `kinds` assigned by the probe gets the implied
+  // bit of its value and joins touched unless it had one. false: p failed
+  // and resolveConflict() has handled it (its complement learnt and
+  // asserted, not yet propagated).
+  bool lookahead(Literal p, PodVector<ProbeScore>& scores, VarVec& touched, uint32_t kinds,
+                 bool record);
+  // One round of failed-literal detection from cursor once round the
+  // variables: each free variable of `kinds` is probed on its preferred
+  // literal, and on the complement too when both is set or it stands for an
+  // atom and a body; literals already implied in the round are skipped.
+  // true: a probe failed; cursor stays on its variable and the records of
+  // the round are cleared. false: a full circle without a failed literal.
+  bool failedLiteral(Var& cursor, PodVector<ProbeScore>& scores, uint32_t kinds, bool both,
+                     VarVec& touched);
+  // Assigns p and follows binary implications from it for at most
+  // maxSteps + 1 trail positions (UINT32_MAX: no limit), then takes it all
+  // back. Returns the number of literals assigned, p included; 0 when p's
+  // variable is assigned. Propagation must be at its fixpoint.
+  uint32_t propagateBinary(Literal p, uint32_t maxSteps);
+  // At level 0: failed-literal rounds over all atoms, both literals each,
+  // alternating with top-level simplification until a round finds nothing.
+  // false: the problem is contradictory.
+  bool probeInitialFailedLiterals();
 
   // ---- conflict analysis and learnt nogoods (analyze.cpp) --------------
   bool resolveConflict();
