@@ -89,6 +89,12 @@ RuleSummary BuilderRule::simplify(PodVector<uint8_t>& marks) {
     return summary;
   }
   if (total == bound && isAggregate(type)) {
+    // Every literal of positive weight is needed; those of weight 0 are not.
+    if (type == weightRule) {
+      const WeightLiteral* end = std::remove_if(
+          body.begin(), body.end(), [](const WeightLiteral& wl) { return wl.weight == 0; });
+      body.shrink(static_cast<uint32_t>(end - body.begin()));
+    }
     type = basicRule;
     total = body.size();
   }

@@ -125,6 +125,15 @@ struct BuilderRule {
   // handed to b.addRule; returns their number. Defined with the
   // transformation of extended rules.
   int transform(ProgramBuilder& b, int mode);
+  // The encodings behind transform, each returning its number of rules.
+  // transformWeight's mode: 1 subsets, 2 auxiliary atoms, 0 chooses by
+  // size. The two weight encodings expect the body sorted by weight, highest
+  // first, and its suffix sums (entry i the sum of the weights from i on,
+  // one entry more than the body).
+  int transformChoice(ProgramBuilder& b);
+  int transformWeight(ProgramBuilder& b, int mode);
+  int transformWeightBySubsets(ProgramBuilder& b, const PodVector<int64_t>& suffixSums);
+  int transformWeightWithAuxAtoms(ProgramBuilder& b, const PodVector<int64_t>& suffixSums);
 };
 
 // Sums and weights of a constraint or weight body.

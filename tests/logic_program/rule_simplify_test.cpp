@@ -88,6 +88,9 @@ TEST(BuilderRuleSimplify, Table) {
        basicRule, {h}, {pos(a), pos(b)}, 2, 0, 2},
       {"h :- 4 [a=1, b=2].", weightRule, 4, {h}, {pos(a, 1), pos(b, 2)},
        noRule, {}, {}, 0, 2, 0},
+      // Reaching the whole total needs no literal of weight 0.
+      {"h :- 3 [a=1, b=0, not c=2].", weightRule, 3, {h}, {pos(a, 1), pos(b, 0), neg(c, 2)},
+       basicRule, {h}, {pos(a), neg(c)}, 2, 0, 1},
       {"h :- 2 [h=1, a=1, b=1].", weightRule, 2, {h}, {pos(h), pos(a), pos(b)},
        weightRule, {h}, {pos(h), pos(a), pos(b)}, 2, 0, 3},
       {"h :- 2 [h=2, a=1].", weightRule, 2, {h}, {pos(h, 2), pos(a, 1)},
