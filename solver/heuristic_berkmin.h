@@ -49,6 +49,8 @@ class PlenkBerkmin : public DecisionHeuristic {
   const HScore& score(Var v) const { return scores_[v]; }
   uint32_t epoch() const { return epoch_; }
   uint32_t cacheSize() const { return cacheSize_; }
+  uint32_t maxNogoods() const { return maxNogoods_; }
+  bool loops() const { return loops_; }
 
  private:
   uint32_t decayed(HScore& h) {

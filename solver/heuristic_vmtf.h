@@ -55,6 +55,8 @@ class PlenkVmtf : public DecisionHeuristic {
   Var next(Var v) const { return info_[v].next; }
   uint32_t activity(Var v) { return decayed(info_[v]); }
   const VarInfo& info(Var v) const { return info_[v]; }
+  uint32_t moveCount() const { return moveCount_; }
+  bool loops() const { return loops_; }
 
  private:
   uint32_t decayed(VarInfo& x) {

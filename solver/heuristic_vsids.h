@@ -43,6 +43,7 @@ class PlenkVsids : public DecisionHeuristic {
   const VarScore& score(Var v) const { return scores_[v]; }
   bool inHeap(Var v) const { return v < heapIndex_.size() && heapIndex_[v] >= 0; }
   const VarVec& heap() const { return heap_; }
+  bool loops() const { return loops_; }
 
  private:
   double act(Var v) const { return scores_[v].activity; }

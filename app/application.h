@@ -1,0 +1,193 @@
+// The application object of the command-line program.
+//
+// One Application exists per process (the global `application`, constructed
+// before main). It carries every option field with its default, the
+// grounder's option record, the solve parameters, the five phase timers and
+// the one solver of the run, plus what the solve run owns for its duration:
+// the program statistics, the symbol table, the enumerator and the first
+// input file. It has no base class and no virtual operations.
+//
+// Its operations are split by concern: option table and parse driver
+// (option_table.cpp), keyword parsers, checks and their application to the
+// solver (option_checks.cpp), phase timers and statistics (statistics.cpp),
+// input opening (application.cpp); the interrupt report is interrupt.h. The
+// run sequence and the solve driver live in files of their own.
+#ifndef ZORVANE_APP_APPLICATION_H
+#define ZORVANE_APP_APPLICATION_H
+
+#include <fstream>
+#include <iosfwd>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/timer.h"
+#include "grounder/engine/grounder_options.h"
+#include "logic_program/rule_stats.h"
+#include "solver/enumerator.h"
+#include "solver/solve.h"
+#include "solver/solver.h"
+#include "solver/symbol_table.h"
+
+namespace Plenk {
+class CSPSolver;
+class DecisionHeuristic;
+}  // namespace Plenk
+
+namespace ProgramOptions {
+class OptionGroup;
+class OptionParser;
+class OptionValues;
+}  // namespace ProgramOptions
+
+// The run that a command line asks for.
+enum OutputMode : int { LPARSE_OUTPUT = 0, ASPILS_OUTPUT = 1, SOLVE = 2, TEXT_OUTPUT = 3 };
+
+class Application {
+ public:
+  Application() = default;
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // ---- option table and parse driver (option_table.cpp) -----------------
+  // Resets the option fields, parses and stores the command line, then
+  // prints help, version or syntax text on out or runs checkOptions. false:
+  // an option error, its text in errorText. Running out of memory is no
+  // option error: std::bad_alloc passes through.
+  bool parseOptions(int argc, char** argv, std::ostream& out, ProgramOptions::OptionValues& store);
+  void initOptions(ProgramOptions::OptionGroup& visible, ProgramOptions::OptionGroup& hidden);
+  void resetOptions();
+  void printHelp(const ProgramOptions::OptionGroup& visible, std::ostream& out);
+  void printSyntax(std::ostream& out);
+
+  // ---- checks and their application (option_checks.cpp) -----------------
+  // Throws std::runtime_error("multiple outputs defined"); every other
+  // finding is a warning appended to warningText.
+  void checkOptions(const ProgramOptions::OptionValues& store);
+  // false: errorText holds the error, the search parameters are untouched.
+  bool applySolverOptions(Plenk::Solver& s, const ProgramOptions::OptionValues& store);
+  bool applyStrategyOptions(Plenk::Solver& s, const ProgramOptions::OptionValues& store);
+  bool applySearchOptions(Plenk::Solver& s, const ProgramOptions::OptionValues& store);
+  // A new heuristic for `heuristic` and `lookahead`, owned by the caller;
+  // null for the unit heuristic without lookahead.
+  Plenk::DecisionHeuristic* createHeuristic(const std::vector<int>& hParams) const;
+  void printVersion(std::ostream& out);
+
+  // ---- phase timers and statistics (statistics.cpp) ---------------------
+  // Events 0-3 start, 4-7 stop the reading, grounding, preprocessing and
+  // solving timers; other events do nothing.
+  void phaseTimer(int event);
+  // moreModels: the search stopped at the model limit. Sets `out` to fixed
+  // notation with one decimal for good.
+  void printStats(bool moreModels, std::ostream& out = std::cerr);
+  // Needs ruleStats and symbolTable.
+  void printProgramStats(std::ostream& out = std::cerr);
+  void printDimacsStats(std::ostream& out = std::cerr);
+
+  // ---- input (application.cpp) -------------------------------------------
+  // Standard input without files, else the first file, opened on the first
+  // call; throws std::runtime_error "Can not read from '<name>'".
+  std::istream& getInput();
+
+  // ---- run sequence and solve driver (defined with them) -----------------
+  int run(int argc, char** argv);
+  int runSolver();
+  bool solve();
+  bool setupLogicProgram();
+  bool readDimacs();
+
+  // ---- option fields; resetOptions gives them these defaults ------------
+  bool help = false;
+  bool version = false;
+  bool stats = false;
+  bool verbose = false;
+  bool syntax = false;
+  std::vector<std::string> files;  // in command-line order
+  GrounderOptions grounderOptions;
+  bool plenkMode = false;
+  bool groundInput = false;
+  std::vector<std::string> consts;  // each name=value
+  bool lparseOutput = false;
+  int aspilsNormalForm = -1;
+  bool textOutput = false;
+  OutputMode outputMode = SOLVE;
+  Plenk::SolveParams solveParams;
+  std::vector<int> optValues;  // initial objective value per priority level
+  // Iteration limit, elimination cutoff, seconds; -1 unlimited, all 0 off.
+  std::vector<int> satPrepro = std::vector<int>(3, 0);
+  std::string heuristic = "berkmin";
+  std::string consequences;  // "brave", "cautious" or empty
+  int seed = -1;             // -1 keeps the solver's seed
+  int transExt = 0;          // bit 0 choice rules, bit 1 cardinality and weight rules
+  int eqIterations = 5;
+  int numModels = 1;  // 0 for all
+  int lookahead = -1;
+  int loops = 0;
+  int optimizeMode = 0;  // 0 plain, 1 all optimal models, 2 restart on model
+  bool quiet = false;
+  bool suppModels = false;
+  bool initialLookahead = false;
+  bool recursiveStr = false;
+  bool dimacs = false;
+  bool cspLazyLearn = true;
+  bool cspUseCdg = false;
+  bool weakAnswerSets = true;
+  int cspNumAs = -1;
+  std::string errorText;
+  std::string warningText;  // every warning ends with "\n"
+
+  // ---- timers --------------------------------------------------------------
+  Timer preproTimer;
+  Timer readTimer;
+  Timer groundTimer;
+  Timer solveTimer;
+  Timer totalTimer;  // the whole solve driver
+
+  // ---- the run's objects -------------------------------------------------
+  Plenk::Solver solver;
+  Plenk::CSPSolver* cspSolver = nullptr;  // owned; deleted by the solve driver
+  bool dimacsOutput = false;
+  std::unique_ptr<Plenk::RuleStats> ruleStats;
+  std::unique_ptr<Plenk::SymbolTable> symbolTable;
+  // solveParams.enumerator points to it when it is set.
+  std::unique_ptr<Plenk::Enumerator> enumerator;
+  std::ifstream inputFile;
+};
+
+// The one application object of the process; the interrupt handler reads
+// its solver counters and total timer.
+extern Application application;
+
+// The positional callback of the command-line parser: a word that reads as
+// a whole base-10 integer (as strtol reads it) names the number option,
+// every other word an input file.
+void mapPositional(ProgramOptions::OptionParser& parser, const std::string& word);
+
+// The keyword parsers of the option table. Each reads the text into storage
+// and returns false when it rejects it; keywords are compared in lower case.
+bool parseHeuristic(const std::string& text, std::string& storage, const std::string* defaultValue);
+bool parseTransExt(const std::string& text, int& storage, const int* defaultValue);
+bool parseStrengthen(const std::string& text, int& storage, const int* defaultValue);
+bool parseLookahead(const std::string& text, int& storage, const int* defaultValue);
+bool parseLoops(const std::string& text, int& storage, const int* defaultValue);
+bool parseRandProb(const std::string& text, std::pair<int, int>& storage,
+                   const std::pair<int, int>* defaultValue);
+bool parseYesNoDoubles(const std::string& text, std::vector<double>& storage,
+                       const std::vector<double>* defaultValue);
+// parseYesNoDoubles for the restart list, whose first and third numbers
+// become integers: they must fit an int.
+bool parseRestarts(const std::string& text, std::vector<double>& storage,
+                   const std::vector<double>* defaultValue);
+bool parseAspilsForm(const std::string& text, int& storage, const int* defaultValue);
+bool parseSatPrepro(const std::string& text, std::vector<int>& storage,
+                    const std::vector<int>* defaultValue);
+// Appends the whole text as one name: file names may hold commas.
+bool parseFileName(const std::string& text, std::vector<std::string>& storage,
+                   const std::vector<std::string>* defaultValue);
+
+// Makes v hold exactly three copies of x.
+void assignThree(std::vector<int>& v, int x);
+
+#endif  // ZORVANE_APP_APPLICATION_H

@@ -1,0 +1,14 @@
+// The grounder's option record. The application fills it from the command
+// line and the grounder takes a copy when it is built.
+#ifndef ZORVANE_GROUNDER_ENGINE_GROUNDER_OPTIONS_H
+#define ZORVANE_GROUNDER_ENGINE_GROUNDER_OPTIONS_H
+
+struct GrounderOptions {
+  bool bindersplit = true;    // split rule bodies into independent binders
+  int firstVolatileStep = 1;  // first incremental step of the volatile part
+  int ifixed = -1;            // fixed number of incremental steps; -1: none
+  bool ibase = false;         // ground the base program only
+  bool debug = false;         // print rule representations while grounding
+};
+
+#endif  // ZORVANE_GROUNDER_ENGINE_GROUNDER_OPTIONS_H
