@@ -135,7 +135,11 @@ RuleSummary BuilderRule::simplify(PodVector<uint8_t>& marks) {
     }
   }
   body.shrink(kept);
-  if (!isAggregate(type)) bound = static_cast<int32_t>(kept);
+  if (!isAggregate(type)) {
+    // Repeats are gone: the head pass counts distinct literals.
+    bound = static_cast<int32_t>(kept);
+    total = kept;
+  }
   summary.total = saturateToInt32(total);
   summary.positives = positives;
   summary.value = value;
