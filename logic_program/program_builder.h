@@ -33,8 +33,8 @@
 
 namespace Plenk {
 
+class DefaultUnfoundedCheck;
 class MinimizeConstraint;
-class PostPropagator;
 class ProgramBuilder;
 class Solver;
 
@@ -234,7 +234,7 @@ class ProgramBuilder {
   // a contradictory compute statement) and takes ownership of the
   // unfounded-set check, which may be null. Must precede every other
   // operation. The extra-atom fields keep their values.
-  ProgramBuilder& startProgram(PostPropagator* unfoundedCheck, int32_t eqIterations);
+  ProgramBuilder& startProgram(DefaultUnfoundedCheck* unfoundedCheck, int32_t eqIterations);
   // Deletes all bodies and minimize statements; a full reset also the atoms,
   // the owned check, the incremental state and the compute statement.
   void reset(bool full);
@@ -272,10 +272,10 @@ class ProgramBuilder {
   bool hasMinimize() const { return !minimize.empty(); }
 
   // ---- the unfounded-set check ------------------------------------------
-  PostPropagator* unfoundedCheck() const { return unfoundedCheck_; }
+  DefaultUnfoundedCheck* unfoundedCheck() const { return unfoundedCheck_; }
   bool ownsUnfoundedCheck() const { return ownsCheck_; }
   // Replaces the check; an owned previous one is deleted.
-  void setUnfoundedCheck(PostPropagator* check, bool owned);
+  void setUnfoundedCheck(DefaultUnfoundedCheck* check, bool owned);
   // Hands the check over to a new owner; the builder still refers to it.
   void releaseUnfoundedCheck() { ownsCheck_ = false; }
 
@@ -318,7 +318,7 @@ class ProgramBuilder {
   void clearRuleMarks(const BuilderRule& r);
   IncrementalState& incrementalState();
 
-  PostPropagator* unfoundedCheck_ = nullptr;
+  DefaultUnfoundedCheck* unfoundedCheck_ = nullptr;
   bool ownsCheck_ = false;
 };
 
