@@ -359,6 +359,9 @@ class ProgramBuilder {
  private:
   // Appends a fresh atom node.
   BuilderAtom* appendAtom();
+  // Applies the solver's values to the atoms of earlier steps, releases the
+  // unfrozen atoms and adds the choice rules that keep frozen atoms open.
+  void updateFrozenAtoms(Solver& s);
   // Stores a simplified rule that is not noRule.
   void storeRule(BuilderRule& r, const RuleSummary& s);
   // The body node of r, shared with an equal body when one exists; clears

@@ -21,7 +21,7 @@
 #include "solver/solve.h"
 #include "solver/solver.h"
 
-namespace zorvane_test {
+namespace zorvane_ufs_test {
 
 struct BodyLit {
   uint32_t atom;
@@ -482,6 +482,6 @@ class GroundProgram {
   bool noVarForUndefined_;
 };
 
-}  // namespace zorvane_test
+}  // namespace zorvane_ufs_test
 
 #endif
