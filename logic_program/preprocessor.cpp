@@ -326,7 +326,10 @@ uint32_t ProgramPreprocessor::classifyBody(uint32_t t) {
     const Literal x = body->lits()[0];
     const BuilderAtom* a = builder.atoms[varOf(x)];
     body->lit = isNegative(x) ? complement(a->lit) : unmarked(a->lit);
-    const uint32_t n = isNegative(x) ? atomOfLiteral(body->lit) : varOf(x);
+    // {n} with n defined by g alone can hand its heads to g: h :- n unfolds
+    // to h :- g. For {not a} the atom with the same literal is equal only
+    // through negation, and its body may depend on the heads of this one.
+    const uint32_t n = isNegative(x) ? noNode : varOf(x);
     if (n != noNode && builder.atoms[n]->definingBodies.size() == 1) {
       const uint32_t g = builder.atoms[n]->definingBodies[0];
       const BuilderBody* other = builder.bodies[g];
