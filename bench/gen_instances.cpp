@@ -281,15 +281,15 @@ int main(int argc, char** argv) {
     writeCnf(dir + "/php-" + std::to_string(holes + 1) + "-" + std::to_string(holes) + ".cnf",
              (holes + 1) * holes, pigeonhole(holes + 1, holes));
   }
-  for (int nodes : {100, 150, 200}) {
+  for (int nodes : {200, 300, 400}) {
     std::mt19937 rng(nodes);
-    Edges g = randomGraph(nodes, static_cast<int>(nodes * 2.2), rng);
+    Edges g = randomGraph(nodes, static_cast<int>(nodes * 2.3), rng);
     writeCnf(dir + "/colour3-" + std::to_string(nodes) + ".cnf", nodes * 3, colouring(nodes, g, 3));
   }
   for (int n : {8, 16, 32, 48}) {
     writeCnf(dir + "/queens-" + std::to_string(n) + ".cnf", n * n, queensCnf(n));
   }
-  for (int n : {10, 14, 18}) {
+  for (int n : {18, 22, 26}) {
     std::mt19937 rng(n);
     int vars = 0;
     std::vector<Clause> clauses = parityChains(n, rng, vars);
