@@ -68,6 +68,15 @@ int32_t BuilderRule::getWeight(uint32_t atom, bool positive) const {
 
 RuleSummary BuilderRule::simplify(PodVector<uint8_t>& marks) {
   RuleSummary summary{0, 0, 0, 0};
+  if (type == weightRule) {
+    // A literal of weight 0 counts for nothing; kept, it would become
+    // mandatory once the total equals the bound and the rule turns basic.
+    uint32_t n = 0;
+    for (const WeightLiteral& wl : body) {
+      if (wl.weight != 0) body[n++] = wl;
+    }
+    body.shrink(n);
+  }
   int64_t total = 0;
   if (hasWeights(type)) {
     for (const WeightLiteral& wl : body) total += wl.weight;
@@ -135,7 +144,11 @@ RuleSummary BuilderRule::simplify(PodVector<uint8_t>& marks) {
     }
   }
   body.shrink(kept);
-  if (!isAggregate(type)) bound = static_cast<int32_t>(kept);
+  if (!isAggregate(type)) {
+    // Repeats are gone: the head pass counts distinct literals.
+    bound = static_cast<int32_t>(kept);
+    total = kept;
+  }
   summary.total = saturateToInt32(total);
   summary.positives = positives;
   summary.value = value;

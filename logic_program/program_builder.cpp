@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "solver/solver_strategies.h"
+#include "logic_program/unfounded_check.h"
 
 namespace Plenk {
 
@@ -97,7 +97,7 @@ ProgramBuilder::ProgramBuilder() { varTypes.push_back(sentinelVarType); }
 
 ProgramBuilder::~ProgramBuilder() { reset(true); }
 
-ProgramBuilder& ProgramBuilder::startProgram(PostPropagator* check, int32_t eqIters) {
+ProgramBuilder& ProgramBuilder::startProgram(DefaultUnfoundedCheck* check, int32_t eqIters) {
   // Handing in the check the builder already owns keeps it alive.
   if (check != nullptr && check == unfoundedCheck_) ownsCheck_ = false;
   reset(true);
@@ -147,7 +147,7 @@ ProgramBuilder& ProgramBuilder::updateProgram() {
   return *this;
 }
 
-void ProgramBuilder::setUnfoundedCheck(PostPropagator* check, bool owned) {
+void ProgramBuilder::setUnfoundedCheck(DefaultUnfoundedCheck* check, bool owned) {
   if (ownsCheck_ && unfoundedCheck_ != check) delete unfoundedCheck_;
   unfoundedCheck_ = check;
   ownsCheck_ = check != nullptr && owned;

@@ -33,9 +33,10 @@
 
 namespace Plenk {
 
+class DefaultUnfoundedCheck;
 class MinimizeConstraint;
-class PostPropagator;
 class ProgramBuilder;
+class ProgramPreprocessor;
 class Solver;
 
 using IdVec = PodVector<uint32_t>;
@@ -113,13 +114,14 @@ struct BuilderRule {
   // 1 unless a weight rule or minimize statement; otherwise the weight of
   // the first body entry with this literal.
   int32_t getWeight(uint32_t atom, bool positive) const;
-  // Rewrites the rule in place: repeated body literals leave (merged into
-  // one weight where weights count), bounds that are always or never reached
-  // make the rule basic or drop it (type noRule), and so do complementary
-  // literals and heads that could only be derived when already true. Kept
-  // literals and heads keep their order. Leaves the marks of the kept body
-  // atoms (1 positive, 2 negative) and of the kept heads (4) set in
-  // atomMarks, which grows as needed; the caller clears them.
+  // Rewrites the rule in place: literals of weight 0 leave weight rules,
+  // repeated body literals leave (merged into one weight where weights
+  // count), bounds that are always or never reached make the rule basic or
+  // drop it (type noRule), and so do complementary literals and heads that
+  // could only be derived when already true. Kept literals and heads keep
+  // their order. Leaves the marks of the kept body atoms (1 positive,
+  // 2 negative) and of the kept heads (4) set in atomMarks, which grows as
+  // needed; the caller clears them.
   RuleSummary simplify(PodVector<uint8_t>& atomMarks);
   // Rewrites a simplified choice, constraint or weight rule into basic rules
   // handed to b.addRule; returns their number. Defined with the
@@ -164,6 +166,22 @@ struct BuilderAtom {
   IdVec posOccurrences;  // bodies in which the atom occurs positively
   IdVec negOccurrences;  // ... negatively; kept only with eqIterations != 0
   IdVec definingBodies;  // bodies that have the atom as a head
+
+  // Reduces definingBodies to live, distinct root bodies (with strong, only
+  // those that still list the atom as a head); the count is the number of
+  // kept bodies, or with strong the number of distinct body literals among
+  // them, each choice body counted on its own. An atom left without bodies
+  // gets `fact` and becomes false; false when it was true. Defined with the
+  // node maintenance of preprocessing.
+  std::pair<bool, uint32_t> simplifyBodies(uint32_t id, ProgramBuilder& b,
+                                           ProgramPreprocessor& pre, bool strong);
+};
+
+// Hash of a body's literal list when BuilderBody::simplifyBody started (its
+// key in bodyIndex) and of the list it left.
+struct BodyHashes {
+  uint32_t before = 0;
+  uint32_t after = 0;
 };
 
 // One distinct body, a variable-size object: the node followed by its
@@ -191,6 +209,33 @@ class BuilderBody {
     if (aggregate) return aggregate->bound > 0 ? aggregate->bound : 0;
     return static_cast<int32_t>(size);
   }
+  // Weight of the i-th positive or the i-th negative literal.
+  int32_t weight(uint32_t i, bool positive) const {
+    if (!aggregate || !aggregate->weights) return 1;
+    assert(positive ? i < positives : positives + i < size);
+    return aggregate->weights[positive ? i : positives + i];
+  }
+
+  // ---- node maintenance during preprocessing --------------------------------
+  // Takes the weight of the first positive literal of atom off the
+  // threshold; true when the threshold has been reached.
+  bool onAtomSupported(uint32_t atom);
+  // Sorts `heads` ascending and removes repeated ids.
+  void sortHeads();
+  // Same kind, bound and literal set; never true for a weight body.
+  bool equals(const BuilderBody& other) const;
+  // Rewrites the literals under atomMap and the atom values (with strong an
+  // atom without a variable counts as false), merging repeats and detecting
+  // complements. A body found false is removed with its heads flagged
+  // dirty; false only when a false body became true.
+  bool simplifyBody(ProgramBuilder& b, uint32_t id, BodyHashes& hashes, ProgramPreprocessor& pre,
+                    bool strong);
+  // Re-checks `heads` against the literals and sorts them; a head that
+  // occurs negatively makes the body false. false when a true body must be
+  // false.
+  bool simplifyHeads(ProgramBuilder& b, ProgramPreprocessor& pre, bool strong);
+  // Weight of the first literal whose solver literal is x.
+  int32_t weightOf(Literal x, const PodVector<BuilderAtom*>& atomTable) const;
 
   Literal lit = falseLiteral;  // solver literal, as for atoms
   uint32_t scc : 30;
@@ -234,7 +279,7 @@ class ProgramBuilder {
   // a contradictory compute statement) and takes ownership of the
   // unfounded-set check, which may be null. Must precede every other
   // operation. The extra-atom fields keep their values.
-  ProgramBuilder& startProgram(PostPropagator* unfoundedCheck, int32_t eqIterations);
+  ProgramBuilder& startProgram(DefaultUnfoundedCheck* unfoundedCheck, int32_t eqIterations);
   // Deletes all bodies and minimize statements; a full reset also the atoms,
   // the owned check, the incremental state and the compute statement.
   void reset(bool full);
@@ -251,6 +296,11 @@ class ProgramBuilder {
 
   // ---- atoms ----------------------------------------------------------------
   uint32_t newAtom();
+  // Appends a solver variable of type t to varTypes and returns it.
+  Var newVar(VarType t) {
+    varTypes.push_back(static_cast<uint8_t>(t << 5));
+    return varTypes.size() - 1;
+  }
   // Creates the atoms up to id; every operation taking an atom id does this.
   BuilderAtom* resolveAtom(uint32_t id);
   uint32_t numAtoms() const { return atoms.size(); }
@@ -272,10 +322,10 @@ class ProgramBuilder {
   bool hasMinimize() const { return !minimize.empty(); }
 
   // ---- the unfounded-set check ------------------------------------------
-  PostPropagator* unfoundedCheck() const { return unfoundedCheck_; }
+  DefaultUnfoundedCheck* unfoundedCheck() const { return unfoundedCheck_; }
   bool ownsUnfoundedCheck() const { return ownsCheck_; }
   // Replaces the check; an owned previous one is deleted.
-  void setUnfoundedCheck(PostPropagator* check, bool owned);
+  void setUnfoundedCheck(DefaultUnfoundedCheck* check, bool owned);
   // Hands the check over to a new owner; the builder still refers to it.
   void releaseUnfoundedCheck() { ownsCheck_ = false; }
 
@@ -309,6 +359,9 @@ class ProgramBuilder {
  private:
   // Appends a fresh atom node.
   BuilderAtom* appendAtom();
+  // Applies the solver's values to the atoms of earlier steps, releases the
+  // unfrozen atoms and adds the choice rules that keep frozen atoms open.
+  void updateFrozenAtoms(Solver& s);
   // Stores a simplified rule that is not noRule.
   void storeRule(BuilderRule& r, const RuleSummary& s);
   // The body node of r, shared with an equal body when one exists; clears
@@ -318,7 +371,7 @@ class ProgramBuilder {
   void clearRuleMarks(const BuilderRule& r);
   IncrementalState& incrementalState();
 
-  PostPropagator* unfoundedCheck_ = nullptr;
+  DefaultUnfoundedCheck* unfoundedCheck_ = nullptr;
   bool ownsCheck_ = false;
 };
 

@@ -21,6 +21,7 @@
 #ifndef ZORVANE_SOLVER_CLAUSE_H
 #define ZORVANE_SOLVER_CLAUSE_H
 
+#include <cassert>
 #include <cstdint>
 
 #include "solver/constraint.h"
@@ -88,6 +89,12 @@ class ClauseCreator {
   ClauseCreator& start(ConstraintType t = CT_STATIC);
   ClauseCreator& startAsserting(ConstraintType t, Literal p);
   ClauseCreator& add(Literal p);
+  // Replaces the first literal of a clause begun with startAsserting, so
+  // that the same reason literals serve another asserted literal.
+  void setAssertingLiteral(Literal p) {
+    assert(asserting_ && !lits_.empty());
+    lits_[0] = unmarked(p);
+  }
   Literal operator[](uint32_t i) const { return lits_[i]; }
   uint32_t size() const { return lits_.size(); }
   const LitVec& lits() const { return lits_; }

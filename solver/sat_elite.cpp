@@ -108,7 +108,8 @@ bool SatElite::addClause(const LitVec& clause) {
     m |= bit;
     resolvent_.push_back(x);
   }
-  for (Literal x : resolvent_) s.state(varOf(x)).mark = 0;
+  // Only the two bits set here: a reader may keep marks of its own.
+  for (Literal x : resolvent_) s.state(varOf(x)).mark &= static_cast<uint8_t>(~3u);
   if (tautology) return true;
   if (resolvent_.empty()) {
     s.conflict().clear();

@@ -2,31 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/stub_extension.h"
+
 #include <memory>
 #include <string>
 
 namespace {
 
 // The smallest extension: every pure operation does nothing.
-class NullExtension : public Plenk::CSPSolver {
+class NullExtension : public zorvane_test::StubExtension {
  public:
-  void hook() override {}
-  void addConstraint(const CSPConstraint&, int) override {}
-  void setSolver(Plenk::Solver&) override {}
-  bool initialize(Plenk::ProgramBuilder&) override { return true; }
-  bool isTAtomLiteral(Plenk::Literal) const override { return false; }
-  bool propagate(const Plenk::LitVec&, bool&) override { return true; }
-  void backjump(uint32_t) override {}
-  bool acceptModel() override { return true; }
-  bool keepAssignment() override { return false; }
-  void printAssignment() override {}
-  void setAllFTerms() override {}
-  void setFTerm(int, int) override {}
-  bool isFTerm(int, int) const override { return false; }
-  void hideAllFTerms() override {}
-  void setFTermVisibility(int, int, bool) override {}
-  bool isShownFTerm(int, int) const override { return false; }
-  bool isHiddenFTerm(int, int) const override { return false; }
 };
 
 TEST(CSPSolverTest, InternHandsOutDenseIdsInFirstUseOrder) {

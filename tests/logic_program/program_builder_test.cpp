@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "logic_program/program_builder.h"
-#include "solver/solver_strategies.h"
+#include "logic_program/unfounded_check.h"
 
 namespace Plenk {
 namespace {
@@ -326,11 +326,11 @@ TEST_F(Builder, StartProgramForgetsTheLastProgram) {
   EXPECT_EQ(pb.varTypes[0], 0x20);
 }
 
-class CountedCheck : public PostPropagator {
+class CountedCheck : public DefaultUnfoundedCheck {
  public:
-  explicit CountedCheck(int& deleted) : deleted_(deleted) {}
+  explicit CountedCheck(int& deleted)
+      : DefaultUnfoundedCheck(DefaultUnfoundedCheck::commonReason), deleted_(deleted) {}
   ~CountedCheck() override { ++deleted_; }
-  bool propagate() override { return true; }
 
  private:
   int& deleted_;

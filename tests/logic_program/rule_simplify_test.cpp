@@ -56,9 +56,10 @@ TEST(BuilderRuleSimplify, Table) {
       {"a :- b, not b.", basicRule, 0, {a}, {pos(b), neg(b)}, noRule, {}, {}, 0, 0, 0},
       {"a :- a, b.", basicRule, 0, {a}, {pos(a), pos(b)}, noRule, {}, {}, 0, 0, 0},
       {"a :- not a.", basicRule, 0, {a}, {neg(a)}, basicRule, {a}, {neg(a)}, 1, 2, 0},
-      // Repeats count for the head test: the rule's total is taken first.
-      {"a :- a, a, b.", basicRule, 0, {a}, {pos(a), pos(a), pos(b)},
-       basicRule, {a}, {pos(a), pos(b)}, 2, 0, 2},
+      // Repeats do not hide a head that is in its own positive body.
+      {"a :- a, a, b.", basicRule, 0, {a}, {pos(a), pos(a), pos(b)}, noRule, {}, {}, 0, 0, 0},
+      {"a :- b, not a, not a.", basicRule, 0, {a}, {pos(b), neg(a), neg(a)},
+       basicRule, {a}, {pos(b), neg(a)}, 2, 2, 1},
       {"a.", basicRule, 0, {a}, {}, basicRule, {a}, {}, 0, 1, 0},
       {"{a, b} :- a.", choiceRule, 0, {a, b}, {pos(a)}, choiceRule, {b}, {pos(a)}, 1, 0, 1},
       {"{a} :- not a.", choiceRule, 0, {a}, {neg(a)}, noRule, {}, {}, 0, 0, 0},

@@ -3,6 +3,8 @@
 // extension forces.
 #include <gtest/gtest.h>
 
+#include "support/stub_extension.h"
+
 #include <string>
 #include <vector>
 
@@ -14,13 +16,9 @@ namespace {
 
 // Records calls into a shared log; forces `toForce` once when handed
 // `trigger`.
-class FakeExtension : public CSPSolver {
+class FakeExtension : public zorvane_test::StubExtension {
  public:
   FakeExtension(Solver& s, std::vector<std::string>& log) : s_(s), log_(log) {}
-  void hook() override {}
-  void addConstraint(const CSPConstraint&, int) override {}
-  void setSolver(Solver& s) override { s.setCSPSolver(this); }
-  bool initialize(ProgramBuilder&) override { return true; }
   bool isTAtomLiteral(Literal p) const override { return varOf(p) >= firstTAtom; }
   bool propagate(const LitVec& lits, bool& again) override {
     std::string entry = "propagate";
@@ -38,16 +36,6 @@ class FakeExtension : public CSPSolver {
     log_.push_back("backjump " + std::to_string(level) + " at " +
                    std::to_string(s_.decisionLevel()));
   }
-  bool acceptModel() override { return true; }
-  bool keepAssignment() override { return false; }
-  void printAssignment() override {}
-  void setAllFTerms() override {}
-  void setFTerm(int, int) override {}
-  bool isFTerm(int, int) const override { return false; }
-  void hideAllFTerms() override {}
-  void setFTermVisibility(int, int, bool) override {}
-  bool isShownFTerm(int, int) const override { return false; }
-  bool isHiddenFTerm(int, int) const override { return false; }
 
   Var firstTAtom = 3;
   Literal trigger = 0;

@@ -3,6 +3,8 @@
 // sets are cross-checked by brute force.
 #include <gtest/gtest.h>
 
+#include "support/stub_extension.h"
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -125,25 +127,9 @@ TEST(StdOutPrinter, AnswersOfAllModels) {
 }
 
 // Prints a fixed text as the extension's values.
-class PrintingExtension : public CSPSolver {
+class PrintingExtension : public zorvane_test::StubExtension {
  public:
-  void hook() override {}
-  void addConstraint(const CSPConstraint&, int) override {}
-  void setSolver(Solver& s) override { s.setCSPSolver(this); }
-  bool initialize(ProgramBuilder&) override { return true; }
-  bool isTAtomLiteral(Literal) const override { return false; }
-  bool propagate(const LitVec&, bool&) override { return true; }
-  void backjump(uint32_t) override {}
-  bool acceptModel() override { return true; }
-  bool keepAssignment() override { return false; }
   void printAssignment() override { std::fputs("f(1)=3 g=a ", stdout); }
-  void setAllFTerms() override {}
-  void setFTerm(int, int) override {}
-  bool isFTerm(int, int) const override { return false; }
-  void hideAllFTerms() override {}
-  void setFTermVisibility(int, int, bool) override {}
-  bool isShownFTerm(int, int) const override { return false; }
-  bool isHiddenFTerm(int, int) const override { return false; }
 };
 
 TEST(StdOutPrinter, ExtensionValuesFollowTheAtoms) {

@@ -3,6 +3,8 @@
 // and counts of models are compared with brute force.
 #include <gtest/gtest.h>
 
+#include "support/stub_extension.h"
+
 #include <vector>
 
 #include "cnf_fixtures.h"
@@ -253,13 +255,9 @@ TEST_F(Analysis, WithoutLookbackConflictsBacktrackChronologically) {
 // Enforces the nogood `nogood` (with `at` true as well) lazily: it reports
 // the conflict {nogood} once one of those literals is newly assigned and
 // all of them are true.
-class LateConflictExtension : public CSPSolver {
+class LateConflictExtension : public zorvane_test::StubExtension {
  public:
   explicit LateConflictExtension(Solver& s) : s_(s) {}
-  void hook() override {}
-  void addConstraint(const CSPConstraint&, int) override {}
-  void setSolver(Solver& s) override { s.setCSPSolver(this); }
-  bool initialize(ProgramBuilder&) override { return true; }
   bool isTAtomLiteral(Literal) const override { return true; }
   bool propagate(const LitVec& lits, bool&) override {
     bool touched = false;
@@ -275,17 +273,6 @@ class LateConflictExtension : public CSPSolver {
     for (Literal q : nogood) s_.conflict().push_back(q);
     return false;
   }
-  void backjump(uint32_t) override {}
-  bool acceptModel() override { return true; }
-  bool keepAssignment() override { return false; }
-  void printAssignment() override {}
-  void setAllFTerms() override {}
-  void setFTerm(int, int) override {}
-  bool isFTerm(int, int) const override { return false; }
-  void hideAllFTerms() override {}
-  void setFTermVisibility(int, int, bool) override {}
-  bool isShownFTerm(int, int) const override { return false; }
-  bool isHiddenFTerm(int, int) const override { return false; }
   Literal at = 0;
   std::vector<Literal> nogood;
 

@@ -1,0 +1,151 @@
+// The solve run: the problem is read (numeric Lparse or DIMACS), ended into
+// the solver, searched, and reported with the result line or statistics.
+#include <iostream>
+#include <memory>
+
+#include "app/application.h"
+#include "extension/csp_solver.h"
+#include "logic_program/dimacs_reader.h"
+#include "logic_program/lparse_reader.h"
+#include "logic_program/program_builder.h"
+#include "logic_program/unfounded_check.h"
+#include "solver/consequences.h"
+#include "solver/minimize_constraint.h"
+#include "solver/model_printer.h"
+#include "solver/random.h"
+#include "solver/sat_elite.h"
+
+namespace {
+
+void emptyProgress(int, int) {}
+
+}  // namespace
+
+int Application::runSolver() {
+  if (seed != -1) Plenk::randomSeed = static_cast<uint32_t>(seed);
+  dimacsOutput = dimacs;
+  if (satPrepro[0] != 0) {
+    std::unique_ptr<Plenk::SatElite::SatElite> pre(new Plenk::SatElite::SatElite(solver));
+    pre->maxIters = satPrepro[0];
+    pre->maxOcc = satPrepro[1] < 0 ? UINT32_MAX : static_cast<uint32_t>(satPrepro[1]);
+    pre->maxSeconds = satPrepro[2];
+    pre->elimPure = numModels == 1;
+    pre->progress = quiet ? nullptr : &emptyProgress;
+    solver.strategies().setSatPrePro(pre.release());
+  }
+  totalTimer.start();
+  bool r = solve();
+  totalTimer.stop();
+  if (enumerator) enumerator->endSearch(solver);
+  if (dimacsOutput) {
+    std::cerr << "s " << (solver.stats().models != 0 ? "SATISFIABLE" : "UNSATISFIABLE") << "\n";
+    printDimacsStats();
+  } else {
+    printStats(r);
+  }
+  if (cspSolver != nullptr) {
+    // The solver must not keep a pointer to the deleted extension.
+    solver.setCSPSolver(nullptr);
+    delete cspSolver;
+    cspSolver = nullptr;
+  }
+  return 1;
+}
+
+bool Application::solve() {
+  bool r = dimacsOutput ? readDimacs() : setupLogicProgram();
+  if (!r) return false;
+  Plenk::StdOutPrinter printer;
+  if (!quiet) {
+    if (!dimacsOutput) printer.symbolTable = symbolTable.get();
+    solveParams.enumerator->printer = &printer;
+  }
+  phaseTimer(3);
+  if (verbose) std::cerr << (dimacsOutput ? "c " : "") << "Solving..." << std::endl;
+  r = Plenk::solve(solver, static_cast<uint32_t>(numModels), solveParams);
+  phaseTimer(7);
+  solveParams.enumerator->printer = nullptr;
+  return r;
+}
+
+bool Application::setupLogicProgram() {
+  std::istream& in = getInput();
+  ruleStats.reset(new Plenk::RuleStats());
+  symbolTable.reset(new Plenk::SymbolTable());
+  std::unique_ptr<Plenk::ProgramBuilder> builder(new Plenk::ProgramBuilder());
+  Plenk::DefaultUnfoundedCheck* check = nullptr;
+  if (!suppModels) {
+    check = new Plenk::DefaultUnfoundedCheck(
+        static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(loops));
+  }
+  builder->startProgram(check, eqIterations);
+
+  // Only numeric Lparse input reaches here; the run sequence refuses the
+  // grounder's inputs.
+  phaseTimer(0);
+  {
+    Plenk::LparseReader reader;
+    reader.transExt = transExt;
+    reader.read(in, *builder);
+    *ruleStats = reader.stats;
+  }
+  phaseTimer(4);
+
+  const bool hasMinimize = builder->hasMinimize();
+  if (hasMinimize && !consequences.empty()) {
+    std::cerr << "Warning: Optimize statements are ignored because of '" << consequences << "'!"
+              << std::endl;
+  }
+  if ((hasMinimize || !consequences.empty()) && numModels != 0) {
+    if (!consequences.empty()) {
+      std::cerr << "Warning: For computing consequences plenk must be called with '--number=0'!"
+                << std::endl;
+    } else {
+      std::cerr << "Warning: For computing optimal solutions plenk must be called with "
+                   "'--number=0'!"
+                << std::endl;
+    }
+  }
+  if (cspSolver != nullptr) cspSolver->setSolver(solver);
+
+  phaseTimer(2);
+  if (verbose) std::cerr << "Preprocessing..." << std::endl;
+  bool r = builder->endProgram(solver, initialLookahead, false);
+  if (r && cspSolver != nullptr) r = cspSolver->initialize(*builder);
+  symbolTable->swap(builder->symbols);
+
+  if (!consequences.empty()) {
+    enumerator.reset(new Plenk::CBConsequences(solver, *symbolTable,
+                                               consequences == "brave" ? 0 : 1, quiet));
+    solveParams.enumerator = enumerator.get();
+  } else if (hasMinimize) {
+    Plenk::MinimizeConstraint* mc = r ? builder->createMinimize(solver) : nullptr;
+    if (mc != nullptr) {
+      mc->allOptimal = optimizeMode == 1;
+      mc->restartOnModel = optimizeMode == 2;
+      for (uint32_t i = 0; i < optValues.size() && i < mc->numLevels(); ++i) {
+        mc->level(i).bound = optValues[i];
+      }
+      enumerator.reset(new Plenk::MinimizeEnumerator(mc));
+      solveParams.enumerator = enumerator.get();
+      if (!optValues.empty()) r = mc->integrateBounds(solver);
+    }
+  }
+  if (r) r = solver.endAddConstraints(initialLookahead);
+  phaseTimer(6);
+  return r;
+}
+
+bool Application::readDimacs() {
+  std::istream& in = getInput();
+  phaseTimer(0);
+  Plenk::DimacsReader reader;
+  bool r = reader.read(in, solver, numModels == 1);
+  phaseTimer(4);
+  if (!r) return false;
+  phaseTimer(2);
+  if (verbose) std::cerr << "c Preprocessing..." << std::endl;
+  r = solver.endAddConstraints(initialLookahead);
+  phaseTimer(6);
+  return r;
+}

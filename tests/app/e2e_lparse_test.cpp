@@ -1,0 +1,175 @@
+// zorvane --plenk end to end: numeric Lparse programs whose answer sets,
+// consequences and optima were worked out by hand.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_binary.h"
+
+namespace {
+
+using zorvane_test::RunResult;
+using zorvane_test::runZorvane;
+using zorvane_test::TempDir;
+
+using AnswerSet = std::set<std::string>;
+
+// Every "Answer: n" block's atoms.
+std::vector<AnswerSet> answers(const std::string& out) {
+  std::vector<AnswerSet> result;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Answer: ", 0) != 0) continue;
+    std::string atoms;
+    std::getline(in, atoms);
+    std::istringstream as(atoms);
+    AnswerSet set;
+    std::string a;
+    while (as >> a) set.insert(a);
+    result.push_back(set);
+  }
+  return result;
+}
+
+std::set<AnswerSet> asSet(const std::vector<AnswerSet>& v) { return std::set<AnswerSet>(v.begin(), v.end()); }
+
+std::string program(const std::string& rules, const std::string& names,
+                    const std::string& compute = "B+\n0\nB-\n0\n") {
+  return rules + "0\n" + names + "0\n" + compute + "1\n";
+}
+
+TEST(LparseRun, AnswerSetsOfSmallPrograms) {
+  const std::string names3 = "1 a\n2 b\n3 c\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::set<AnswerSet> expected;
+  } cases[] = {
+      // {a, b}. c :- a, not b.
+      {"choice", program("3 2 1 2 0 0\n1 3 2 1 2 1\n", names3),
+       {{}, {"b"}, {"a", "c"}, {"a", "b"}}},
+      // a :- not b. b :- not a.
+      {"tight, two answers", program("1 1 1 1 2\n1 2 1 1 1\n", "1 a\n2 b\n"), {{"a"}, {"b"}}},
+      // a :- b. b :- a. a :- not c. c :- not a.
+      {"positive loop", program("1 1 1 0 2\n1 2 1 0 1\n1 1 1 1 3\n1 3 1 1 1\n", names3),
+       {{"a", "b"}, {"c"}}},
+      // a :- b. b :- a. (unsupported loop only)
+      {"unfounded loop", program("1 1 1 0 2\n1 2 1 0 1\n", "1 a\n2 b\n"), {{}}},
+      // {a, b, c}. d :- 2 {a, b, c}. with d in B+.
+      {"cardinality with compute", program("3 3 1 2 3 0 0\n2 4 3 0 2 1 2 3\n", names3 + "4 d\n",
+                                           "B+\n4\n0\nB-\n0\n"),
+       {{"a", "b", "d"}, {"a", "c", "d"}, {"b", "c", "d"}, {"a", "b", "c", "d"}}},
+      // {a, b}. d :- 3 [a = 2, not b = 2]. with d in B+: a and not b.
+      {"weight rule", program("3 2 1 2 0 0\n5 4 3 2 1 2 1 2 2\n", "1 a\n2 b\n4 d\n",
+                              "B+\n4\n0\nB-\n0\n"),
+       {{"a", "d"}}},
+      // {a, b}. with b in B-.
+      {"compute false", program("3 2 1 2 0 0\n", "1 a\n2 b\n", "B+\n0\nB-\n2\n0\n"), {{}, {"a"}}},
+      // Contradiction: a. with a in B-.
+      {"inconsistent", program("1 1 0 0\n", "1 a\n", "B+\n0\nB-\n1\n0\n"), {}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    for (const char* eq : {"--eq=0", "--eq=5"}) {
+      RunResult r = runZorvane({"--plenk", "--number=0", eq, dir.write("p.lp", c.text)});
+      EXPECT_EQ(r.exitCode, 1) << c.name;
+      std::vector<AnswerSet> found = answers(r.out);
+      EXPECT_EQ(asSet(found), c.expected) << c.name << " " << eq << "\n" << r.out << r.err;
+      EXPECT_EQ(found.size(), c.expected.size()) << c.name << " " << eq;
+      std::string models = "Models      : " + std::to_string(c.expected.size());
+      EXPECT_NE(r.err.find(models), std::string::npos) << c.name << "\n" << r.err;
+    }
+  }
+}
+
+TEST(LparseRun, AnswerLinesAreExact) {
+  TempDir dir;
+  // a. b :- not a. c :- a.
+  std::string text = program("1 1 0 0\n1 2 1 1 1\n1 3 1 0 1\n", "1 a\n2 b\n3 c\n");
+  RunResult r = runZorvane({"--plenk", dir.write("p.lp", text)});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "Answer: 1\na c \n");
+  EXPECT_EQ(r.err.rfind("\nModels      : 1     \nTime        : ", 0), 0u) << r.err;
+}
+
+TEST(LparseRun, MinimizeFindsTheOptimum) {
+  TempDir dir;
+  // {a, b}. :- not a, not b. minimize [a = 2, b = 1].
+  std::string text = program("3 2 1 2 0 0\n1 3 2 2 1 2\n6 0 2 0 1 2 2 1\n", "1 a\n2 b\n",
+                             "B+\n0\nB-\n3\n0\n");
+  RunResult r = runZorvane({"--plenk", "--number=0", dir.write("p.lp", text)});
+  EXPECT_EQ(r.exitCode, 1);
+  std::vector<AnswerSet> found = answers(r.out);
+  ASSERT_FALSE(found.empty()) << r.out;
+  EXPECT_EQ(found.back(), AnswerSet{"b"});
+  // The last optimization line holds the optimum.
+  std::string last = r.out.substr(r.out.rfind("Optimization: "));
+  EXPECT_EQ(last, "Optimization: 1 \n");
+
+  RunResult all = runZorvane({"--plenk", "--number=0", "--opt-all", dir.write("q.lp", text)});
+  std::vector<AnswerSet> allFound = answers(all.out);
+  ASSERT_FALSE(allFound.empty());
+  EXPECT_EQ(allFound.back(), AnswerSet{"b"});
+}
+
+TEST(LparseRun, BraveAndCautiousConsequences) {
+  TempDir dir;
+  // {a, b}. c :- a. c :- b. :- not a, not b.
+  std::string text = program("3 2 1 2 0 0\n1 3 1 0 1\n1 3 1 0 2\n1 4 2 2 1 2\n",
+                             "1 a\n2 b\n3 c\n", "B+\n0\nB-\n4\n0\n");
+  std::string path = dir.write("p.lp", text);
+  RunResult brave = runZorvane({"--plenk", "--number=0", "--brave", path});
+  EXPECT_NE(brave.out.find("Brave consequences: "), std::string::npos) << brave.out;
+  std::string line = brave.out.substr(brave.out.rfind("Brave consequences: "));
+  std::istringstream bl(line.substr(20));
+  AnswerSet got;
+  std::string a;
+  while (bl >> a) got.insert(a);
+  EXPECT_EQ(got, (AnswerSet{"a", "b", "c"}));
+
+  RunResult cautious = runZorvane({"--plenk", "--number=0", "--cautious", path});
+  line = cautious.out.substr(cautious.out.rfind("Cautious consequences: "));
+  std::istringstream cl(line.substr(23));
+  got.clear();
+  while (cl >> a) got.insert(a);
+  EXPECT_EQ(got, (AnswerSet{"c"}));
+  EXPECT_NE(cautious.err.find("Models      : 1"), std::string::npos) << cautious.err;
+}
+
+TEST(LparseRun, BadInputIsAReadError) {
+  TempDir dir;
+  RunResult r = runZorvane({"--plenk", dir.write("bad.lp", "1 1 1 0 2 3\n0\n")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Failed!\nError(1): Too many atoms!\n");
+  EXPECT_EQ(r.out, "");
+  std::string empty;
+  RunResult e = runZorvane({"--plenk"}, &empty);
+  EXPECT_EQ(e.err, "Failed!\nError(1): Rule type expected!\n");
+}
+
+TEST(LparseRun, GrounderInputsAreRefusedClearly) {
+  TempDir dir;
+  std::string f = dir.write("p.lp", "a.\n");
+  for (std::vector<std::string> args : {std::vector<std::string>{f}, {"--ground", f}, {"--text", f},
+                                        {"--lparse", f}, {"--aspils=1", f}}) {
+    RunResult r = runZorvane(args);
+    EXPECT_EQ(r.exitCode, 1) << args[0];
+    EXPECT_EQ(r.err.rfind("\nmaltor Error: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(LparseRun, HelpAndVersionExitWithZero) {
+  for (const char* opt : {"--help", "--version", "--syntax"}) {
+    RunResult r = runZorvane({opt});
+    EXPECT_EQ(r.exitCode, 0) << opt;
+    EXPECT_FALSE(r.out.empty()) << opt;
+    EXPECT_NE(r.err.find("zorvane version "), std::string::npos) << opt;
+  }
+}
+
+}  // namespace
