@@ -295,14 +295,14 @@ int main(int argc, char** argv) {
     std::vector<Clause> clauses = parityChains(n, rng, vars);
     writeCnf(dir + "/parity-" + std::to_string(n) + ".cnf", vars, clauses);
   }
-  for (int n : {8, 16, 24, 32}) queensLparse(dir + "/queens-" + std::to_string(n) + ".lp", n);
-  for (int nodes : {10, 20, 30, 40}) {
+  for (int n : {16, 32, 48, 64}) queensLparse(dir + "/queens-" + std::to_string(n) + ".lp", n);
+  for (int nodes : {100, 200, 400, 800}) {
     std::mt19937 rng(nodes);
-    hamiltonLparse(dir + "/hamilton-" + std::to_string(nodes) + ".lp", nodes, 2 * nodes, rng);
+    hamiltonLparse(dir + "/hamilton-" + std::to_string(nodes) + ".lp", nodes, 4 * nodes, rng);
   }
-  for (int nodes : {20, 30, 40, 50}) {
+  for (int nodes : {40, 50, 60, 70, 80}) {
     std::mt19937 rng(nodes);
-    vertexCoverLparse(dir + "/cover-" + std::to_string(nodes) + ".lp", nodes, 2 * nodes, rng);
+    vertexCoverLparse(dir + "/cover-" + std::to_string(nodes) + ".lp", nodes, 4 * nodes, rng);
   }
   return 0;
 }

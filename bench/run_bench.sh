@@ -9,7 +9,8 @@
 # Prints one line per instance: zorvane seconds and peak kB, minisat seconds
 # and peak kB, their time ratio; then the median ratio over the generated
 # DIMACS families and over all DIMACS formulas, and the worst ratio. For the
-# Lparse programs it prints the phase times from --stats instead.
+# Lparse programs it prints the phase times from --stats instead. All runs
+# use default options, except --number=0 for the optimisation programs.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -82,7 +83,10 @@ fi
 echo
 printf '%-24s %9s %9s  %s\n' program seconds peak_kB "phases (--stats)"
 for f in "$dir"/*.lp; do
-  r=($(run "$dir/z.log" "$zorvane" --plenk --stats "$f"))
+  # An optimum needs all models enumerated: the cover programs get -n 0.
+  opt=()
+  case "$(basename "$f")" in cover-*) opt=(--number=0) ;; esac
+  r=($(run "$dir/z.log" "$zorvane" --plenk --stats "${opt[@]}" "$f"))
   phases=$(grep -E '^  (Reading|Prepro\.|Solving) *:' "$dir/z.log" | tr -s ' ' | tr '\n' ' ')
   printf '%-24s %9s %9s  %s\n' "$(basename "$f")" "${r[0]}" "${r[1]}" "$phases"
 done
