@@ -14,6 +14,11 @@ cxx="${CXX_FUZZ:-clang++}"
 # with coverage instrumentation for the fuzzer.
 objs=()
 objs_build=()
+# A changed header rebuilds everything: objects know only their own source.
+stamp="$out/obj/.stamp"
+if [ -f "$stamp" ] && [ -n "$(find "$root" -path "$root/build*" -prune -o -name '*.h' -newer "$stamp" -print -quit)" ]; then
+  rm -f "$out"/obj/*.o
+fi
 for src in "$root"/solver/*.cpp "$root"/logic_program/*.cpp "$root"/extension/*.cpp \
            "$root"/app/program_options/*.cpp "$root"/app/*.cpp; do
   [ "$(basename "$src")" = main.cpp ] && continue
@@ -31,6 +36,7 @@ for pair in "${objs_build[@]:-}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
 done
 wait
+touch "$stamp"
 
 for target in lparse_reader_fuzz dimacs_reader_fuzz command_line_fuzz; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer "$root/fuzz/$target.cpp" "${objs[@]}" \
