@@ -203,6 +203,19 @@ bool addBodyConstraints(const ProgramBuilder& pb, BuilderBody& b, Solver& s, Cla
       Literal x = isNegative(bl[i]) ? complement(a->lit) : a->lit;
       lits.push_back(WeightLiteral{x, w ? w[i] : 1});
     }
+    // Merged atoms can leave one solver literal twice: one entry with the
+    // summed weight.
+    std::stable_sort(lits.begin(), lits.end(),
+                     [](const WeightLiteral& x, const WeightLiteral& y) { return x.lit < y.lit; });
+    uint32_t j = 0;
+    for (uint32_t i = 0; i != lits.size(); ++i) {
+      if (j != 0 && lits[j - 1].lit == lits[i].lit) {
+        lits[j - 1].weight = saturateToInt32(int64_t{lits[j - 1].weight} + lits[i].weight);
+      } else {
+        lits[j++] = lits[i];
+      }
+    }
+    lits.shrink(j);
     return BasicAggregate::create(s, b.lit, lits, b.bound());
   }
   return addNormalBodyClauses(pb, b, shared, single);
