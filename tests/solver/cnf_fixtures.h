@@ -110,6 +110,25 @@ inline bool satisfies(const Plenk::Solver& s, const Cnf& f) {
   return true;
 }
 
+// All models as bit sets (bit v-1 = variable v true), in increasing order,
+// by enumeration of all assignments (numVars <= 24).
+inline std::vector<uint32_t> bruteForceModels(const Cnf& f) {
+  std::vector<uint32_t> out;
+  for (uint32_t a = 0; a < (1u << f.numVars); ++a) {
+    bool ok = true;
+    for (const Clause& cl : f.clauses) {
+      bool sat = false;
+      for (int x : cl) sat |= ((a >> (std::abs(x) - 1)) & 1u) == (x > 0 ? 1u : 0u);
+      if (!sat) {
+        ok = false;
+        break;
+      }
+    }
+    if (ok) out.push_back(a);
+  }
+  return out;
+}
+
 // Number of models, by enumeration of all assignments (numVars <= 24).
 inline uint64_t bruteForceCount(const Cnf& f) {
   std::vector<std::pair<uint32_t, uint32_t>> masks;  // positive, negative

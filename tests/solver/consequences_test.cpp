@@ -23,22 +23,7 @@ namespace {
 using zorvane_test::Cnf;
 using zorvane_test::toLit;
 
-std::vector<uint32_t> bruteForceModels(const Cnf& f) {
-  std::vector<uint32_t> out;
-  for (uint32_t a = 0; a < (1u << f.numVars); ++a) {
-    bool ok = true;
-    for (const zorvane_test::Clause& cl : f.clauses) {
-      bool sat = false;
-      for (int x : cl) sat |= ((a >> (std::abs(x) - 1)) & 1u) == (x > 0 ? 1u : 0u);
-      if (!sat) {
-        ok = false;
-        break;
-      }
-    }
-    if (ok) out.push_back(a);
-  }
-  return out;
-}
+using zorvane_test::bruteForceModels;
 
 bool holds(int x, uint32_t bits) {
   bool v = ((bits >> (std::abs(x) - 1)) & 1u) != 0;

@@ -24,21 +24,9 @@ using zorvane_test::Cnf;
 using zorvane_test::toLit;
 
 // All models of f as bit sets (bit v-1 = variable v true).
-std::set<uint32_t> bruteForceModels(const Cnf& f) {
-  std::set<uint32_t> out;
-  for (uint32_t a = 0; a < (1u << f.numVars); ++a) {
-    bool ok = true;
-    for (const zorvane_test::Clause& cl : f.clauses) {
-      bool sat = false;
-      for (int x : cl) sat |= ((a >> (std::abs(x) - 1)) & 1u) == (x > 0 ? 1u : 0u);
-      if (!sat) {
-        ok = false;
-        break;
-      }
-    }
-    if (ok) out.insert(a);
-  }
-  return out;
+std::set<uint32_t> modelSet(const Cnf& f) {
+  std::vector<uint32_t> all = zorvane_test::bruteForceModels(f);
+  return std::set<uint32_t>(all.begin(), all.end());
 }
 
 // Hands each model to the printer and records it in the order found.
@@ -112,7 +100,7 @@ TEST(StdOutPrinter, AnswersOfAllModels) {
 
   std::set<uint32_t> found(en.models.begin(), en.models.end());
   EXPECT_EQ(found.size(), en.models.size());
-  EXPECT_EQ(found, bruteForceModels(f));
+  EXPECT_EQ(found, modelSet(f));
 
   std::string expected;
   for (size_t i = 0; i < en.models.size(); ++i) {
