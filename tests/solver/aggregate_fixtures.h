@@ -157,16 +157,7 @@ inline Plenk::WeightLitVec toWeightLits(const std::vector<WeightedLit>& in) {
 inline bool loadProblem(Plenk::Solver& s, const Problem& p) {
   for (int v = 0; v < p.numVars; ++v) s.addVar(Plenk::ATOM_VAR);
   s.startAddConstraints();
-  Plenk::ClauseCreator cc(s);
-  for (const Clause& cl : p.clauses) {
-    std::set<int> seen(cl.begin(), cl.end());
-    bool taut = false;
-    for (int x : seen) taut |= seen.count(-x) != 0;
-    if (taut) continue;
-    cc.start();
-    for (int x : seen) cc.add(toLit(x));
-    if (!cc.create()) return false;
-  }
+  if (!addClauses(s, p.clauses)) return false;
   for (const Aggregate& g : p.aggregates) {
     Plenk::WeightLitVec lits = toWeightLits(g.body);
     if (!Plenk::BasicAggregate::create(s, toLit(g.head), lits, g.bound < 0 ? 0 : g.bound)) {

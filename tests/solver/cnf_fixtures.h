@@ -85,11 +85,9 @@ inline Plenk::Literal toLit(int x) {
 // Adds the formula to a fresh solver; false when it is contradictory at
 // once. Duplicate literals and tautologies are dropped first, as a reader
 // would.
-inline bool load(Plenk::Solver& s, const Cnf& f) {
-  for (int v = 0; v < f.numVars; ++v) s.addVar(Plenk::ATOM_VAR);
-  s.startAddConstraints();
+inline bool addClauses(Plenk::Solver& s, const std::vector<Clause>& clauses) {
   Plenk::ClauseCreator cc(s);
-  for (const Clause& cl : f.clauses) {
+  for (const Clause& cl : clauses) {
     std::set<int> seen(cl.begin(), cl.end());
     bool taut = false;
     for (int x : seen) taut |= seen.count(-x) != 0;
@@ -98,6 +96,13 @@ inline bool load(Plenk::Solver& s, const Cnf& f) {
     for (int x : seen) cc.add(toLit(x));
     if (!cc.create()) return false;
   }
+  return true;
+}
+
+inline bool load(Plenk::Solver& s, const Cnf& f) {
+  for (int v = 0; v < f.numVars; ++v) s.addVar(Plenk::ATOM_VAR);
+  s.startAddConstraints();
+  if (!addClauses(s, f.clauses)) return false;
   return s.endAddConstraints(false);
 }
 
@@ -150,6 +155,18 @@ inline uint64_t bruteForceCount(const Cnf& f) {
   }
   return count;
 }
+
+// Decides the first free variable positively: a different search order
+// from the solver's default.
+class SelectPositive : public Plenk::DecisionHeuristic {
+ public:
+  Plenk::Literal select(Plenk::Solver& s) override {
+    for (Plenk::Var v = 1; v <= s.numVars(); ++v) {
+      if (s.value(v) == Plenk::value_free) return Plenk::posLit(v);
+    }
+    return 0;
+  }
+};
 
 // Checks every model against the formula and records it as a bit set.
 class CheckingEnumerator : public Plenk::Enumerator {

@@ -291,15 +291,7 @@ struct Variant {
   void (*configure)(Solver&, SolveParams&);
 };
 
-class SelectPositive : public DecisionHeuristic {
- public:
-  Literal select(Solver& s) override {
-    for (Var v = 1; v <= s.numVars(); ++v) {
-      if (s.value(v) == value_free) return posLit(v);
-    }
-    return 0;
-  }
-};
+using zorvane_test::SelectPositive;
 
 const Variant countVariants[] = {
     {"default", nullptr},
