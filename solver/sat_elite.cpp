@@ -16,16 +16,9 @@ uint32_t occurRef(uint32_t slot, Literal x) { return (slot << 2) | (x & 2u); }
 uint32_t refSlot(uint32_t ref) { return ref >> 2; }
 Literal refLiteral(uint32_t ref, Var v) { return (ref & 2u) != 0 ? negLit(v) : posLit(v); }
 
-// Removes one entry x by moving the last entry into its place; nothing
-// when x is absent.
-void removeUnordered(PodVector<uint32_t>& list, uint32_t x) {
-  for (uint32_t i = 0; i != list.size(); ++i) {
-    if (list[i] == x) {
-      list[i] = list.back();
-      list.pop_back();
-      return;
-    }
-  }
+WatchEntry watchEntryOf(uint32_t slot, const SatClause& c) {
+  if (c.size() != 2) return WatchEntry{slot, 0};
+  return WatchEntry{slot, c[1] | (isNegative(c[0]) ? markBit : 0u)};
 }
 
 void removeOrdered(PodVector<uint32_t>& list, uint32_t x) {
@@ -80,7 +73,9 @@ void SatElite::freeWorkTables() {
     if (c != nullptr) c->destroy();
   }
   slots_ = PodVector<SatClause*>();
+  slotSigs_ = PodVector<uint64_t>();
   occurs_ = PodVector<OccurList>();
+  litMarks_ = PodVector<uint8_t>();
   heap_ = PodVector<Var>();
   heapPos_ = PodVector<uint32_t>();
   posClauses_ = PodVector<SatClause*>();
@@ -164,6 +159,7 @@ bool SatElite::run(bool& limitHit) {
   occurs_.reserve(numLists);
   while (occurs_.size() < numLists) occurs_.push_back(OccurList());
   heapPos_ = PodVector<uint32_t>(numLists, notInHeap);
+  litMarks_ = PodVector<uint8_t>(2 * numLists, 0);
   // Records stored by an earlier run name slots of a table that is gone.
   reuseCursor_ = elimClauses_.size();
   freedSlots_ = 0;
@@ -181,6 +177,7 @@ bool SatElite::run(bool& limitHit) {
   }
 
   // Simplify against the top-level assignment and attach what is left.
+  slotSigs_ = PodVector<uint64_t>(slots_.size(), 0);
   uint32_t kept = 0;
   for (uint32_t i = 0; i != slots_.size(); ++i) {
     SatClause* c = slots_[i];
@@ -210,6 +207,7 @@ bool SatElite::run(bool& limitHit) {
     if (!forceUnit(unit) || !propagateTopLevel()) return false;
   }
   slots_.shrink(kept);
+  slotSigs_.shrink(kept);
   // One bottom-up heap construction in place of an insertion per literal.
   heapClear();
   for (Var v = 1; v != numLists; ++v) {
@@ -263,7 +261,7 @@ bool SatElite::run(bool& limitHit) {
 
 void SatElite::attachClause(uint32_t slot, bool heapInsert) {
   SatClause& c = *slots_[slot];
-  c.updateSignature();
+  updateSignature(slot);
   for (Literal x : c) {
     const Var v = varOf(x);
     assert(v < occurs_.size());
@@ -274,19 +272,40 @@ void SatElite::attachClause(uint32_t slot, bool heapInsert) {
       ++o.pos;
     }
     o.refs.push_back(occurRef(slot, x));
-    o.marks = 0;
+    clearMarks(v);
     heapUpdate(v, heapInsert);
   }
-  occurs_[varOf(c[0])].watched.push_back(slot);
+  watchClause(slot);
   if (!c.queued()) {
     c.setQueued(true);
     queue_.push_back(slot);
   }
 }
 
+void SatElite::updateSignature(uint32_t slot) {
+  slots_[slot]->updateSignature();
+  slotSigs_[slot] = slots_[slot]->signature();
+}
+
+void SatElite::watchClause(uint32_t slot) {
+  const SatClause& c = *slots_[slot];
+  occurs_[varOf(c[0])].watched.push_back(watchEntryOf(slot, c));
+}
+
+void SatElite::unwatchClause(uint32_t slot) {
+  PodVector<WatchEntry>& wl = occurs_[varOf((*slots_[slot])[0])].watched;
+  for (uint32_t i = 0; i != wl.size(); ++i) {
+    if (wl[i].slot == slot) {
+      wl[i] = wl.back();
+      wl.pop_back();
+      return;
+    }
+  }
+}
+
 void SatElite::removeClause(uint32_t slot, bool del) {
   SatClause* c = slots_[slot];
-  removeUnordered(occurs_[varOf((*c)[0])].watched, slot);
+  unwatchClause(slot);
   for (Literal x : *c) {
     const Var v = varOf(x);
     OccurList& o = occurs_[v];
@@ -301,6 +320,7 @@ void SatElite::removeClause(uint32_t slot, bool del) {
     heapUpdate(v, true);
   }
   slots_[slot] = nullptr;
+  slotSigs_[slot] = 0;
   if (del) {
     c->destroy();
     ++freedSlots_;
@@ -315,13 +335,14 @@ bool SatElite::strengthenClause(uint32_t slot, Literal x) {
   assert(n >= 2);
   uint32_t i = 0;
   while (c[i] != x) ++i;
-  if (i == 0) {
-    removeUnordered(occurs_[varOf(x)].watched, slot);
-    occurs_[varOf(c[1])].watched.push_back(slot);
-  }
+  // The watched entry follows the first literal and, once the clause is
+  // binary, carries its literals: it is made anew.
+  const bool rewatch = i == 0 || n - 1 == 2;
+  if (rewatch) unwatchClause(slot);
   for (; i + 1 < n; ++i) c[i] = c[i + 1];
   c.setSize(n - 1);
-  c.updateSignature();
+  updateSignature(slot);
+  if (rewatch && n - 1 >= 2) watchClause(slot);
   if (n - 1 >= 2) {
     if (!c.queued()) {
       c.setQueued(true);
@@ -362,7 +383,7 @@ void SatElite::purgeOccurrences(Var v) {
   OccurList& o = occurs_[v];
   uint32_t j = 0;
   for (uint32_t ref : o.refs) {
-    if (slots_[refSlot(ref)] != nullptr) o.refs[j++] = ref;
+    if (slotSigs_[refSlot(ref)] != 0) o.refs[j++] = ref;
   }
   o.refs.shrink(j);
   o.dirty = 0;
@@ -383,6 +404,7 @@ uint32_t SatElite::allocSlot() {
   // The store is used up, so no record names a slot that compaction moves.
   if (freedSlots_ > 1000) compact();
   slots_.push_back(nullptr);
+  slotSigs_.push_back(0);
   return slots_.size() - 1;
 }
 
@@ -393,7 +415,6 @@ void SatElite::compact() {
     o.pos = 0;
     o.neg = 0;
     o.dirty = 0;
-    o.marks = 0;
   }
   queue_.clear();
   queueFront_ = 0;
@@ -402,6 +423,7 @@ void SatElite::compact() {
     SatClause* c = slots_[i];
     if (c == nullptr) continue;
     slots_[j] = c;
+    slotSigs_[j] = c->signature();
     for (Literal x : *c) {
       OccurList& o = occurs_[varOf(x)];
       if (isNegative(x)) {
@@ -411,11 +433,12 @@ void SatElite::compact() {
       }
       o.refs.push_back(occurRef(j, x));
     }
-    occurs_[varOf((*c)[0])].watched.push_back(j);
+    watchClause(j);
     if (c->queued()) queue_.push_back(j);
     ++j;
   }
   slots_.shrink(j);
+  slotSigs_.shrink(j);
   freedSlots_ = 0;
 }
 
@@ -437,7 +460,7 @@ Literal SatElite::subsumes(const SatClause& c, const SatClause& d) {
       answer = noAnswer;
       break;
     }
-    for (Literal x : d) occurs_[varOf(x)].marks = 0;
+    for (Literal x : d) clearMarks(varOf(x));
     return answer;
   }
   for (Literal z : c) {
@@ -484,19 +507,23 @@ bool SatElite::backwardSubsumption() {
     OccurList& ob = occurs_[best];
     const uint64_t sig = c->signature();
     const uint32_t size = c->size();
+    // Neither b's occurrences nor the signature table change size below.
+    uint32_t* const refs = ob.refs.begin();
+    const uint32_t numRefs = ob.refs.size();
+    const uint64_t* const sigs = slotSigs_.begin();
     uint32_t j = 0;
-    for (uint32_t k = 0; k != ob.refs.size(); ++k) {
-      const uint32_t ref = ob.refs[k];
+    for (uint32_t k = 0; k != numRefs; ++k) {
+      const uint32_t ref = refs[k];
       const uint32_t ds = refSlot(ref);
-      SatClause* d = slots_[ds];
-      if (d == nullptr) continue;
-      if (ds == cs || d->size() < size || (sig & ~d->signature()) != 0) {
-        ob.refs[j++] = ref;
+      const uint64_t dsig = sigs[ds];
+      if (dsig == 0) continue;
+      if ((sig & ~dsig) != 0 || ds == cs || slots_[ds]->size() < size) {
+        refs[j++] = ref;
         continue;
       }
-      const Literal l = subsumes(*c, *d);
+      const Literal l = subsumes(*c, *slots_[ds]);
       if (l == noAnswer) {
-        ob.refs[j++] = ref;
+        refs[j++] = ref;
         continue;
       }
       if (l == subsumedAnswer) {
@@ -522,7 +549,7 @@ bool SatElite::backwardSubsumption() {
         ob.refs.shrink(j);
         return false;
       }
-      if (lv != best && slots_[ds] != nullptr) ob.refs[j++] = ref;
+      if (lv != best && sigs[ds] != 0) refs[j++] = ref;
     }
     ob.refs.shrink(j);
     ob.dirty = 0;
@@ -641,29 +668,62 @@ bool SatElite::addResolvent(const SatClause& p, const SatClause& n, Var v) {
   return true;
 }
 
-// The resolvent R is marked in the occurrence table. Every clause is
-// watched on its first literal; for each literal r of R the clauses
-// watched on r's variable are visited. true: R is subsumed. Otherwise
-// literals removable by self-subsuming resolution lose their mark.
+// The resolvent R is marked. Every clause is watched on its first
+// literal; for each literal r of R the clauses watched on r's variable are
+// visited. true: R is subsumed. Otherwise literals removable by
+// self-subsuming resolution lose their mark.
 bool SatElite::checkResolvent() {
+  const uint8_t* inR = litMarks_.begin();
   for (uint32_t i = 0; i != resolvent_.size(); ++i) {
     const Literal r = resolvent_[i];
-    if (!marked(r)) continue;
-    PodVector<uint32_t>& wl = occurs_[varOf(r)].watched;
-    for (uint32_t k = 0; k < wl.size();) {
-      const uint32_t ws = wl[k];
+    if (inR[watchIndex(r)] == 0) continue;
+    PodVector<WatchEntry>& wl = occurs_[varOf(r)].watched;
+    // Entries of binary clauses whose first literal is r carry this bit.
+    const Literal firstIsR = isNegative(r) ? markBit : 0u;
+    WatchEntry* const first = wl.begin();
+    WatchEntry* end = wl.end();
+    bool subsumed = false;
+    for (WatchEntry* it = first; it != end;) {
+      const Literal bin = it->binary;
+      if (bin != 0) {
+        const Literal second = unmarked(bin);
+        if (inR[watchIndex(second)] != 0) {
+          // W = (r, second) subsumes R; W = (~r, second) strikes r.
+          if ((bin & markBit) == firstIsR) {
+            subsumed = true;
+          } else {
+            unmark(r);
+          }
+          break;
+        }
+        if ((bin & markBit) != firstIsR) {
+          ++it;
+          continue;
+        }
+        // Watch W on its second literal, which is outside R.
+        const uint32_t ws = it->slot;
+        SatClause& w = *slots_[ws];
+        std::swap(w[0], w[1]);
+        *it = *--end;
+        occurs_[varOf(second)].watched.push_back(watchEntryOf(ws, w));
+        unmark(complement(second));
+        continue;
+      }
+      const uint32_t ws = it->slot;
       SatClause& w = *slots_[ws];
       const uint32_t n = w.size();
       uint32_t j = 1;
       while (j < n && marked(w[j])) ++j;
       if (w[0] == r) {
-        if (j == n) return true;
-        // Watch w on a literal outside R from now on.
+        if (j == n) {
+          subsumed = true;
+          break;
+        }
+        // Watch W on a literal outside R from now on.
         const Literal x = w[j];
         std::swap(w[0], w[j]);
-        wl[k] = wl.back();
-        wl.pop_back();
-        occurs_[varOf(x)].watched.push_back(ws);
+        *it = *--end;
+        occurs_[varOf(x)].watched.push_back(watchEntryOf(ws, w));
         if (marked(complement(x))) {
           uint32_t m = j + 1;
           while (m < n && marked(w[m])) ++m;
@@ -671,12 +731,14 @@ bool SatElite::checkResolvent() {
         }
         continue;
       }
-      if (w[0] == complement(r) && j == n) {
+      if (j == n) {
         unmark(r);
         break;
       }
-      ++k;
+      ++it;
     }
+    wl.shrink(static_cast<uint32_t>(end - first));
+    if (subsumed) return true;
   }
   return false;
 }

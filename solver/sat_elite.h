@@ -92,21 +92,29 @@ class SatClause {
   uint32_t sizeQueued_;  // bits 0-30 size, bit 31 queued
 };
 
+// One entry of a watched list: the slot of a clause whose first literal is
+// on the list's variable. For a binary clause `binary` holds the second
+// literal, with the mark bit set when the first literal is negative, so
+// that the resolvent check settles binary clauses without loading them;
+// for a longer clause it is 0.
+struct WatchEntry {
+  uint32_t slot;
+  Literal binary;
+};
+
 // Occurrences of one variable. `refs` holds slot x 4 + sign bit (2 for a
 // negative literal) for every live clause of the variable, and, while
 // `dirty` is set, possibly entries of emptied slots. `watched` lists the
-// slots whose first literal is on this variable. The counts cover live
-// clauses only. `marks` (bit 0 positive, bit 1 negative literal) is
-// scratch of the subsumption and resolvent tests, clear outside them.
+// clauses whose first literal is on this variable. The counts cover live
+// clauses only.
 struct OccurList {
   PodVector<uint32_t> refs;
-  PodVector<uint32_t> watched;
+  PodVector<WatchEntry> watched;
   uint32_t pos : 31;
   uint32_t dirty : 1;
   uint32_t neg : 30;
-  uint32_t marks : 2;
 
-  OccurList() : pos(0), dirty(0), neg(0), marks(0) {}
+  OccurList() : pos(0), dirty(0), neg(0) {}
   OccurList(OccurList&&) noexcept = default;
   OccurList& operator=(OccurList&&) noexcept = default;
   OccurList(const OccurList&) = delete;
@@ -164,6 +172,9 @@ class SatElite : public SatPreprocessor {
     if (progress != nullptr) progress(iteration, phase);
   }
 
+  void updateSignature(uint32_t slot);
+  void watchClause(uint32_t slot);
+  void unwatchClause(uint32_t slot);
   void attachClause(uint32_t slot, bool heapInsert);
   void removeClause(uint32_t slot, bool del);
   bool strengthenClause(uint32_t slot, Literal x);
@@ -177,11 +188,15 @@ class SatElite : public SatPreprocessor {
   void compact();
   void purgeOccurrences(Var v);
 
-  // Literal marks in the occurrence table.
-  static uint32_t markBitOf(Literal x) { return isNegative(x) ? 2u : 1u; }
-  void mark(Literal x) { occurs_[varOf(x)].marks |= markBitOf(x); }
-  void unmark(Literal x) { occurs_[varOf(x)].marks &= ~markBitOf(x); }
-  bool marked(Literal x) const { return (occurs_[varOf(x)].marks & markBitOf(x)) != 0; }
+  // Literal marks of the subsumption and resolvent tests, clear outside
+  // them: one byte per literal, dense so that the scans stay in cache.
+  void mark(Literal x) { litMarks_[watchIndex(x)] = 1; }
+  void unmark(Literal x) { litMarks_[watchIndex(x)] = 0; }
+  bool marked(Literal x) const { return litMarks_[watchIndex(x)] != 0; }
+  void clearMarks(Var v) {
+    litMarks_[watchIndex(posLit(v))] = 0;
+    litMarks_[watchIndex(negLit(v))] = 0;
+  }
 
   uint32_t numOccurrences(Var v) const {
     return static_cast<uint32_t>(occurs_[v].pos) + static_cast<uint32_t>(occurs_[v].neg);
@@ -198,6 +213,7 @@ class SatElite : public SatPreprocessor {
 
   Solver* solver_;
   PodVector<OccurList> occurs_;
+  PodVector<uint8_t> litMarks_;
   // Elimination store: one entry per eliminated variable in order of
   // elimination; each entry's records follow one another in elimClauses_
   // and end with a null pointer. The store grows as needed.
@@ -209,6 +225,10 @@ class SatElite : public SatPreprocessor {
   PodVector<Var> heap_;
   PodVector<uint32_t> heapPos_;
   PodVector<SatClause*> slots_;  // null: an emptied slot
+  // While preprocessing: the signature of each slot's clause, 0 for an
+  // emptied slot, so that scans over occurrences reject candidates
+  // without loading the clauses.
+  PodVector<uint64_t> slotSigs_;
   PodVector<SatClause*> posClauses_;
   PodVector<SatClause*> negClauses_;
   PodVector<ResolventPair> pairs_;

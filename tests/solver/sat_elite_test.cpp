@@ -451,6 +451,12 @@ TEST(SatEliteModels, CountsMatchWithAndWithoutPreprocessing) {
   for (uint32_t seed = 1; seed <= 4; ++seed) {
     formulas.push_back(zorvane_test::randomMixed(16, 20, 12, 100 + seed));
   }
+  // Mostly binary clauses: the resolvent check settles these from the
+  // watched entries alone.
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    formulas.push_back(zorvane_test::randomMixed(14, 16 + 2 * static_cast<int>(seed), 2, 200 + seed));
+    formulas.push_back(zorvane_test::randomMixed(13, 18, 3, 300 + seed));
+  }
   formulas.push_back(zorvane_test::pigeonhole(4, 3));
   formulas.push_back(zorvane_test::pigeonhole(3, 3));
 
