@@ -1,5 +1,7 @@
 // zorvane --plenk end to end: numeric Lparse programs whose answer sets,
-// consequences and optima were worked out by hand.
+// consequences and optima were worked out by hand, and random programs
+// whose printed answer sets are checked for stability and counted against
+// brute force.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lparse_check.h"
 #include "run_binary.h"
 
 namespace {
@@ -33,6 +36,41 @@ std::vector<AnswerSet> answers(const std::string& out) {
     result.push_back(set);
   }
   return result;
+}
+
+// Checks every answer set printed for `text`: it must be a stable model of
+// the program, and an "Optimization: " line behind it must give its
+// minimize sums. Returns the number of answers checked.
+size_t checkPrintedModels(const std::string& text, const std::string& out, const std::string& what) {
+  const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
+  std::istringstream in(out);
+  std::string line;
+  size_t checked = 0;
+  zorvane_test::IdSet last;
+  bool haveLast = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("Optimization: ", 0) == 0) {
+      EXPECT_TRUE(haveLast) << what << ": optimization line without an answer\n" << out;
+      std::istringstream vs(line.substr(14));
+      std::vector<int64_t> values;
+      for (int64_t v; vs >> v;) values.push_back(v);
+      EXPECT_EQ(values, zorvane_test::minimizeSums(p, last)) << what << "\n" << out;
+      continue;
+    }
+    if (line.rfind("Answer: ", 0) != 0) continue;
+    std::string atoms;
+    std::getline(in, atoms);
+    std::istringstream as(atoms);
+    AnswerSet names;
+    for (std::string a; as >> a;) names.insert(a);
+    zorvane_test::IdSet shown;
+    EXPECT_TRUE(zorvane_test::idsOf(p, names, &shown)) << what << ": unknown atom in " << atoms;
+    EXPECT_TRUE(zorvane_test::stableShown(p, shown, &last))
+        << what << ": not an answer set: " << atoms << "\n" << text;
+    haveLast = true;
+    ++checked;
+  }
+  return checked;
 }
 
 std::set<AnswerSet> asSet(const std::vector<AnswerSet>& v) { return std::set<AnswerSet>(v.begin(), v.end()); }
@@ -78,12 +116,49 @@ TEST(LparseRun, AnswerSetsOfSmallPrograms) {
       RunResult r = runZorvane({"--plenk", "--number=0", eq, dir.write("p.lp", c.text)});
       EXPECT_EQ(r.exitCode, 1) << c.name;
       std::vector<AnswerSet> found = answers(r.out);
+      checkPrintedModels(c.text, r.out, c.name);
       EXPECT_EQ(asSet(found), c.expected) << c.name << " " << eq << "\n" << r.out << r.err;
       EXPECT_EQ(found.size(), c.expected.size()) << c.name << " " << eq;
       std::string models = "Models      : " + std::to_string(c.expected.size());
       EXPECT_NE(r.err.find(models), std::string::npos) << c.name << "\n" << r.err;
     }
   }
+}
+
+// Random programs: every printed answer set is stable, and all of them are
+// found, once each, whatever the preprocessing and the search options.
+TEST(LparseRun, RandomProgramsAgainstBruteForce) {
+  const std::vector<std::vector<std::string>> configs = {
+      {},
+      {"--eq=0", "--trans-ext=all"},
+      {"--eq=-1", "--trans-ext=weight", "--heuristic=vsids"},
+      {"--lookback=no"},
+      {"--trans-ext=choice", "--heuristic=vmtf", "--restarts=1", "--save-progress"},
+  };
+  TempDir dir;
+  int nonEmpty = 0;
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    const int atoms = 4 + static_cast<int>(seed % 7);
+    const std::string text = zorvane_test::randomLparse(atoms, atoms + 2 + static_cast<int>(seed % 5), seed);
+    const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
+    const size_t expected = zorvane_test::allAnswerSets(p).size();
+    nonEmpty += expected != 0;
+    const std::string path = dir.write("r.lp", text);
+    for (size_t c = 0; c != configs.size(); ++c) {
+      std::vector<std::string> args = {"--plenk", "--number=0"};
+      args.insert(args.end(), configs[c].begin(), configs[c].end());
+      args.push_back(path);
+      RunResult r = runZorvane(args);
+      const std::string what = "seed " + std::to_string(seed) + ", config " + std::to_string(c);
+      ASSERT_EQ(r.exitCode, 1) << what << "\n" << r.err << text;
+      EXPECT_EQ(checkPrintedModels(text, r.out, what), expected) << what << "\n" << r.out << text;
+      std::vector<AnswerSet> found = answers(r.out);
+      EXPECT_EQ(asSet(found).size(), found.size()) << what << ": an answer set printed twice";
+    }
+  }
+  // The generator must give both satisfiable and unsatisfiable programs.
+  EXPECT_GT(nonEmpty, 20);
+  EXPECT_LT(nonEmpty, 120);
 }
 
 TEST(LparseRun, AnswerLinesAreExact) {
@@ -103,6 +178,7 @@ TEST(LparseRun, MinimizeFindsTheOptimum) {
                              "B+\n0\nB-\n3\n0\n");
   RunResult r = runZorvane({"--plenk", "--number=0", dir.write("p.lp", text)});
   EXPECT_EQ(r.exitCode, 1);
+  checkPrintedModels(text, r.out, "minimize");
   std::vector<AnswerSet> found = answers(r.out);
   ASSERT_FALSE(found.empty()) << r.out;
   EXPECT_EQ(found.back(), AnswerSet{"b"});
@@ -111,6 +187,7 @@ TEST(LparseRun, MinimizeFindsTheOptimum) {
   EXPECT_EQ(last, "Optimization: 1 \n");
 
   RunResult all = runZorvane({"--plenk", "--number=0", "--opt-all", dir.write("q.lp", text)});
+  checkPrintedModels(text, all.out, "minimize, opt-all");
   std::vector<AnswerSet> allFound = answers(all.out);
   ASSERT_FALSE(allFound.empty());
   EXPECT_EQ(allFound.back(), AnswerSet{"b"});
