@@ -19,7 +19,11 @@
 // - Backward subsumption scans only the occurrences of the variable of the
 //   queued clause with the fewest occurrences.
 // - New resolvents are tested against existing clauses through one watched
-//   literal per clause instead of full occurrence lists.
+//   literal per clause instead of full occurrence lists; a binary clause's
+//   watched entry carries both its literals, so most entries are settled
+//   from the entry and the dense literal marks alone.
+// - A dense table of the slots' signatures lets the occurrence scans reject
+//   candidates without loading the clauses.
 // - Removed clauses leave stale occurrence entries behind; a variable's
 //   dirty bit flags them, and they are purged lazily (while the list is
 //   scanned, before a slot is reused, by a full compaction).
