@@ -4,6 +4,7 @@
 // brute force.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -134,6 +135,8 @@ TEST(LparseRun, RandomProgramsAgainstBruteForce) {
       {"--eq=-1", "--trans-ext=weight", "--heuristic=vsids"},
       {"--lookback=no"},
       {"--trans-ext=choice", "--heuristic=vmtf", "--restarts=1", "--save-progress"},
+      {"--sat-prepro=yes", "--lookahead=atom", "--loops=distinct"},
+      {"--loops=no", "--initial-lookahead", "--contraction=2", "--deletion=0"},
   };
   TempDir dir;
   int nonEmpty = 0;
@@ -159,6 +162,71 @@ TEST(LparseRun, RandomProgramsAgainstBruteForce) {
   // The generator must give both satisfiable and unsatisfiable programs.
   EXPECT_GT(nonEmpty, 20);
   EXPECT_LT(nonEmpty, 120);
+}
+
+// Random programs with a minimize statement: every printed answer is an
+// answer set with its printed cost, the last one is optimal, and with
+// --opt-all every optimal answer set is printed.
+TEST(LparseRun, RandomMinimizeAgainstBruteForce) {
+  const std::vector<std::vector<std::string>> configs = {{}, {"--opt-restart"}, {"--eq=0", "--trans-ext=all"}};
+  TempDir dir;
+  int optimised = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const int atoms = 4 + static_cast<int>(seed % 6);
+    const std::string text = zorvane_test::randomLparse(atoms, atoms + 3, 1000 + seed, true);
+    const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
+    std::set<zorvane_test::IdSet> optimal;
+    int64_t best = INT64_MAX;
+    for (const zorvane_test::IdSet& m : zorvane_test::allAnswerSets(p)) {
+      const int64_t cost = zorvane_test::minimizeSums(p, m)[0];
+      if (cost < best) optimal.clear();
+      if (cost <= best) optimal.insert(m);
+      best = std::min(best, cost);
+    }
+    optimised += !optimal.empty();
+    const std::string path = dir.write("m.lp", text);
+    for (size_t c = 0; c != configs.size(); ++c) {
+      for (bool all : {false, true}) {
+        std::vector<std::string> args = {"--plenk", "--number=0"};
+        args.insert(args.end(), configs[c].begin(), configs[c].end());
+        if (all) args.push_back("--opt-all");
+        args.push_back(path);
+        RunResult r = runZorvane(args);
+        const std::string what =
+            "seed " + std::to_string(seed) + ", config " + std::to_string(c) + (all ? ", opt-all" : "");
+        checkPrintedModels(text, r.out, what);
+        if (optimal.empty()) {
+          EXPECT_TRUE(answers(r.out).empty()) << what;
+          continue;
+        }
+        const size_t lastOpt = r.out.rfind("Optimization: ");
+        ASSERT_NE(lastOpt, std::string::npos) << what << "\n" << r.out;
+        EXPECT_EQ(std::stoll(r.out.substr(lastOpt + 14)), best) << what << "\n" << r.out << text;
+        if (!all) continue;
+        // The optimal answers are those printed with the optimum's cost.
+        std::set<AnswerSet> printedOptimal;
+        std::istringstream in(r.out);
+        std::string line, atomsLine;
+        while (std::getline(in, line)) {
+          if (line.rfind("Answer: ", 0) == 0) std::getline(in, atomsLine);
+          if (line.rfind("Optimization: ", 0) == 0 && std::stoll(line.substr(14)) == best) {
+            std::istringstream as(atomsLine);
+            AnswerSet names;
+            for (std::string a; as >> a;) names.insert(a);
+            printedOptimal.insert(names);
+          }
+        }
+        std::set<AnswerSet> expected;
+        for (const zorvane_test::IdSet& m : optimal) {
+          AnswerSet names;
+          for (int a : m) names.insert("a" + std::to_string(a));
+          expected.insert(names);
+        }
+        EXPECT_EQ(printedOptimal, expected) << what << "\n" << r.out << text;
+      }
+    }
+  }
+  EXPECT_GT(optimised, 20);
 }
 
 TEST(LparseRun, AnswerLinesAreExact) {

@@ -195,8 +195,9 @@ inline std::set<IdSet> allAnswerSets(const LpProgram& p) {
 
 // A random program over atoms 1..n, all named a1..an: choices, basic
 // rules with negation and positive loops, cardinality and weight rules,
-// and sometimes a compute statement.
-inline std::string randomLparse(int n, int numRules, uint32_t seed) {
+// sometimes a compute statement, and with `minimize` one minimize
+// statement.
+inline std::string randomLparse(int n, int numRules, uint32_t seed, bool minimize = false) {
   std::mt19937 rng(seed);
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   std::ostringstream out;
@@ -229,6 +230,12 @@ inline std::string randomLparse(int n, int numRules, uint32_t seed) {
       out << "5 " << pick(1, n) << ' ' << pick(0, 4) << ' ';
       body(len, numNeg, true);
     }
+    out << '\n';
+  }
+  if (minimize) {
+    const int len = pick(1, n);
+    out << "6 0 ";
+    body(len, pick(0, len), true);
     out << '\n';
   }
   out << "0\n";
