@@ -39,15 +39,22 @@ bool removeTernaryEntry(PodVector<TernaryPair>& list, Literal x) {
 
 }  // namespace
 
+// A heuristic's simplify may probe (failed-literal detection); a probe whose
+// conflict no decision resolves leaves that conflict pending, and the
+// problem is then unsatisfiable.
 bool Solver::simplify() {
   if (numLevels_ != 0) return true;
-  if (trail_.empty()) strategies_.heuristic->simplify(*this, 0);
+  if (trail_.empty()) {
+    strategies_.heuristic->simplify(*this, 0);
+    if (hasConflict()) return false;
+  }
   for (;;) {
     uint32_t s = lastSimplify_;
     if (s >= trail_.size() && !shuffle_) return true;
     if (!propagate()) return false;
     simplifySAT();
     strategies_.heuristic->simplify(*this, s);
+    if (hasConflict()) return false;
   }
 }
 

@@ -76,6 +76,33 @@ TEST_F(LookaheadTest, ContradictionMetWhileAddingSurvivesTheTopLevelRound) {
   EXPECT_TRUE(s.hasConflict());
 }
 
+// Forces the complement of a top-level fact for a reason that holds at the
+// top level as well, whichever of its watched literals becomes true: a
+// probe then meets a conflict that no decision can resolve.
+class TopLevelContradiction : public Constraint {
+ public:
+  TopLevelContradiction(Literal fact, Literal why) : fact_(fact), why_(why) {}
+  PropResult propagate(const Literal&, uint32_t&, Solver& s) override {
+    return PropResult(s.force(complement(fact_), Antecedent(this)), true);
+  }
+  void reason(const Literal&, LitVec& out) override { out.push_back(why_); }
+  ConstraintType type() const override { return CT_STATIC; }
+
+ private:
+  Literal fact_, why_;
+};
+
+TEST_F(LookaheadTest, UnresolvableProbeConflictFailsTheTopLevelRound) {
+  make(new Lookahead(1, new SelectFirst()), 3);
+  ASSERT_TRUE(s.addUnary(posLit(2)));
+  ASSERT_TRUE(s.addUnary(posLit(3)));
+  TopLevelContradiction c(posLit(2), posLit(3));
+  s.addWatch(posLit(1), &c, 0);
+  s.addWatch(negLit(1), &c, 0);
+  EXPECT_FALSE(s.endAddConstraints(false));
+  EXPECT_TRUE(s.hasConflict());
+}
+
 TEST_F(LookaheadTest, NoProbingAtLevelZeroButBeforeEveryDecisionAbove) {
   make(new Lookahead(1, new PlenkBerkmin(0, true)), 6);
   done();
