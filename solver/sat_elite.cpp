@@ -73,7 +73,7 @@ void SatElite::freeWorkTables() {
     if (c != nullptr) c->destroy();
   }
   slots_ = PodVector<SatClause*>();
-  slotSigs_ = PodVector<uint64_t>();
+  slotInfo_ = PodVector<SlotInfo>();
   occurs_ = PodVector<OccurList>();
   litMarks_ = PodVector<uint8_t>();
   heap_ = PodVector<Var>();
@@ -177,7 +177,7 @@ bool SatElite::run(bool& limitHit) {
   }
 
   // Simplify against the top-level assignment and attach what is left.
-  slotSigs_ = PodVector<uint64_t>(slots_.size(), 0);
+  slotInfo_ = PodVector<SlotInfo>(slots_.size(), SlotInfo{0, {0, 0}});
   uint32_t kept = 0;
   for (uint32_t i = 0; i != slots_.size(); ++i) {
     SatClause* c = slots_[i];
@@ -207,7 +207,7 @@ bool SatElite::run(bool& limitHit) {
     if (!forceUnit(unit) || !propagateTopLevel()) return false;
   }
   slots_.shrink(kept);
-  slotSigs_.shrink(kept);
+  slotInfo_.shrink(kept);
   // One bottom-up heap construction in place of an insertion per literal.
   heapClear();
   for (Var v = 1; v != numLists; ++v) {
@@ -284,7 +284,17 @@ void SatElite::attachClause(uint32_t slot, bool heapInsert) {
 
 void SatElite::updateSignature(uint32_t slot) {
   slots_[slot]->updateSignature();
-  slotSigs_[slot] = slots_[slot]->signature();
+  setSlotInfo(slot);
+}
+
+void SatElite::setSlotInfo(uint32_t slot) {
+  const SatClause& c = *slots_[slot];
+  SlotInfo& info = slotInfo_[slot];
+  info.sig = c.signature();
+  const bool binary = c.size() == 2;
+  assert(!binary || (varOf(c[0]) != 0 && varOf(c[1]) != 0));
+  info.bin[0] = binary ? c[0] : 0;
+  info.bin[1] = binary ? c[1] : 0;
 }
 
 void SatElite::watchClause(uint32_t slot) {
@@ -320,7 +330,7 @@ void SatElite::removeClause(uint32_t slot, bool del) {
     heapUpdate(v, true);
   }
   slots_[slot] = nullptr;
-  slotSigs_[slot] = 0;
+  slotInfo_[slot] = SlotInfo{0, {0, 0}};
   if (del) {
     c->destroy();
     ++freedSlots_;
@@ -383,7 +393,7 @@ void SatElite::purgeOccurrences(Var v) {
   OccurList& o = occurs_[v];
   uint32_t j = 0;
   for (uint32_t ref : o.refs) {
-    if (slotSigs_[refSlot(ref)] != 0) o.refs[j++] = ref;
+    if (slotInfo_[refSlot(ref)].sig != 0) o.refs[j++] = ref;
   }
   o.refs.shrink(j);
   o.dirty = 0;
@@ -404,7 +414,7 @@ uint32_t SatElite::allocSlot() {
   // The store is used up, so no record names a slot that compaction moves.
   if (freedSlots_ > 1000) compact();
   slots_.push_back(nullptr);
-  slotSigs_.push_back(0);
+  slotInfo_.push_back(SlotInfo{0, {0, 0}});
   return slots_.size() - 1;
 }
 
@@ -423,7 +433,7 @@ void SatElite::compact() {
     SatClause* c = slots_[i];
     if (c == nullptr) continue;
     slots_[j] = c;
-    slotSigs_[j] = c->signature();
+    setSlotInfo(j);
     for (Literal x : *c) {
       OccurList& o = occurs_[varOf(x)];
       if (isNegative(x)) {
@@ -438,7 +448,7 @@ void SatElite::compact() {
     ++j;
   }
   slots_.shrink(j);
-  slotSigs_.shrink(j);
+  slotInfo_.shrink(j);
   freedSlots_ = 0;
 }
 
@@ -473,6 +483,15 @@ Literal SatElite::subsumes(const SatClause& c, const SatClause& d) {
     }
   }
   return answer;
+}
+
+// subsumes for a binary clause (a, b) and a binary clause d.
+Literal SatElite::subsumesBinary(Literal a, Literal b, const Literal* d) {
+  const Literal da = varOf(d[0]) == varOf(a) ? d[0] : varOf(d[1]) == varOf(a) ? d[1] : noAnswer;
+  const Literal db = varOf(d[0]) == varOf(b) ? d[0] : varOf(d[1]) == varOf(b) ? d[1] : noAnswer;
+  if (da == noAnswer || db == noAnswer) return noAnswer;
+  if (da == a) return db == b ? subsumedAnswer : b;
+  return db == b ? a : noAnswer;
 }
 
 bool SatElite::backwardSubsumption() {
@@ -510,18 +529,26 @@ bool SatElite::backwardSubsumption() {
     // Neither b's occurrences nor the signature table change size below.
     uint32_t* const refs = ob.refs.begin();
     const uint32_t numRefs = ob.refs.size();
-    const uint64_t* const sigs = slotSigs_.begin();
+    const SlotInfo* const info = slotInfo_.begin();
+    const Literal c0 = (*c)[0];
+    const Literal c1 = (*c)[1];
     uint32_t j = 0;
     for (uint32_t k = 0; k != numRefs; ++k) {
       const uint32_t ref = refs[k];
       const uint32_t ds = refSlot(ref);
-      const uint64_t dsig = sigs[ds];
-      if (dsig == 0) continue;
-      if ((sig & ~dsig) != 0 || ds == cs || slots_[ds]->size() < size) {
+      const SlotInfo& d = info[ds];
+      if (d.sig == 0) continue;
+      if ((sig & ~d.sig) != 0 || ds == cs) {
         refs[j++] = ref;
         continue;
       }
-      const Literal l = subsumes(*c, *slots_[ds]);
+      Literal l = noAnswer;
+      if (d.bin[0] != 0) {
+        // A binary d: only a binary c can subsume it.
+        if (size == 2) l = subsumesBinary(c0, c1, d.bin);
+      } else if (slots_[ds]->size() >= size) {
+        l = subsumes(*c, *slots_[ds]);
+      }
       if (l == noAnswer) {
         refs[j++] = ref;
         continue;
@@ -549,7 +576,7 @@ bool SatElite::backwardSubsumption() {
         ob.refs.shrink(j);
         return false;
       }
-      if (lv != best && sigs[ds] != 0) refs[j++] = ref;
+      if (lv != best && info[ds].sig != 0) refs[j++] = ref;
     }
     ob.refs.shrink(j);
     ob.dirty = 0;

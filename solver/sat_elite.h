@@ -177,6 +177,7 @@ class SatElite : public SatPreprocessor {
   }
 
   void updateSignature(uint32_t slot);
+  void setSlotInfo(uint32_t slot);
   void watchClause(uint32_t slot);
   void unwatchClause(uint32_t slot);
   void attachClause(uint32_t slot, bool heapInsert);
@@ -184,6 +185,7 @@ class SatElite : public SatPreprocessor {
   bool strengthenClause(uint32_t slot, Literal x);
   bool propagateTopLevel();
   Literal subsumes(const SatClause& c, const SatClause& d);
+  static Literal subsumesBinary(Literal a, Literal b, const Literal* d);
   bool backwardSubsumption();
   bool eliminateVar(Var v);
   bool addResolvent(const SatClause& p, const SatClause& n, Var v);
@@ -229,10 +231,14 @@ class SatElite : public SatPreprocessor {
   PodVector<Var> heap_;
   PodVector<uint32_t> heapPos_;
   PodVector<SatClause*> slots_;  // null: an emptied slot
-  // While preprocessing: the signature of each slot's clause, 0 for an
-  // emptied slot, so that scans over occurrences reject candidates
-  // without loading the clauses.
-  PodVector<uint64_t> slotSigs_;
+  // While preprocessing, per slot: the signature of its clause (0 for an
+  // emptied slot) and, when the clause is binary, its literals (else 0), so
+  // that scans over occurrences test candidates without loading the clauses.
+  struct SlotInfo {
+    uint64_t sig;
+    Literal bin[2];
+  };
+  PodVector<SlotInfo> slotInfo_;
   PodVector<SatClause*> posClauses_;
   PodVector<SatClause*> negClauses_;
   PodVector<ResolventPair> pairs_;
