@@ -1,0 +1,196 @@
+// libFuzzer target: small numeric Lparse programs solved in process, as a
+// solve run would under one of a table of command lines, against the
+// brute-force answer sets of the test checker (which shares no code with
+// zorvane). Byte 0 picks the command line, byte 1 the number of atoms, the
+// rest gives the rules. Every answer set found must be one of the
+// brute-force answer sets, none may repeat and none may be missing; a
+// difference aborts, so the fuzzer reports it as a crash.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/program_options/option_values.h"
+#include "logic_program/lparse_reader.h"
+#include "logic_program/program_builder.h"
+#include "logic_program/unfounded_check.h"
+#include "solver/enumerator.h"
+#include "solver/random.h"
+#include "solver/sat_elite.h"
+#include "solver/solve.h"
+#include "solver/solver.h"
+#include "tests/app/lparse_check.h"
+
+namespace {
+
+const std::vector<std::vector<std::string>> commandLines = {
+    {},
+    {"--trans-ext=all"},
+    {"--trans-ext=choice", "--eq=0"},
+    {"--trans-ext=weight", "--eq=-1", "--heuristic=vsids"},
+    {"--lookback=no"},
+    {"--lookback=no", "--lookahead=body", "--eq=0"},
+    {"--heuristic=vmtf", "--restarts=1", "--save-progress"},
+    {"--sat-prepro=yes", "--lookahead=atom", "--loops=distinct"},
+    {"--loops=no", "--initial-lookahead", "--contraction=2", "--deletion=0"},
+    {"--loops=shared", "--heuristic=none", "--trans-ext=all"},
+    {"--lookahead=hybrid", "--heuristic=unit"},
+    {"--rand-freq=0.5", "--seed=7", "--bounded-restarts", "--restarts=2"},
+    {"--sat-prepro=1,2,-1", "--trans-ext=weight"},
+    {"--local-restarts", "--strengthen=all", "--recursive-str", "--rand-watches=no"},
+    {"--shuffle=1,1", "--restarts=1", "--loops=common"},
+    {"--rand-prob=5,3", "--eq=1", "--heuristic=berkmin"},
+};
+
+// One rule per header byte: bits 0-2 the kind (basic, choice, cardinality,
+// weight or a compute entry), bits 3-4 the body length, bits 5-7 the number
+// of negative literals (at most the length). Then the heads (a choice
+// takes one or two), one byte per body literal (for weight rules bits 0-1
+// are its weight) and a bound byte. A rule cut short by the end is dropped.
+std::string programOf(const uint8_t* data, size_t size) {
+  const int n = 1 + data[1] % 8;
+  std::ostringstream out;
+  std::vector<std::pair<bool, int>> compute;
+  size_t i = 2;
+  auto next = [&](uint8_t& b) {
+    if (i == size) return false;
+    b = data[i++];
+    return true;
+  };
+  auto atom = [n](uint8_t b) { return 1 + b % n; };
+  uint8_t h;
+  for (int rules = 0; rules != 20 && next(h); ++rules) {
+    static const int kinds[8] = {1, 1, 1, 3, 3, 2, 5, 0};
+    const int type = kinds[h & 7];
+    const int len = (h >> 3) & 3;
+    const int numNeg = (h >> 5) % (len + 1);
+    uint8_t b;
+    if (type == 0) {
+      if (!next(b)) break;
+      compute.emplace_back((b & 1) != 0, atom(b >> 1));
+      continue;
+    }
+    std::vector<int> heads;
+    const int numHeads = type == 3 ? 1 + ((h >> 7) & 1) : 1;
+    bool complete = true;
+    for (int k = 0; k != numHeads && complete; ++k) {
+      complete = next(b);
+      heads.push_back(atom(b));
+    }
+    std::vector<int> body, weights;
+    for (int k = 0; k != len && complete; ++k) {
+      complete = next(b);
+      body.push_back(atom(b >> 2));
+      weights.push_back(b & 3);
+    }
+    int bound = 0;
+    if (complete && (type == 2 || type == 5)) {
+      complete = next(b);
+      bound = b % (type == 2 ? len + 1 : 6);
+    }
+    if (!complete) break;
+    out << type;
+    if (type == 3) out << ' ' << numHeads;
+    for (int a : heads) out << ' ' << a;
+    if (type == 5) out << ' ' << bound;
+    out << ' ' << len << ' ' << numNeg;
+    if (type == 2) out << ' ' << bound;
+    for (int a : body) out << ' ' << a;
+    if (type == 5) {
+      for (int w : weights) out << ' ' << w;
+    }
+    out << '\n';
+  }
+  out << "0\n";
+  for (int a = 1; a <= n; ++a) out << a << " a" << a << '\n';
+  out << "0\nB+\n";
+  for (const auto& c : compute) {
+    if (c.first) out << c.second << '\n';
+  }
+  out << "0\nB-\n";
+  for (const auto& c : compute) {
+    if (!c.first) out << c.second << '\n';
+  }
+  out << "0\n1\n";
+  return out.str();
+}
+
+// Every model as the set of its true atoms among 1..n.
+struct Collect : Plenk::Enumerator {
+  const Plenk::SymbolTable* table = nullptr;
+  int numAtoms = 0;
+  std::vector<zorvane_test::IdSet> models;
+  void reportModel(Plenk::Solver& s) override {
+    zorvane_test::IdSet m;
+    for (int a = 1; a <= numAtoms && a < static_cast<int>(table->entries.size()); ++a) {
+      if (s.isTrue(Plenk::unmarked(table->entries[a].lit))) m.insert(a);
+    }
+    models.push_back(m);
+  }
+};
+
+[[noreturn]] void fail(const char* what, size_t config, const std::string& text) {
+  std::fprintf(stderr, "%s under command line %zu\n%s", what, config, text.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const size_t config = data[0] % commandLines.size();
+  const std::string text = programOf(data, size);
+
+  std::vector<std::string> words{"zorvane", "--number=0"};
+  words.insert(words.end(), commandLines[config].begin(), commandLines[config].end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(&w[0]);
+  argv.push_back(nullptr);
+  ProgramOptions::OptionValues store;
+  std::ostringstream help;
+  Application& app = application;
+  Plenk::Solver s;
+  if (!app.parseOptions(static_cast<int>(words.size()), argv.data(), help, store) ||
+      !app.applySolverOptions(s, store)) {
+    fail("command line refused", config, app.errorText);
+  }
+  if (app.seed != -1) Plenk::randomSeed = static_cast<uint32_t>(app.seed);
+  if (app.satPrepro[0] != 0) {
+    auto* pre = new Plenk::SatElite::SatElite(s);
+    pre->maxIters = app.satPrepro[0];
+    pre->maxOcc = app.satPrepro[1] < 0 ? UINT32_MAX : static_cast<uint32_t>(app.satPrepro[1]);
+    pre->maxSeconds = app.satPrepro[2];
+    pre->elimPure = false;
+    s.strategies().setSatPrePro(pre);
+  }
+
+  Plenk::ProgramBuilder b;
+  b.startProgram(
+      new Plenk::DefaultUnfoundedCheck(static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops)),
+      app.eqIterations);
+  std::istringstream in(text);
+  Plenk::LparseReader reader;
+  reader.transExt = app.transExt;
+  reader.read(in, b);
+  const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
+  Collect found;
+  found.table = &b.symbols;
+  found.numAtoms = p.numAtoms;
+  if (b.endProgram(s, app.initialLookahead, false) && s.endAddConstraints(app.initialLookahead)) {
+    Plenk::SolveParams params = app.solveParams;
+    params.enumerator = &found;
+    Plenk::solve(s, 0, params);
+  }
+
+  const std::set<zorvane_test::IdSet> expected = zorvane_test::allAnswerSets(p);
+  const std::set<zorvane_test::IdSet> got(found.models.begin(), found.models.end());
+  if (got.size() != found.models.size()) fail("an answer set found twice", config, text);
+  if (got != expected) fail("answer sets differ from brute force", config, text);
+  return 0;
+}
