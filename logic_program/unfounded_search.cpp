@@ -315,7 +315,6 @@ void DefaultUnfoundedCheck::createLoopFormula() {
 
 void UfsNormal::addReasonLiterals(DefaultUnfoundedCheck& check) {
   const Solver& s = check.solver();
-  if (!s.isFalse(lit)) return;
   for (DefaultUnfoundedCheck::UfsAtomNode** a = preds; *a != nullptr; ++a) {
     // A body that needs an atom of the set does not support it anyway.
     if ((*a)->hasFlag(DefaultUnfoundedCheck::UfsAtomNode::inUnfoundedSet) &&
@@ -323,7 +322,18 @@ void UfsNormal::addReasonLiterals(DefaultUnfoundedCheck& check) {
       return;
     }
   }
-  check.addReasonLiteral(lit, this);
+  if (s.isFalse(lit)) {
+    check.addReasonLiteral(lit, this);
+    return;
+  }
+  // Not false, yet needing no atom of the set: the atoms it needed left the
+  // set false (with distinct reasons the set shrinks atom by atom), and
+  // propagation has not made the body false, as when the clauses of the
+  // completion are still with the SAT preprocessor. Those atoms are the
+  // reason.
+  for (DefaultUnfoundedCheck::UfsAtomNode** a = preds; *a != nullptr; ++a) {
+    if (s.isFalse((*a)->lit)) check.addReasonLiteral((*a)->lit, this);
+  }
 }
 
 void UfsAggregate::addReasonLiterals(DefaultUnfoundedCheck& check) {

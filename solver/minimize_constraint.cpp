@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "solver/solve.h"
 #include "solver/solver.h"
 
 namespace Plenk {
@@ -177,7 +178,11 @@ void MinimizeConstraint::reason(const Literal& p, LitVec& out) {
   }
 }
 
-bool MinimizeConstraint::backtrackFromModel(Solver& s) {
+void MinimizeConstraint::countKeptModel() {
+  if (allOptimal) takeBounds();
+}
+
+void MinimizeConstraint::takeBounds() {
   if (!levels_.empty()) {
     const uint32_t last = levels_.size() - 1;
     for (uint32_t i = 0; i != last; ++i) {
@@ -195,6 +200,10 @@ bool MinimizeConstraint::backtrackFromModel(Solver& s) {
   } else {
     models_ = 1;
   }
+}
+
+bool MinimizeConstraint::backtrackFromModel(Solver& s) {
+  takeBounds();
   int64_t e;
   if (allOptimal) {
     e = static_cast<int64_t>(s.decisionLevel()) - 1;
@@ -266,6 +275,7 @@ MinimizeEnumerator::~MinimizeEnumerator() { destroyConstraint(constraint_); }
 
 void MinimizeEnumerator::reportModel(Solver& s) {
   Enumerator::reportModel(s);
+  if (modelIsKept(s)) constraint_->countKeptModel();
   constraint_->printOptimum(std::cout);
   // Flushed like an answer, so that an interrupt loses no line.
   std::cout.flush();

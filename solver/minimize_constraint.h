@@ -71,6 +71,10 @@ class MinimizeConstraint : public Constraint {
   // Tightens the bounds to the model just found and leaves it; false when
   // no better (with allOptimal: no further optimal) model can exist.
   bool backtrackFromModel(Solver& s);
+  // A model the search stays on for the next extension of its eliminated
+  // variables (same values): with allOptimal it is counted and the bounds
+  // follow it; otherwise the last extension counts for all.
+  void countKeptModel();
   // Models found with the current optimum.
   uint64_t numModels() const { return models_; }
   // "Optimization: " and each level's sum followed by a blank, then "\n".
@@ -94,6 +98,8 @@ class MinimizeConstraint : public Constraint {
   bool restartOnModel = false;
 
  private:
+  // Steps of backtrackFromModel that count the model and set the bounds.
+  void takeBounds();
   struct Occurrence {
     uint32_t level;
     uint32_t pos;  // index in the level's literals

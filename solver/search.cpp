@@ -102,6 +102,11 @@ uint64_t RestartSchedule::next() {
   return static_cast<uint32_t>(base_ * luby(i_));
 }
 
+bool modelIsKept(const Solver& s) {
+  return (s.cspSolver() != nullptr && s.cspSolver()->keepAssignment()) ||
+         (s.strategies().satPrePro != nullptr && s.strategies().satPrePro->hasEliminated());
+}
+
 bool solve(Solver& s, uint32_t maxModels, SolveParams& p) {
   if (s.hasConflict()) return false;
   Enumerator& en = *p.enumerator;
@@ -142,9 +147,7 @@ bool solve(Solver& s, uint32_t maxModels, SolveParams& p) {
     int r = s.search(maxConflicts, learntLimit(), probability, p.localRestarts);
     if (r == 1) {
       en.reportModel(s);
-      bool keep = (s.cspSolver() != nullptr && s.cspSolver()->keepAssignment()) ||
-                  (s.strategies().satPrePro != nullptr && s.strategies().satPrePro->hasEliminated());
-      if (!keep && !en.backtrackFromModel(s)) {
+      if (!modelIsKept(s) && !en.backtrackFromModel(s)) {
         s.undoUntil(0);
         return false;
       }

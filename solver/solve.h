@@ -62,6 +62,10 @@ class RestartSchedule {
 // true: maxModels models were found; false: no further model exists.
 // maxModels 0 asks for all models.
 bool solve(Solver& s, uint32_t maxModels, SolveParams& p);
+// Whether the search stays on the model just found instead of backtracking
+// from it: the extension keeps the assignment, or the SAT preprocessor has
+// a further extension of its eliminated variables.
+bool modelIsKept(const Solver& s);
 bool solveUnderAssumptions(Solver& s, const LitVec& assumptions, uint32_t maxModels,
                            SolveParams& p);
 

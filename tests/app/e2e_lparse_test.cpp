@@ -261,6 +261,60 @@ TEST(LparseRun, MinimizeFindsTheOptimum) {
   EXPECT_EQ(allFound.back(), AnswerSet{"b"});
 }
 
+// Programs on which the search once went wrong. Each prints exactly the
+// brute-force answer sets (with a minimize statement and --opt-all: the
+// optimal ones), once each, and counts them in the statistics.
+TEST(LparseRun, ProgramsThatOnceWentWrong) {
+  const std::string names5 = "1 a1\n2 a2\n3 a3\n4 a4\n5 a5\n";
+  struct Case {
+    const char* name;
+    std::string rules;
+    std::vector<std::string> options;
+  } cases[] = {
+      // {a4} :- a5, a1, a2. a4 :- a3. {a3}. {a2} :- not a4. a5 :- a3, a4. {a1}.
+      // Failed-literal probes ran while SatElite held the completion, and a
+      // distinct loop reason lost the atoms falsified before it: a3 was
+      // refuted for good.
+      {"distinct loop reasons without the completion",
+       "3 1 4 3 0 5 1 2\n1 4 1 0 3\n3 1 3 0 0\n3 1 2 1 1 4\n2 5 3 0 3 3 4 4\n3 1 1 0 0\n",
+       {"--sat-prepro=yes", "--lookahead=atom", "--loops=distinct"}},
+      // Every answer set is optimal, and SatElite eliminates variables: the
+      // models that only extend the eliminated ones were printed but not
+      // counted.
+      {"optimal extensions of eliminated variables",
+       "3 1 4 3 0 5 1 2\n1 4 1 0 3\n3 1 2 1 1 4\n3 1 3 1 1 5\n2 5 3 0 3 3 4 4\n3 1 1 0 0\n6 0 0 0\n",
+       {"--sat-prepro=yes", "--opt-all"}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string text = program(c.rules, names5);
+    const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
+    std::set<AnswerSet> expected;
+    int64_t best = INT64_MAX;
+    for (const zorvane_test::IdSet& m : zorvane_test::allAnswerSets(p)) {
+      const std::vector<int64_t> cost = zorvane_test::minimizeSums(p, m);
+      const int64_t value = cost.empty() ? 0 : cost[0];
+      if (value < best) expected.clear();
+      if (value > best) continue;
+      best = value;
+      AnswerSet names;
+      for (int a : m) names.insert("a" + std::to_string(a));
+      expected.insert(names);
+    }
+    std::vector<std::string> args = {"--plenk", "--number=0", "--stats"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(dir.write("p.lp", text));
+    RunResult r = runZorvane(args);
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    checkPrintedModels(text, r.out, c.name);
+    const std::vector<AnswerSet> found = answers(r.out);
+    EXPECT_EQ(asSet(found), expected) << c.name << "\n" << r.out;
+    EXPECT_EQ(found.size(), expected.size()) << c.name << "\n" << r.out;
+    const std::string models = "Models      : " + std::to_string(expected.size()) + " ";
+    EXPECT_NE(r.err.find(models), std::string::npos) << c.name << "\n" << r.err;
+  }
+}
+
 TEST(LparseRun, BraveAndCautiousConsequences) {
   TempDir dir;
   // {a, b}. c :- a. c :- b. :- not a, not b.
