@@ -1,10 +1,17 @@
 // libFuzzer target: small numeric Lparse programs solved in process, as a
 // solve run would under one of a table of command lines, against the
 // brute-force answer sets of the test checker (which shares no code with
-// zorvane). Byte 0 picks the command line, byte 1 the number of atoms, the
-// rest gives the rules. Every answer set found must be one of the
-// brute-force answer sets, none may repeat and none may be missing; a
-// difference aborts, so the fuzzer reports it as a crash.
+// zorvane). Byte 0 picks the command line (bits 0-3) and whether the
+// program has a minimize statement (bit 4), with --opt-all (bit 5) or
+// --opt-restart (bit 6); byte 1 the number of atoms; the rest gives the
+// rules. Without minimize statement every answer set found must be one of
+// the brute-force answer sets, none may repeat and none may be missing.
+// With one, every model must be an answer set, each better than the one
+// before (with --opt-all, or when it extends the same assignment of the
+// SAT preprocessor's variables: none worse), the last one optimal, and with
+// --opt-all every optimal answer set among them. A difference aborts, so
+// the fuzzer reports it as a crash.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +28,7 @@
 #include "logic_program/program_builder.h"
 #include "logic_program/unfounded_check.h"
 #include "solver/enumerator.h"
+#include "solver/minimize_constraint.h"
 #include "solver/random.h"
 #include "solver/sat_elite.h"
 #include "solver/solve.h"
@@ -49,14 +57,17 @@ const std::vector<std::vector<std::string>> commandLines = {
 };
 
 // One rule per header byte: bits 0-2 the kind (basic, choice, cardinality,
-// weight or a compute entry), bits 3-4 the body length, bits 5-7 the number
-// of negative literals (at most the length). Then the heads (a choice
-// takes one or two), one byte per body literal (for weight rules bits 0-1
-// are its weight) and a bound byte. A rule cut short by the end is dropped.
-std::string programOf(const uint8_t* data, size_t size) {
+// weight or a compute entry; with a minimize statement an entry of it in
+// place of the compute entry), bits 3-4 the body length, bits 5-7 the
+// number of negative literals (at most the length). Then the heads (a
+// choice takes one or two), one byte per body literal (for weight rules
+// bits 0-1 are its weight) and a bound byte. A rule cut short by the end
+// is dropped.
+std::string programOf(const uint8_t* data, size_t size, bool minimize) {
   const int n = 1 + data[1] % 8;
   std::ostringstream out;
   std::vector<std::pair<bool, int>> compute;
+  std::vector<std::pair<int, int>> negMin, posMin;  // atom, weight
   size_t i = 2;
   auto next = [&](uint8_t& b) {
     if (i == size) return false;
@@ -73,7 +84,11 @@ std::string programOf(const uint8_t* data, size_t size) {
     uint8_t b;
     if (type == 0) {
       if (!next(b)) break;
-      compute.emplace_back((b & 1) != 0, atom(b >> 1));
+      if (!minimize) {
+        compute.emplace_back((b & 1) != 0, atom(b >> 1));
+      } else {
+        ((b & 4) != 0 ? negMin : posMin).emplace_back(atom(b >> 3), b & 3);
+      }
       continue;
     }
     std::vector<int> heads;
@@ -107,6 +122,14 @@ std::string programOf(const uint8_t* data, size_t size) {
     }
     out << '\n';
   }
+  if (minimize) {
+    out << "6 0 " << negMin.size() + posMin.size() << ' ' << negMin.size();
+    for (const auto& l : negMin) out << ' ' << l.first;
+    for (const auto& l : posMin) out << ' ' << l.first;
+    for (const auto& l : negMin) out << ' ' << l.second;
+    for (const auto& l : posMin) out << ' ' << l.second;
+    out << '\n';
+  }
   out << "0\n";
   for (int a = 1; a <= n; ++a) out << a << " a" << a << '\n';
   out << "0\nB+\n";
@@ -121,10 +144,12 @@ std::string programOf(const uint8_t* data, size_t size) {
   return out.str();
 }
 
-// Every model as the set of its true atoms among 1..n.
+// Every model as the set of its true atoms among 1..n; the minimize
+// enumerator, when there is one, does the rest.
 struct Collect : Plenk::Enumerator {
   const Plenk::SymbolTable* table = nullptr;
   int numAtoms = 0;
+  Plenk::Enumerator* inner = nullptr;
   std::vector<zorvane_test::IdSet> models;
   void reportModel(Plenk::Solver& s) override {
     zorvane_test::IdSet m;
@@ -132,7 +157,12 @@ struct Collect : Plenk::Enumerator {
       if (s.isTrue(Plenk::unmarked(table->entries[a].lit))) m.insert(a);
     }
     models.push_back(m);
+    if (inner != nullptr) inner->reportModel(s);
   }
+  bool backtrackFromModel(Plenk::Solver& s) override {
+    return inner != nullptr ? inner->backtrackFromModel(s) : Enumerator::backtrackFromModel(s);
+  }
+  bool allowRestarts() const override { return inner != nullptr ? inner->allowRestarts() : false; }
 };
 
 [[noreturn]] void fail(const char* what, size_t config, const std::string& text) {
@@ -145,10 +175,14 @@ struct Collect : Plenk::Enumerator {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t config = data[0] % commandLines.size();
-  const std::string text = programOf(data, size);
+  const bool minimize = (data[0] & 16) != 0;
+  const bool optAll = minimize && (data[0] & 32) != 0;
+  const std::string text = programOf(data, size, minimize);
 
   std::vector<std::string> words{"zorvane", "--number=0"};
   words.insert(words.end(), commandLines[config].begin(), commandLines[config].end());
+  if (optAll) words.push_back("--opt-all");
+  if (minimize && !optAll && (data[0] & 64) != 0) words.push_back("--opt-restart");
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(&w[0]);
   argv.push_back(nullptr);
@@ -182,7 +216,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Collect found;
   found.table = &b.symbols;
   found.numAtoms = p.numAtoms;
-  if (b.endProgram(s, app.initialLookahead, false) && s.endAddConstraints(app.initialLookahead)) {
+  std::unique_ptr<Plenk::MinimizeEnumerator> optimizer;
+  bool ok = b.endProgram(s, app.initialLookahead, false);
+  if (ok && b.hasMinimize()) {
+    Plenk::MinimizeConstraint* mc = b.createMinimize(s);
+    if (mc != nullptr) {
+      mc->allOptimal = app.optimizeMode == 1;
+      mc->restartOnModel = app.optimizeMode == 2;
+      optimizer.reset(new Plenk::MinimizeEnumerator(mc));
+      found.inner = optimizer.get();
+    }
+  }
+  if (ok && s.endAddConstraints(app.initialLookahead)) {
     Plenk::SolveParams params = app.solveParams;
     params.enumerator = &found;
     Plenk::solve(s, 0, params);
@@ -190,7 +235,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::set<zorvane_test::IdSet> expected = zorvane_test::allAnswerSets(p);
   const std::set<zorvane_test::IdSet> got(found.models.begin(), found.models.end());
-  if (got.size() != found.models.size()) fail("an answer set found twice", config, text);
-  if (got != expected) fail("answer sets differ from brute force", config, text);
+  if (!minimize) {
+    if (got.size() != found.models.size()) fail("an answer set found twice", config, text);
+    if (got != expected) fail("answer sets differ from brute force", config, text);
+    return 0;
+  }
+  int64_t best = INT64_MAX;
+  std::set<zorvane_test::IdSet> optimal;
+  for (const zorvane_test::IdSet& m : expected) {
+    const int64_t cost = zorvane_test::minimizeSums(p, m)[0];
+    if (cost < best) optimal.clear();
+    if (cost <= best) optimal.insert(m);
+    best = std::min(best, cost);
+  }
+  int64_t previous = INT64_MAX;
+  std::set<zorvane_test::IdSet> foundOptimal;
+  for (const zorvane_test::IdSet& m : found.models) {
+    if (expected.count(m) == 0) fail("a model that is no answer set", config, text);
+    const int64_t cost = zorvane_test::minimizeSums(p, m)[0];
+    // Extensions of eliminated variables follow their model with its value.
+    const bool equalAllowed = optAll || app.satPrepro[0] != 0;
+    if (equalAllowed ? cost > previous : cost >= previous) {
+      fail("a model no better than the last", config, text);
+    }
+    previous = cost;
+    if (cost == best) foundOptimal.insert(m);
+  }
+  if (found.models.empty() != expected.empty()) fail("answer sets missing or invented", config, text);
+  if (!expected.empty() && previous != best) fail("the last model is not optimal", config, text);
+  if (optAll && foundOptimal != optimal) fail("optimal answer sets missing", config, text);
   return 0;
 }
