@@ -38,7 +38,7 @@ done
 wait
 touch "$stamp"
 
-for target in lparse_reader_fuzz dimacs_reader_fuzz command_line_fuzz sat_elite_fuzz lparse_solve_fuzz; do
+for target in lparse_reader_fuzz dimacs_reader_fuzz command_line_fuzz sat_elite_fuzz lparse_solve_fuzz dimacs_solve_fuzz; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer "$root/fuzz/$target.cpp" "${objs[@]}" \
     -o "$out/$target"
 done
