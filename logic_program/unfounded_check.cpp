@@ -165,6 +165,7 @@ bool UfsAggregate::init(NodeList which, const BuilderBody& b,
         if (weights_) weights_[1 + count + numExternal_] = w;
         externalLits_[numExternal_++] = a.lit;
         check.addWatch(complement(a.lit), this, data | 1u);
+        freezeVariable(s, a.lit);
       }
     } else if (!s.isTrue(a.lit)) {
       // An atom without a variable is constantly false, so its negation is
@@ -173,7 +174,10 @@ bool UfsAggregate::init(NodeList which, const BuilderBody& b,
       externalWeight_ += w;
       if (weights_) weights_[1 + count + numExternal_] = w;
       externalLits_[numExternal_++] = complement(a.lit);
-      if (hasVariable(a.lit)) check.addWatch(a.lit, this, data | 1u);
+      if (hasVariable(a.lit)) {
+        check.addWatch(a.lit, this, data | 1u);
+        freezeVariable(s, a.lit);
+      }
     }
   }
   assert(pred == count && numExternal_ == external);

@@ -265,9 +265,9 @@ TEST(LparseRun, MinimizeFindsTheOptimum) {
 // brute-force answer sets (with a minimize statement and --opt-all: the
 // optimal ones), once each, and counts them in the statistics.
 TEST(LparseRun, ProgramsThatOnceWentWrong) {
-  const std::string names5 = "1 a1\n2 a2\n3 a3\n4 a4\n5 a5\n";
   struct Case {
     const char* name;
+    int numAtoms;
     std::string rules;
     std::vector<std::string> options;
   } cases[] = {
@@ -275,19 +275,29 @@ TEST(LparseRun, ProgramsThatOnceWentWrong) {
       // Failed-literal probes ran while SatElite held the completion, and a
       // distinct loop reason lost the atoms falsified before it: a3 was
       // refuted for good.
-      {"distinct loop reasons without the completion",
+      {"distinct loop reasons without the completion", 5,
        "3 1 4 3 0 5 1 2\n1 4 1 0 3\n3 1 3 0 0\n3 1 2 1 1 4\n2 5 3 0 3 3 4 4\n3 1 1 0 0\n",
        {"--sat-prepro=yes", "--lookahead=atom", "--loops=distinct"}},
       // Every answer set is optimal, and SatElite eliminates variables: the
       // models that only extend the eliminated ones were printed but not
       // counted.
-      {"optimal extensions of eliminated variables",
+      {"optimal extensions of eliminated variables", 5,
        "3 1 4 3 0 5 1 2\n1 4 1 0 3\n3 1 2 1 1 4\n3 1 3 1 1 5\n2 5 3 0 3 3 4 4\n3 1 1 0 0\n6 0 0 0\n",
        {"--sat-prepro=yes", "--opt-all"}},
+      // {a7, a4}. a6 :- not a6, not a8. a6 :- 1 {a7, a8, a6}.
+      // a6 :- 1 {a8, a1, a8}. {a1} :- not a8. a6 :- 3 {a1, a1, a7}.
+      // SatElite eliminated a7, which the unfounded-set check counted as
+      // support of a6: {a6} and {a4, a6} were printed as answer sets.
+      {"eliminated external support of a loop", 8,
+       "3 2 7 4 0 0\n1 6 3 3 6 8 8\n2 6 3 0 1 7 8 6\n2 6 3 0 1 8 1 8\n3 2 1 1 2 2 8 8\n"
+       "2 6 3 0 3 1 1 7\n",
+       {"--sat-prepro=yes"}},
   };
   TempDir dir;
   for (const Case& c : cases) {
-    const std::string text = program(c.rules, names5);
+    std::string atomNames;
+    for (int a = 1; a <= c.numAtoms; ++a) atomNames += std::to_string(a) + " a" + std::to_string(a) + "\n";
+    const std::string text = program(c.rules, atomNames);
     const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
     std::set<AnswerSet> expected;
     int64_t best = INT64_MAX;
