@@ -3,14 +3,14 @@
 // brute-force answer sets of the test checker (which shares no code with
 // zorvane). Byte 0 picks the command line (bits 0-3) and whether the
 // program has a minimize statement (bit 4), with --opt-all (bit 5) or
-// --opt-restart (bit 6); byte 1 the number of atoms; the rest gives the
-// rules. Without minimize statement every answer set found must be one of
-// the brute-force answer sets, none may repeat and none may be missing.
-// With one, every model must be an answer set, each better than the one
-// before (with --opt-all, or when it extends the same assignment of the
-// SAT preprocessor's variables: none worse), the last one optimal, and with
-// --opt-all every optimal answer set among them. A difference aborts, so
-// the fuzzer reports it as a crash.
+// --opt-restart (bit 6); byte 1 the number of atoms (at most 10); the rest
+// gives the rules. Without minimize statement every answer set found must
+// be one of the brute-force answer sets, none may repeat and none may be
+// missing. With one, every model must be an answer set, each better than
+// the one before (with --opt-all, or when it extends the same assignment of
+// the SAT preprocessor's variables: none worse), the last one optimal, and
+// with --opt-all every optimal answer set among them. A difference aborts,
+// so the fuzzer reports it as a crash.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +64,7 @@ const std::vector<std::vector<std::string>> commandLines = {
 // bits 0-1 are its weight) and a bound byte. A rule cut short by the end
 // is dropped.
 std::string programOf(const uint8_t* data, size_t size, bool minimize) {
-  const int n = 1 + data[1] % 8;
+  const int n = 1 + data[1] % 10;
   std::ostringstream out;
   std::vector<std::pair<bool, int>> compute;
   std::vector<std::pair<int, int>> negMin, posMin;  // atom, weight
@@ -76,7 +76,7 @@ std::string programOf(const uint8_t* data, size_t size, bool minimize) {
   };
   auto atom = [n](uint8_t b) { return 1 + b % n; };
   uint8_t h;
-  for (int rules = 0; rules != 20 && next(h); ++rules) {
+  for (int rules = 0; rules != 24 && next(h); ++rules) {
     static const int kinds[8] = {1, 1, 1, 3, 3, 2, 5, 0};
     const int type = kinds[h & 7];
     const int len = (h >> 3) & 3;
