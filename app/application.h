@@ -94,6 +94,9 @@ class Application {
   // ---- run sequence and solve driver (defined with them) -----------------
   int run(int argc, char** argv);
   int runSolver();
+  // The seed option and the SatElite preprocessor the sat-prepro option asks
+  // for (none for a first value of 0), applied to s before it is filled.
+  void prepareSolver(Plenk::Solver& s);
   bool solve();
   bool setupLogicProgram();
   bool readDimacs();

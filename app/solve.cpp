@@ -21,18 +21,22 @@ void emptyProgress(int, int) {}
 
 }  // namespace
 
-int Application::runSolver() {
+void Application::prepareSolver(Plenk::Solver& s) {
   if (seed != -1) Plenk::randomSeed = static_cast<uint32_t>(seed);
-  dimacsOutput = dimacs;
   if (satPrepro[0] != 0) {
-    std::unique_ptr<Plenk::SatElite::SatElite> pre(new Plenk::SatElite::SatElite(solver));
+    std::unique_ptr<Plenk::SatElite::SatElite> pre(new Plenk::SatElite::SatElite(s));
     pre->maxIters = satPrepro[0];
     pre->maxOcc = satPrepro[1] < 0 ? UINT32_MAX : static_cast<uint32_t>(satPrepro[1]);
     pre->maxSeconds = satPrepro[2];
     pre->elimPure = numModels == 1;
     pre->progress = quiet ? nullptr : &emptyProgress;
-    solver.strategies().setSatPrePro(pre.release());
+    s.strategies().setSatPrePro(pre.release());
   }
+}
+
+int Application::runSolver() {
+  prepareSolver(solver);
+  dimacsOutput = dimacs;
   totalTimer.start();
   bool r = solve();
   totalTimer.stop();

@@ -10,20 +10,15 @@
 // difference aborts, so the fuzzer reports it as a crash.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "app/program_options/option_values.h"
+#include "fuzz/solve_fuzz.h"
 #include "logic_program/dimacs_reader.h"
-#include "solver/random.h"
-#include "solver/sat_elite.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
-#include "tests/solver/cnf_fixtures.h"
 
 namespace {
 
@@ -45,23 +40,6 @@ const std::vector<std::vector<std::string>> commandLines = {
     {"--deletion=0", "--contraction=2", "--strengthen=no"},
     {"--rand-prob=3,5", "--recursive-str", "--strengthen=bin"},
 };
-
-zorvane_test::Cnf formulaOf(const uint8_t* data, size_t size) {
-  zorvane_test::Cnf f;
-  f.numVars = 1 + data[1] % 12;
-  zorvane_test::Clause clause;
-  for (size_t i = 2; i != size && f.clauses.size() < 80; ++i) {
-    if (data[i] == 0) {
-      f.clauses.push_back(clause);
-      clause.clear();
-      continue;
-    }
-    const int v = 1 + (data[i] >> 1) % f.numVars;
-    clause.push_back((data[i] & 1) != 0 ? -v : v);
-  }
-  if (!clause.empty()) f.clauses.push_back(clause);
-  return f;
-}
 
 std::string dimacsOf(const zorvane_test::Cnf& f) {
   std::ostringstream out;
@@ -87,11 +65,6 @@ uint64_t expectedCount(const zorvane_test::Cnf& f) {
   return n;
 }
 
-[[noreturn]] void fail(const char* what, size_t config, const std::string& text) {
-  std::fprintf(stderr, "%s under command line %zu\n%s", what, config, text.c_str());
-  std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -101,28 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const zorvane_test::Cnf f = formulaOf(data, size);
   const std::string text = dimacsOf(f);
 
-  std::vector<std::string> words{"zorvane", "--dimacs", one ? "--number=1" : "--number=0"};
-  words.insert(words.end(), commandLines[config].begin(), commandLines[config].end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(&w[0]);
-  argv.push_back(nullptr);
-  ProgramOptions::OptionValues store;
-  std::ostringstream help;
-  Application& app = application;
   Plenk::Solver s;
-  if (!app.parseOptions(static_cast<int>(words.size()), argv.data(), help, store) ||
-      !app.applySolverOptions(s, store)) {
-    fail("command line refused", config, app.errorText);
-  }
-  if (app.seed != -1) Plenk::randomSeed = static_cast<uint32_t>(app.seed);
-  if (app.satPrepro[0] != 0) {
-    auto* pre = new Plenk::SatElite::SatElite(s);
-    pre->maxIters = app.satPrepro[0];
-    pre->maxOcc = app.satPrepro[1] < 0 ? UINT32_MAX : static_cast<uint32_t>(app.satPrepro[1]);
-    pre->maxSeconds = app.satPrepro[2];
-    pre->elimPure = one;
-    s.strategies().setSatPrePro(pre);
-  }
+  Application& app = applyCommandLine({"--dimacs", one ? "--number=1" : "--number=0"},
+                                      commandLines[config], config, s);
 
   std::istringstream in(text);
   Plenk::DimacsReader reader;

@@ -14,23 +14,18 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "app/program_options/option_values.h"
+#include "fuzz/solve_fuzz.h"
 #include "logic_program/lparse_reader.h"
 #include "logic_program/program_builder.h"
 #include "logic_program/unfounded_check.h"
 #include "solver/enumerator.h"
 #include "solver/minimize_constraint.h"
-#include "solver/random.h"
-#include "solver/sat_elite.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
 #include "tests/app/lparse_check.h"
@@ -165,11 +160,6 @@ struct Collect : Plenk::Enumerator {
   bool allowRestarts() const override { return inner != nullptr ? inner->allowRestarts() : false; }
 };
 
-[[noreturn]] void fail(const char* what, size_t config, const std::string& text) {
-  std::fprintf(stderr, "%s under command line %zu\n%s", what, config, text.c_str());
-  std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -179,30 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool optAll = minimize && (data[0] & 32) != 0;
   const std::string text = programOf(data, size, minimize);
 
-  std::vector<std::string> words{"zorvane", "--number=0"};
-  words.insert(words.end(), commandLines[config].begin(), commandLines[config].end());
-  if (optAll) words.push_back("--opt-all");
-  if (minimize && !optAll && (data[0] & 64) != 0) words.push_back("--opt-restart");
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(&w[0]);
-  argv.push_back(nullptr);
-  ProgramOptions::OptionValues store;
-  std::ostringstream help;
-  Application& app = application;
+  std::vector<std::string> extra;
+  if (optAll) extra.push_back("--opt-all");
+  if (minimize && !optAll && (data[0] & 64) != 0) extra.push_back("--opt-restart");
+  extra.insert(extra.end(), commandLines[config].begin(), commandLines[config].end());
   Plenk::Solver s;
-  if (!app.parseOptions(static_cast<int>(words.size()), argv.data(), help, store) ||
-      !app.applySolverOptions(s, store)) {
-    fail("command line refused", config, app.errorText);
-  }
-  if (app.seed != -1) Plenk::randomSeed = static_cast<uint32_t>(app.seed);
-  if (app.satPrepro[0] != 0) {
-    auto* pre = new Plenk::SatElite::SatElite(s);
-    pre->maxIters = app.satPrepro[0];
-    pre->maxOcc = app.satPrepro[1] < 0 ? UINT32_MAX : static_cast<uint32_t>(app.satPrepro[1]);
-    pre->maxSeconds = app.satPrepro[2];
-    pre->elimPure = false;
-    s.strategies().setSatPrePro(pre);
-  }
+  Application& app = applyCommandLine({"--number=0"}, extra, config, s);
 
   Plenk::ProgramBuilder b;
   b.startProgram(

@@ -8,36 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz/solve_fuzz.h"
 #include "solver/sat_elite.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
-#include "tests/solver/cnf_fixtures.h"
-
-namespace {
 
 // Byte 0: bit 0 elimPure, bit 1 one iteration (else a fixpoint), bits 2-3
 // occurrence cutoff (0: none), bits 4-5 freeze every k-th variable (0:
-// none). Byte 1: the number of variables. Then one byte per literal
-// (variable from bits 1-7, bit 0 negative), 0 ending a clause.
-zorvane_test::Cnf formulaOf(const uint8_t* data, size_t size) {
-  zorvane_test::Cnf f;
-  f.numVars = 1 + data[1] % 12;
-  zorvane_test::Clause clause;
-  for (size_t i = 2; i != size && f.clauses.size() < 80; ++i) {
-    if (data[i] == 0) {
-      f.clauses.push_back(clause);
-      clause.clear();
-      continue;
-    }
-    const int v = 1 + (data[i] >> 1) % f.numVars;
-    clause.push_back((data[i] & 1) != 0 ? -v : v);
-  }
-  if (!clause.empty()) f.clauses.push_back(clause);
-  return f;
-}
-
-}  // namespace
-
+// none). The formula follows from byte 1 on (formulaOf).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const zorvane_test::Cnf f = formulaOf(data, size);
