@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -347,6 +348,53 @@ TEST(LparseRun, BraveAndCautiousConsequences) {
   while (cl >> a) got.insert(a);
   EXPECT_EQ(got, (AnswerSet{"c"}));
   EXPECT_NE(cautious.err.find("Models      : 1"), std::string::npos) << cautious.err;
+}
+
+// Random programs: the last consequence line printed is the union (brave)
+// or the intersection (cautious) of the brute-force answer sets; without
+// an answer set, nothing and every named atom.
+TEST(LparseRun, RandomConsequencesAgainstBruteForce) {
+  const std::vector<std::vector<std::string>> configs = {
+      {}, {"--sat-prepro=yes"}, {"--eq=0", "--trans-ext=all", "--loops=distinct"}};
+  auto lastConsequences = [](const std::string& out, const std::string& header) {
+    AnswerSet atoms;
+    const size_t at = out.rfind(header);
+    if (at == std::string::npos) return atoms;
+    std::istringstream in(out.substr(at + header.size()));
+    for (std::string a; in >> a;) atoms.insert(a);
+    return atoms;
+  };
+  TempDir dir;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const int atoms = 4 + static_cast<int>(seed % 6);
+    const std::string text = zorvane_test::randomLparse(atoms, atoms + 3, 5000 + seed);
+    const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
+    AnswerSet brave, cautious;
+    for (int a = 1; a <= atoms; ++a) cautious.insert("a" + std::to_string(a));
+    for (const zorvane_test::IdSet& m : zorvane_test::allAnswerSets(p)) {
+      AnswerSet names;
+      for (int a : m) names.insert("a" + std::to_string(a));
+      brave.insert(names.begin(), names.end());
+      AnswerSet common;
+      std::set_intersection(cautious.begin(), cautious.end(), names.begin(), names.end(),
+                            std::inserter(common, common.end()));
+      cautious.swap(common);
+    }
+    const std::string path = dir.write("c.lp", text);
+    for (size_t c = 0; c != configs.size(); ++c) {
+      const std::string what = "seed " + std::to_string(seed) + ", config " + std::to_string(c);
+      std::vector<std::string> args = {"--plenk", "--number=0"};
+      args.insert(args.end(), configs[c].begin(), configs[c].end());
+      args.push_back("--brave");
+      args.push_back(path);
+      RunResult r = runZorvane(args);
+      EXPECT_EQ(lastConsequences(r.out, "Brave consequences: "), brave) << what << "\n" << r.out << text;
+      args[args.size() - 2] = "--cautious";
+      r = runZorvane(args);
+      EXPECT_EQ(lastConsequences(r.out, "Cautious consequences: "), cautious)
+          << what << "\n" << r.out << text;
+    }
+  }
 }
 
 TEST(LparseRun, BadInputIsAReadError) {
