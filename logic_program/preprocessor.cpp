@@ -371,6 +371,10 @@ bool ProgramPreprocessor::mergeBodies(uint32_t b, uint32_t q) {
     setDirty(h);
   }
   body->heads.clear();
+  // q may be reached by nothing else in this pass (a true body that had no
+  // heads is no initial body): unvisited, it would be removed with these
+  // heads at the end of the pass.
+  builder.initialBodies.push_back(q);
   return true;
 }
 

@@ -293,6 +293,15 @@ TEST(LparseRun, ProgramsThatOnceWentWrong) {
        "3 2 7 4 0 0\n1 6 3 3 6 8 8\n2 6 3 0 1 7 8 6\n2 6 3 0 1 8 1 8\n3 2 1 1 2 2 8 8\n"
        "2 6 3 0 3 1 1 7\n",
        {"--sat-prepro=yes"}},
+      // a8 :- 1 {not a2, a4}. {a5} :- not a2. {a5} :- not a1. a4. a5 :- a4.
+      // {a3} :- a6. a6 :- not a7. a7 :- not a8.
+      // In the third pass of equivalence preprocessing the true body {a6}
+      // handed a3 to the true choice body, which no pass visited any more:
+      // it was removed with a3, and {a3, a4, a5, a6, a8} was lost.
+      {"heads handed to an unvisited body", 8,
+       "2 8 2 1 2 1 4\n3 1 5 1 1 2\n3 1 5 1 1 1\n1 4 0 0\n1 5 1 0 4\n3 1 3 1 0 6\n1 6 1 1 7\n"
+       "1 7 1 1 8\n",
+       {}},
   };
   TempDir dir;
   for (const Case& c : cases) {
