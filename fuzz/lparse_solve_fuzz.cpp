@@ -11,7 +11,6 @@
 // the SAT preprocessor's variables: none worse), the last one optimal, and
 // with --opt-all every optimal answer set among them. A difference aborts,
 // so the fuzzer reports it as a crash.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -212,14 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (got != expected) fail("answer sets differ from brute force", config, text);
     return 0;
   }
-  int64_t best = INT64_MAX;
-  std::set<zorvane_test::IdSet> optimal;
-  for (const zorvane_test::IdSet& m : expected) {
-    const int64_t cost = zorvane_test::minimizeSums(p, m)[0];
-    if (cost < best) optimal.clear();
-    if (cost <= best) optimal.insert(m);
-    best = std::min(best, cost);
-  }
+  int64_t best;
+  const std::set<zorvane_test::IdSet> optimal = zorvane_test::optimalAnswerSets(p, &best);
   int64_t previous = INT64_MAX;
   std::set<zorvane_test::IdSet> foundOptimal;
   for (const zorvane_test::IdSet& m : found.models) {

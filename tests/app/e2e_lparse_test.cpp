@@ -176,14 +176,8 @@ TEST(LparseRun, RandomMinimizeAgainstBruteForce) {
     const int atoms = 4 + static_cast<int>(seed % 6);
     const std::string text = zorvane_test::randomLparse(atoms, atoms + 3, 1000 + seed, true);
     const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
-    std::set<zorvane_test::IdSet> optimal;
-    int64_t best = INT64_MAX;
-    for (const zorvane_test::IdSet& m : zorvane_test::allAnswerSets(p)) {
-      const int64_t cost = zorvane_test::minimizeSums(p, m)[0];
-      if (cost < best) optimal.clear();
-      if (cost <= best) optimal.insert(m);
-      best = std::min(best, cost);
-    }
+    int64_t best;
+    const std::set<zorvane_test::IdSet> optimal = zorvane_test::optimalAnswerSets(p, &best);
     optimised += !optimal.empty();
     const std::string path = dir.write("m.lp", text);
     for (size_t c = 0; c != configs.size(); ++c) {
@@ -218,11 +212,7 @@ TEST(LparseRun, RandomMinimizeAgainstBruteForce) {
           }
         }
         std::set<AnswerSet> expected;
-        for (const zorvane_test::IdSet& m : optimal) {
-          AnswerSet names;
-          for (int a : m) names.insert("a" + std::to_string(a));
-          expected.insert(names);
-        }
+        for (const zorvane_test::IdSet& m : optimal) expected.insert(zorvane_test::namesOf(m));
         EXPECT_EQ(printedOptimal, expected) << what << "\n" << r.out << text;
       }
     }
@@ -309,17 +299,10 @@ TEST(LparseRun, ProgramsThatOnceWentWrong) {
     for (int a = 1; a <= c.numAtoms; ++a) atomNames += std::to_string(a) + " a" + std::to_string(a) + "\n";
     const std::string text = program(c.rules, atomNames);
     const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
+    int64_t best;
     std::set<AnswerSet> expected;
-    int64_t best = INT64_MAX;
-    for (const zorvane_test::IdSet& m : zorvane_test::allAnswerSets(p)) {
-      const std::vector<int64_t> cost = zorvane_test::minimizeSums(p, m);
-      const int64_t value = cost.empty() ? 0 : cost[0];
-      if (value < best) expected.clear();
-      if (value > best) continue;
-      best = value;
-      AnswerSet names;
-      for (int a : m) names.insert("a" + std::to_string(a));
-      expected.insert(names);
+    for (const zorvane_test::IdSet& m : zorvane_test::optimalAnswerSets(p, &best)) {
+      expected.insert(zorvane_test::namesOf(m));
     }
     std::vector<std::string> args = {"--plenk", "--number=0", "--stats"};
     args.insert(args.end(), c.options.begin(), c.options.end());
@@ -381,8 +364,7 @@ TEST(LparseRun, RandomConsequencesAgainstBruteForce) {
     AnswerSet brave, cautious;
     for (int a = 1; a <= atoms; ++a) cautious.insert("a" + std::to_string(a));
     for (const zorvane_test::IdSet& m : zorvane_test::allAnswerSets(p)) {
-      AnswerSet names;
-      for (int a : m) names.insert("a" + std::to_string(a));
+      const AnswerSet names = zorvane_test::namesOf(m);
       brave.insert(names.begin(), names.end());
       AnswerSet common;
       std::set_intersection(cautious.begin(), cautious.end(), names.begin(), names.end(),

@@ -193,6 +193,30 @@ inline std::set<IdSet> allAnswerSets(const LpProgram& p) {
   return out;
 }
 
+// The answer sets of least value under the first minimize statement (all
+// of them without one); `best` gets that value (INT64_MAX without any
+// answer set).
+inline std::set<IdSet> optimalAnswerSets(const LpProgram& p, int64_t* best) {
+  std::set<IdSet> optimal;
+  *best = INT64_MAX;
+  for (const IdSet& m : allAnswerSets(p)) {
+    const std::vector<int64_t> sums = minimizeSums(p, m);
+    const int64_t value = sums.empty() ? 0 : sums[0];
+    if (value < *best) optimal.clear();
+    if (value > *best) continue;
+    *best = value;
+    optimal.insert(m);
+  }
+  return optimal;
+}
+
+// The printed names of m's atoms, for programs that name atom a "a<a>".
+inline std::set<std::string> namesOf(const IdSet& m) {
+  std::set<std::string> names;
+  for (int a : m) names.insert("a" + std::to_string(a));
+  return names;
+}
+
 // A random program over atoms 1..n, all named a1..an: choices, basic
 // rules with negation and positive loops, cardinality and weight rules,
 // sometimes a compute statement, and with `minimize` one minimize
