@@ -1,0 +1,131 @@
+// GlobalStorage: the grounder's symbol tables.
+//
+// Every text, ground function term and predicate (name, arity) is interned
+// once and known from then on by a dense index, handed out in order of first
+// use from 0; nothing is removed before destruction, so an index stays valid
+// for the life of the storage. The three index spaces are separate: a STRING
+// Value's payload is a string index, a FUNCSYMBOL's a function-symbol index,
+// and a predicate's name is a string index.
+//
+// Each table is a ChainedHashTable from the stored object to its index; the
+// vectors give the objects by index. Interning grows the table first, then
+// walks one chain; a text or function symbol that is already stored costs
+// one hash and one chain walk and allocates nothing.
+//
+// Ownership: the storage owns every interned string, FuncSymbol and Domain.
+// The extension pointer belongs to the application.
+//
+// GlobalStorage is the base of the Grounder and of the plain ground-text
+// reader; the output reads names, function symbols and the signature table
+// through it.
+#ifndef ZORVANE_GROUNDER_ENGINE_GLOBAL_STORAGE_H
+#define ZORVANE_GROUNDER_ENGINE_GLOBAL_STORAGE_H
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "grounder/engine/hash_table.h"
+#include "grounder/engine/value.h"
+
+namespace Plenk {
+class CSPSolver;
+}
+
+namespace NS_MALTOR {
+
+class Domain;
+
+// (name string index, arity) of a predicate.
+using Signature = std::pair<int32_t, int32_t>;
+// By predicate index.
+using SignatureVector = std::vector<Signature>;
+
+// h = 5h + c over the characters before the first zero character, c taken
+// as a signed byte.
+inline uint32_t stringHash(std::string_view text) {
+  uint32_t h = 0;
+  for (char ch : text) {
+    if (ch == '\0') break;
+    h = 5 * h + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(ch)));
+  }
+  return h;
+}
+
+class GlobalStorage {
+ public:
+  GlobalStorage();
+  GlobalStorage(const GlobalStorage&) = delete;
+  GlobalStorage& operator=(const GlobalStorage&) = delete;
+  virtual ~GlobalStorage();
+
+  // Takes ownership of text: keeps it under the next index when new, else
+  // deletes it and gives the stored index.
+  int internString(std::string* text);
+  // Copies text only when it is new.
+  int internString(const std::string& text);
+  const std::string& getString(int index) const {
+    assert(index >= 0 && static_cast<size_t>(index) < strings_.size());
+    return *strings_[static_cast<size_t>(index)];
+  }
+  int numStrings() const { return static_cast<int>(strings_.size()); }
+
+  // Takes ownership of symbol, as internString(std::string*).
+  int internFuncSymbol(FuncSymbol* symbol);
+  const FuncSymbol* getFuncSymbol(int index) const {
+    assert(index >= 0 && static_cast<size_t>(index) < funcSymbols_.size());
+    return funcSymbols_[static_cast<size_t>(index)];
+  }
+  int numFuncSymbols() const { return static_cast<int>(funcSymbols_.size()); }
+
+  // A new predicate is appended to the signature table and gets a new
+  // Domain under the same index.
+  int internPredicate(int name, int arity);
+  Domain* getDomain(int predicate) const {
+    assert(predicate >= 0 && static_cast<size_t>(predicate) < domains_.size());
+    return domains_[static_cast<size_t>(predicate)];
+  }
+  const std::vector<Domain*>& getDomains() const { return domains_; }
+  // The signature table, by predicate index; the output keeps this pointer.
+  const SignatureVector* getPredicates() const { return &predicates_; }
+
+  void setCSPSolver(Plenk::CSPSolver* solver) { cspSolver_ = solver; }
+  Plenk::CSPSolver* getCSPSolver() const { return cspSolver_; }
+
+ private:
+  struct StringTraits {
+    static uint32_t hash(std::string_view s) { return stringHash(s); }
+    static bool equal(const std::string* stored, std::string_view s) { return *stored == s; }
+  };
+  struct FuncSymbolTraits {
+    static uint32_t hash(const FuncSymbol& f) { return f.hash(); }
+    static bool equal(const FuncSymbol* stored, const FuncSymbol& f) { return stored->equal(f); }
+  };
+  struct SignatureTraits {
+    static uint32_t hash(const Signature& s) {
+      return static_cast<uint32_t>(s.first) + static_cast<uint32_t>(s.second);
+    }
+    static bool equal(const Signature& stored, const Signature& s) { return stored == s; }
+  };
+
+  // Appends text under the next index; its hash was just searched in vain.
+  int storeString(uint32_t hash, std::unique_ptr<std::string> text);
+
+  // Entry values are the indexes.
+  ChainedHashTable<const std::string*, int32_t, StringTraits> stringTable_;
+  ChainedHashTable<const FuncSymbol*, int32_t, FuncSymbolTraits> funcSymbolTable_;
+  ChainedHashTable<Signature, int32_t, SignatureTraits> predicateTable_;
+  SignatureVector predicates_;
+  std::vector<Domain*> domains_;          // owned
+  std::vector<FuncSymbol*> funcSymbols_;  // owned
+  std::vector<std::string*> strings_;     // owned
+  Plenk::CSPSolver* cspSolver_ = nullptr;  // not owned
+};
+
+}  // namespace NS_MALTOR
+
+#endif

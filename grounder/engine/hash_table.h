@@ -1,0 +1,274 @@
+// ChainedHashTable: the one hash table of the grounder and the output.
+//
+// Separate chaining over a prime number of buckets, after the classic SGI
+// hashtable: an array of bucket heads, each the front of a singly linked
+// chain. Every tuple set, interning table, index and atom table uses it,
+// because the order in which a table is walked decides the order of matches,
+// ground rules and atom numbers, and that order must follow these rules
+// exactly:
+// - a new table has the smallest bucket count of the prime list that is at
+//   least its size hint (hint 100: 193 buckets);
+// - growing for n entries, when n exceeds the bucket count, takes the
+//   smallest listed prime >= n and re-links every entry: old buckets from 0
+//   upward, each chain from the front, each entry pushed onto the front of
+//   its new chain (so entries of one chain that stay together swap order);
+// - a new entry is pushed onto the front of its chain;
+// - a walk visits buckets from 0 upward and each chain front to back.
+//
+// Two insertion rules exist, because the callers differ in when they grow:
+// insertGrowFirst grows for size + 1 before it searches, whether or not the
+// key is present (interning, Domain tuple sets); insertSearchFirst grows
+// only when the key turns out to be new (the output's atom tables). Both
+// search one chain once, compute the hash once and build the key only for a
+// new entry, so a hit allocates nothing.
+//
+// Each entry caches its key's hash, so growing never hashes again. Keys are
+// looked up through probes: any type the Traits can hash and compare with a
+// stored key (a string table stores string pointers and is probed with the
+// text). Traits provide
+//   static uint32_t hash(const Probe&);
+//   static bool equal(const Key& stored, const Probe&);
+// for every probe type used.
+//
+// Entry pointers stay valid until their entry is erased or the table is
+// destroyed; growing re-links entries without moving them.
+#ifndef ZORVANE_GROUNDER_ENGINE_HASH_TABLE_H
+#define ZORVANE_GROUNDER_ENGINE_HASH_TABLE_H
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace NS_MALTOR {
+
+// The bucket counts a table may take, ascending.
+inline constexpr uint32_t hashTablePrimes[] = {
+    53u,        97u,        193u,       389u,       769u,        1543u,       3079u,
+    6151u,      12289u,     24593u,     49157u,     98317u,      196613u,     393241u,
+    786433u,    1572869u,   3145739u,   6291469u,   12582917u,   25165843u,   50331653u,
+    100663319u, 201326611u, 402653189u, 805306457u, 1610612741u, 3221225473u, 4294967291u};
+
+// The smallest listed prime that is at least n; the largest one for n beyond
+// it (a table never holds that many entries).
+inline uint32_t hashTableBucketCount(size_t n) {
+  for (uint32_t p : hashTablePrimes) {
+    if (p >= n) return p;
+  }
+  return hashTablePrimes[std::size(hashTablePrimes) - 1];
+}
+
+// Mapped type of a table used as a set.
+struct NoValue {};
+
+template <class Key, class Mapped, class Traits>
+class ChainedHashTable {
+ public:
+  struct Entry {
+    Entry* next;
+    Key key;
+    Mapped value;
+    uint32_t hash;  // Traits::hash of key
+  };
+
+  // Forward iterator over the entries in walk order; allocates nothing.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Entry*;
+    using reference = const Entry&;
+
+    const_iterator() = default;
+    reference operator*() const { return *entry_; }
+    pointer operator->() const { return entry_; }
+    const_iterator& operator++() {
+      entry_ = entry_->next;
+      if (entry_ == nullptr) seek(bucket_ + 1);
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const const_iterator& o) const { return entry_ == o.entry_; }
+    bool operator!=(const const_iterator& o) const { return entry_ != o.entry_; }
+
+   private:
+    friend class ChainedHashTable;
+    const_iterator(const ChainedHashTable* table, size_t bucket) : table_(table) { seek(bucket); }
+    // Moves to the front of the first non-empty bucket from b on.
+    void seek(size_t b) {
+      const std::vector<Entry*>& buckets = table_->buckets_;
+      while (b < buckets.size() && buckets[b] == nullptr) ++b;
+      bucket_ = b;
+      entry_ = b < buckets.size() ? buckets[b] : nullptr;
+    }
+    const ChainedHashTable* table_ = nullptr;
+    size_t bucket_ = 0;
+    const Entry* entry_ = nullptr;
+  };
+
+  explicit ChainedHashTable(size_t sizeHint = 100)
+      : buckets_(hashTableBucketCount(sizeHint), nullptr) {}
+  ChainedHashTable(const ChainedHashTable&) = delete;
+  ChainedHashTable& operator=(const ChainedHashTable&) = delete;
+  ChainedHashTable(ChainedHashTable&& other) noexcept
+      : buckets_(std::move(other.buckets_)), size_(other.size_) {
+    other.buckets_.clear();
+    other.size_ = 0;
+  }
+  ChainedHashTable& operator=(ChainedHashTable&& other) noexcept {
+    if (this != &other) {
+      freeEntries();
+      buckets_ = std::move(other.buckets_);
+      size_ = other.size_;
+      other.buckets_.clear();
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  ~ChainedHashTable() { freeEntries(); }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  size_t bucketCount() const { return buckets_.size(); }
+  // Front of bucket b's chain; null when the bucket is empty.
+  const Entry* bucketFront(size_t b) const { return buckets_[b]; }
+  size_t bucketOf(uint32_t hash) const { return hash % buckets_.size(); }
+
+  // The growth rule: makes room for n entries.
+  void reserve(size_t n) {
+    if (n > buckets_.size()) rehash(hashTableBucketCount(n));
+  }
+
+  template <class Probe>
+  Entry* find(uint32_t hash, const Probe& probe) const {
+    if (buckets_.empty()) return nullptr;
+    for (Entry* e = buckets_[bucketOf(hash)]; e != nullptr; e = e->next) {
+      if (e->hash == hash && Traits::equal(e->key, probe)) return e;
+    }
+    return nullptr;
+  }
+  template <class Probe>
+  Entry* find(const Probe& probe) const {
+    return find(Traits::hash(probe), probe);
+  }
+  template <class Probe>
+  bool contains(const Probe& probe) const {
+    return find(probe) != nullptr;
+  }
+
+  // Grow for size + 1, then search; on a miss push a new entry with key
+  // makeKey() and a value-initialised value onto the front of its chain.
+  // Gives the entry and whether it is new. makeKey is called only on a miss.
+  template <class Probe, class MakeKey>
+  std::pair<Entry*, bool> insertGrowFirst(uint32_t hash, const Probe& probe, MakeKey&& makeKey) {
+    reserve(size_ + 1);
+    if (Entry* e = find(hash, probe)) return {e, false};
+    return {pushFront(hash, makeKey()), true};
+  }
+  // Search, and only on a miss grow for size + 1 and push the new entry.
+  template <class Probe, class MakeKey>
+  std::pair<Entry*, bool> insertSearchFirst(uint32_t hash, const Probe& probe, MakeKey&& makeKey) {
+    if (Entry* e = find(hash, probe)) return {e, false};
+    reserve(size_ + 1);
+    return {pushFront(hash, makeKey()), true};
+  }
+  // The same, with the key copied from a probe of the key's own type.
+  std::pair<Entry*, bool> insertGrowFirst(const Key& key) {
+    return insertGrowFirst(Traits::hash(key), key, [&key] { return key; });
+  }
+  std::pair<Entry*, bool> insertSearchFirst(const Key& key) {
+    return insertSearchFirst(Traits::hash(key), key, [&key] { return key; });
+  }
+
+  // Pushes a key that the caller has just searched for in vain, growing for
+  // size + 1 first (a no-op after insertGrowFirst's rule has been applied).
+  Entry* insertAbsent(uint32_t hash, Key key) {
+    reserve(size_ + 1);
+    return pushFront(hash, std::move(key));
+  }
+
+  // Unlinks and frees the entry equal to probe; gives the number erased.
+  template <class Probe>
+  size_t erase(uint32_t hash, const Probe& probe) {
+    if (buckets_.empty()) return 0;
+    for (Entry** link = &buckets_[bucketOf(hash)]; *link != nullptr; link = &(*link)->next) {
+      Entry* e = *link;
+      if (e->hash == hash && Traits::equal(e->key, probe)) {
+        *link = e->next;
+        delete e;
+        --size_;
+        return 1;
+      }
+    }
+    return 0;
+  }
+  template <class Probe>
+  size_t erase(const Probe& probe) {
+    return erase(Traits::hash(probe), probe);
+  }
+
+  // Walk order as stated at the top of this file.
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(); }
+
+  // Calls f(entry) for every entry in walk order.
+  template <class F>
+  void forEach(F&& f) const {
+    for (Entry* front : buckets_) {
+      for (const Entry* e = front; e != nullptr; e = e->next) f(*e);
+    }
+  }
+
+ private:
+  Entry* pushFront(uint32_t hash, Key&& key) {
+    assert(!buckets_.empty());
+    Entry*& front = buckets_[bucketOf(hash)];
+    Entry* e = new Entry{front, std::move(key), Mapped(), hash};
+    front = e;
+    ++size_;
+    return e;
+  }
+
+  void rehash(size_t count) {
+    std::vector<Entry*> fresh(count, nullptr);
+    for (Entry* e : buckets_) {
+      while (e != nullptr) {
+        Entry* next = e->next;
+        Entry*& front = fresh[e->hash % count];
+        e->next = front;
+        front = e;
+        e = next;
+      }
+    }
+    buckets_.swap(fresh);
+  }
+
+  void freeEntries() {
+    for (Entry* e : buckets_) {
+      while (e != nullptr) {
+        Entry* next = e->next;
+        delete e;
+        e = next;
+      }
+    }
+    size_ = 0;
+  }
+
+  std::vector<Entry*> buckets_;
+  size_t size_ = 0;
+};
+
+// A table used as a set: Mapped is NoValue.
+template <class Key, class Traits>
+using ChainedHashSet = ChainedHashTable<Key, NoValue, Traits>;
+
+}  // namespace NS_MALTOR
+
+#endif

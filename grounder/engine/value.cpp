@@ -1,0 +1,127 @@
+#include "grounder/engine/value.h"
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "grounder/engine/global_storage.h"
+#include "grounder/engine/maltor_exception.h"
+
+namespace NS_MALTOR {
+
+namespace {
+
+// The two text forms differ only in UNDEF's text and in whether a function
+// symbol without arguments keeps its parentheses.
+enum class TextForm { PRINTED, SYMBOL_NAME };
+
+void appendLeaf(const GlobalStorage* storage, Value v, TextForm form, std::string& out) {
+  switch (v.kind) {
+    case Value::INT: out += std::to_string(v.payload); break;
+    case Value::STRING: out += storage->getString(v.payload); break;
+    case Value::UNDEF: out += form == TextForm::PRINTED ? "undef" : "UNDEF"; break;
+    case Value::FUNCSYMBOL: break;  // handled by the caller
+  }
+}
+
+// Writes v, nested function symbols included, with an explicit stack so that
+// deeply nested terms cannot exhaust the call stack.
+void appendValue(const GlobalStorage* storage, Value v, TextForm form, std::string& out) {
+  if (v.kind != Value::FUNCSYMBOL) {
+    appendLeaf(storage, v, form, out);
+    return;
+  }
+  struct Frame {
+    const FuncSymbol* symbol;
+    size_t next;  // index of the next argument to write
+    bool parens;
+  };
+  std::vector<Frame> stack;
+  auto open = [&](int32_t index) {
+    const FuncSymbol* f = storage->getFuncSymbol(index);
+    out += storage->getString(f->getName());
+    bool parens = form == TextForm::PRINTED || !f->getValues().empty();
+    if (parens) out += '(';
+    stack.push_back(Frame{f, 0, parens});
+  };
+  open(v.payload);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const ValueVector& args = top.symbol->getValues();
+    if (top.next == args.size()) {
+      if (top.parens) out += ')';
+      stack.pop_back();
+      continue;
+    }
+    if (top.next > 0) out += ',';
+    Value arg = args[top.next++];
+    if (arg.kind == Value::FUNCSYMBOL) {
+      open(arg.payload);  // invalidates top
+    } else {
+      appendLeaf(storage, arg, form, out);
+    }
+  }
+}
+
+}  // namespace
+
+int Value::compare(const GlobalStorage* storage, const Value& other) const {
+  if (kind != other.kind) throw MaltorException("error: comparing different types");
+  switch (kind) {
+    case FUNCSYMBOL: throw MaltorException("error: comparing function symbols");
+    case INT: return payload < other.payload ? -1 : (payload > other.payload ? 1 : 0);
+    case STRING: {
+      if (payload == other.payload) return 0;
+      const std::string& a = storage->getString(payload);
+      const std::string& b = storage->getString(other.payload);
+      size_t common = a.size() < b.size() ? a.size() : b.size();
+      int c = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+      if (c != 0) return c;
+      return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    }
+    case UNDEF: return 0;
+  }
+  return 0;
+}
+
+int Value::toInt() const {
+  switch (kind) {
+    case INT: return payload;
+    case STRING: throw MaltorException("error trying to convert string to int");
+    case FUNCSYMBOL: throw MaltorException("error trying to convert functionsymbol to int");
+    case UNDEF: return 0;
+  }
+  return 0;
+}
+
+void Value::print(const GlobalStorage* storage, std::ostream& out) const {
+  switch (kind) {
+    case INT: out << payload; return;
+    case STRING: out << storage->getString(payload); return;
+    case UNDEF: out << "undef"; return;
+    case FUNCSYMBOL: break;
+  }
+  std::string text;
+  appendValue(storage, *this, TextForm::PRINTED, text);
+  out << text;
+}
+
+std::string Value::toString(const GlobalStorage* storage) const {
+  std::string text;
+  appendValue(storage, *this, TextForm::SYMBOL_NAME, text);
+  return text;
+}
+
+void FuncSymbol::print(const GlobalStorage* storage, std::ostream& out) const {
+  std::string text = storage->getString(name_);
+  text += '(';
+  for (size_t i = 0; i < args_.size(); ++i) {
+    if (i > 0) text += ',';
+    appendValue(storage, args_[i], TextForm::PRINTED, text);
+  }
+  text += ')';
+  out << text;
+}
+
+}  // namespace NS_MALTOR

@@ -1,0 +1,129 @@
+// Value and FuncSymbol: the ground data of the grounder.
+//
+// A Value is two 32-bit words, a kind and a payload: the number of an INT,
+// the string index of a STRING, the function-symbol index of a FUNCSYMBOL,
+// 0 for UNDEF (an unbound variable or substitution slot). Strings and ground
+// function terms are interned in the GlobalStorage, so two Values denote the
+// same ground term exactly when kind and payload are equal; tuples are
+// hashed and compared without touching the symbol tables. Only the order
+// relations (compare) and the text forms read the tables.
+//
+// A FuncSymbol is an interned ground function term: a name index and its
+// argument Values. Nested terms refer to their arguments by index, so a
+// FuncSymbol is flat; printing a nested term walks the storage with an
+// explicit stack, whatever the nesting depth.
+//
+// The tuple hash is the ELF symbol hash (System V ABI) over the payloads,
+// FUNCSYMBOL payloads complemented; every tuple table of the grounder and of
+// the output relies on it, as their walk order follows from it.
+#ifndef ZORVANE_GROUNDER_ENGINE_VALUE_H
+#define ZORVANE_GROUNDER_ENGINE_VALUE_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace NS_MALTOR {
+
+class GlobalStorage;
+
+class Value {
+ public:
+  enum Kind : int32_t { INT = 0, STRING = 1, FUNCSYMBOL = 2, UNDEF = 3 };
+
+  Kind kind = UNDEF;
+  int32_t payload = 0;
+
+  Value() = default;
+  Value(Kind k, int32_t p) : kind(k), payload(p) {}
+
+  bool equal(const Value& other) const { return kind == other.kind && payload == other.payload; }
+  // Sign of this value minus other under the order of "<" and friends:
+  // numbers numerically, strings by their texts as unsigned bytes.
+  // Throws MaltorException for different kinds and for two function symbols.
+  // Two UNDEF values compare equal.
+  int compare(const GlobalStorage* storage, const Value& other) const;
+  // INT: the number; UNDEF: 0; throws for STRING and FUNCSYMBOL.
+  int toInt() const;
+  // Rule syntax: numbers, texts as stored, f(a,1), "undef" for UNDEF.
+  void print(const GlobalStorage* storage, std::ostream& out) const;
+  // Symbol name for the extension: as print, but a function symbol without
+  // arguments is its bare name and UNDEF is "UNDEF".
+  std::string toString(const GlobalStorage* storage) const;
+};
+
+static_assert(sizeof(Value) == 8, "a Value is two 32-bit words");
+
+using ValueVector = std::vector<Value>;
+
+// One ELF hash step on h with input x.
+inline uint32_t elfHashStep(uint32_t h, uint32_t x) {
+  h = (h << 4) + x;
+  uint32_t g = h & 0xF0000000u;
+  if (g != 0) h ^= g >> 24;
+  return h & ~g;
+}
+
+// ELF hash over the payloads: INT and STRING as they are, FUNCSYMBOL
+// complemented; an UNDEF element repeats the previous element's input (0 for
+// the first). The empty tuple hashes to 0.
+inline uint32_t valueTupleHash(const Value* begin, const Value* end) {
+  uint32_t h = 0;
+  uint32_t x = 0;
+  for (const Value* v = begin; v != end; ++v) {
+    switch (v->kind) {
+      case Value::INT:
+      case Value::STRING: x = static_cast<uint32_t>(v->payload); break;
+      case Value::FUNCSYMBOL: x = ~static_cast<uint32_t>(v->payload); break;
+      case Value::UNDEF: break;
+    }
+    h = elfHashStep(h, x);
+  }
+  return h;
+}
+inline uint32_t valueTupleHash(const ValueVector& values) {
+  return valueTupleHash(values.data(), values.data() + values.size());
+}
+
+// Same length and Value::equal element by element.
+inline bool valueTupleEqual(const ValueVector& a, const ValueVector& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!a[i].equal(b[i])) return false;
+  }
+  return true;
+}
+
+// Traits of every table keyed by value tuples.
+struct ValueTupleTraits {
+  static uint32_t hash(const ValueVector& v) { return valueTupleHash(v); }
+  static bool equal(const ValueVector& stored, const ValueVector& probe) {
+    return valueTupleEqual(stored, probe);
+  }
+};
+
+class FuncSymbol {
+ public:
+  FuncSymbol(int name, const ValueVector& args) : name_(name), args_(args) {}
+  virtual ~FuncSymbol() = default;
+
+  int getName() const { return name_; }
+  const ValueVector& getValues() const { return args_; }
+
+  // The arguments' tuple hash followed by one ELF step with the name index.
+  uint32_t hash() const { return elfHashStep(valueTupleHash(args_), static_cast<uint32_t>(name_)); }
+  bool equal(const FuncSymbol& other) const {
+    return name_ == other.name_ && valueTupleEqual(args_, other.args_);
+  }
+  // name(arg1,...,argn); the parentheses are written even without arguments.
+  void print(const GlobalStorage* storage, std::ostream& out) const;
+
+ private:
+  int32_t name_;     // string index of the function name
+  ValueVector args_;
+};
+
+}  // namespace NS_MALTOR
+
+#endif

@@ -1,0 +1,127 @@
+#include "grounder/engine/hash_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using NS_MALTOR::hashTableBucketCount;
+
+// Keys hash to themselves, so tests place them in chosen buckets.
+struct IdentityTraits {
+  static uint32_t hash(uint32_t k) { return k; }
+  static bool equal(uint32_t stored, uint32_t k) { return stored == k; }
+};
+using Table = NS_MALTOR::ChainedHashTable<uint32_t, int, IdentityTraits>;
+
+std::vector<uint32_t> walk(const Table& t) {
+  std::vector<uint32_t> keys;
+  for (const auto& e : t) keys.push_back(e.key);
+  std::vector<uint32_t> again;
+  t.forEach([&again](const Table::Entry& e) { again.push_back(e.key); });
+  EXPECT_EQ(keys, again);
+  return keys;
+}
+
+TEST(HashTableBucketCount, SmallestListedPrimeAtLeast) {
+  struct Case {
+    size_t n;
+    uint32_t buckets;
+  };
+  const Case cases[] = {{0, 53},     {53, 53},          {54, 97},         {100, 193},
+                        {194, 389},  {390, 769},        {12290, 24593},   {3221225473u, 3221225473u},
+                        {3221225474u, 4294967291u}};
+  for (const Case& c : cases) EXPECT_EQ(hashTableBucketCount(c.n), c.buckets) << c.n;
+}
+
+TEST(ChainedHashTable, WalksBucketsUpwardAndChainsFromTheFront) {
+  Table t;
+  ASSERT_EQ(t.bucketCount(), 193u);
+  for (uint32_t k : {10u, 200u, 5u, 5u + 193u, 5u + 2 * 193u}) t.insertGrowFirst(k);
+  // 200 lies in bucket 7, before 10; bucket 5 holds the newest first.
+  EXPECT_EQ(walk(t), (std::vector<uint32_t>{5 + 2 * 193, 5 + 193, 5, 200, 10}));
+  EXPECT_EQ(t.size(), 5u);
+}
+
+TEST(ChainedHashTable, GrowthRelinksOldChainsInReverse) {
+  Table t;
+  // a and b share a bucket both before and after growing to 389.
+  const uint32_t a = 5, b = 5 + 193 * 389;
+  t.insertGrowFirst(a);
+  t.insertGrowFirst(b);
+  EXPECT_EQ(walk(t), (std::vector<uint32_t>{b, a}));
+  t.reserve(194);
+  ASSERT_EQ(t.bucketCount(), 389u);
+  EXPECT_EQ(walk(t), (std::vector<uint32_t>{a, b}));
+  EXPECT_NE(t.find(a), nullptr);
+  EXPECT_NE(t.find(b), nullptr);
+}
+
+// The 194th distinct key grows a table from 193 to 389 buckets under both
+// rules; at 193 entries a key already present grows the table only under
+// the grow-first rule.
+TEST(ChainedHashTable, TheTwoInsertionRulesGrowAtDifferentTimes) {
+  Table growFirst, searchFirst;
+  for (uint32_t k = 0; k < 193; ++k) {
+    EXPECT_TRUE(growFirst.insertGrowFirst(k).second);
+    EXPECT_TRUE(searchFirst.insertSearchFirst(k).second);
+  }
+  EXPECT_EQ(growFirst.bucketCount(), 193u);
+  EXPECT_EQ(searchFirst.bucketCount(), 193u);
+
+  EXPECT_FALSE(growFirst.insertGrowFirst(7).second);
+  EXPECT_FALSE(searchFirst.insertSearchFirst(7).second);
+  EXPECT_EQ(growFirst.bucketCount(), 389u);
+  EXPECT_EQ(searchFirst.bucketCount(), 193u);
+  EXPECT_EQ(growFirst.size(), 193u);
+
+  EXPECT_TRUE(searchFirst.insertSearchFirst(193).second);
+  EXPECT_EQ(searchFirst.bucketCount(), 389u);
+  EXPECT_EQ(walk(growFirst).size(), 193u);
+}
+
+TEST(ChainedHashTable, MakesTheKeyOnlyForANewEntry) {
+  Table t;
+  int made = 0;
+  auto make = [&made] {
+    ++made;
+    return 42u;
+  };
+  auto first = t.insertSearchFirst(42u, 42u, make);
+  first.first->value = 9;
+  auto second = t.insertGrowFirst(42u, 42u, make);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(second.first, first.first);
+  EXPECT_EQ(second.first->value, 9);
+}
+
+TEST(ChainedHashTable, EraseUnlinksOnlyTheEqualEntry) {
+  Table t;
+  for (uint32_t k : {3u, 3u + 193u, 3u + 386u, 4u}) t.insertGrowFirst(k);
+  EXPECT_EQ(t.erase(3u + 193u), 1u);  // middle of its chain
+  EXPECT_EQ(t.erase(3u + 193u), 0u);
+  EXPECT_EQ(t.erase(99u), 0u);
+  EXPECT_EQ(walk(t), (std::vector<uint32_t>{3 + 386, 3, 4}));
+  EXPECT_EQ(t.erase(3u + 386u), 1u);  // front of its chain
+  EXPECT_EQ(t.erase(4u), 1u);
+  EXPECT_EQ(walk(t), (std::vector<uint32_t>{3}));
+  EXPECT_EQ(t.size(), 1u);
+  EXPECT_TRUE(t.insertGrowFirst(4u).second);
+}
+
+TEST(ChainedHashTable, MovedFromTableIsEmptyAndUsable) {
+  Table a;
+  a.insertGrowFirst(1u);
+  Table b(std::move(a));
+  EXPECT_EQ(walk(b), (std::vector<uint32_t>{1}));
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(a.find(1u), nullptr);
+  EXPECT_EQ(a.erase(1u), 0u);
+  EXPECT_TRUE(walk(a).empty());
+  EXPECT_TRUE(a.insertGrowFirst(2u).second);
+  EXPECT_EQ(walk(a), (std::vector<uint32_t>{2}));
+}
+
+}  // namespace
