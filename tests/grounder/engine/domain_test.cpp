@@ -1,0 +1,105 @@
+#include "grounder/engine/domain.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using NS_MALTOR::Domain;
+using NS_MALTOR::Value;
+using NS_MALTOR::ValueVector;
+
+ValueVector tuple(std::initializer_list<int> numbers) {
+  ValueVector v;
+  for (int n : numbers) v.push_back(Value(Value::INT, n));
+  return v;
+}
+
+std::vector<ValueVector> walk(const NS_MALTOR::ValueVectorSet& set) {
+  std::vector<ValueVector> out;
+  for (const auto& e : set) out.push_back(e.key);
+  return out;
+}
+
+bool same(const std::vector<ValueVector>& a, const std::vector<ValueVector>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!NS_MALTOR::valueTupleEqual(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+TEST(Domain, SolvedAfterTheLastDefinitionByType) {
+  struct Case {
+    int type;
+    bool solved;
+  };
+  const Case cases[] = {{Domain::FACT, true},
+                        {Domain::BASIC, true},
+                        {Domain::NORMAL, false},
+                        {Domain::UNTYPED, false}};
+  for (const Case& c : cases) {
+    Domain d;
+    EXPECT_EQ(d.getType(), Domain::UNTYPED);
+    d.setType(c.type);
+    d.setSolved(true);
+    d.addDefinition();
+    d.addDefinition();
+    EXPECT_FALSE(d.isSolved());
+    d.removeDefinition();
+    d.updateSolved();
+    EXPECT_FALSE(d.isComplete());
+    EXPECT_FALSE(d.isSolved()) << "type " << c.type << " with one definition pending";
+    d.removeDefinition();
+    EXPECT_TRUE(d.isComplete());
+    d.updateSolved();
+    EXPECT_EQ(d.isSolved(), c.solved) << "type " << c.type;
+  }
+}
+
+TEST(Domain, FactsAndAtomsAreSeparateSets) {
+  Domain d;
+  EXPECT_FALSE(d.hasFacts());
+  d.addFact(tuple({1}));
+  d.addAtom(tuple({1}));
+  d.addAtom(tuple({2}));
+  d.addAtom(tuple({2}));
+  EXPECT_TRUE(d.hasFacts());
+  EXPECT_EQ(d.getAtoms().size(), 2u);
+  EXPECT_EQ(d.removeAtom(tuple({1})), 1);
+  EXPECT_EQ(d.removeAtom(tuple({1})), 0);
+  EXPECT_TRUE(d.isFact(tuple({1})));
+  EXPECT_FALSE(d.inDomain(tuple({1})));
+  EXPECT_TRUE(d.inDomain(tuple({2})));
+  EXPECT_FALSE(d.isFact(tuple({2})));
+  // The empty tuple of a predicate without arguments sits in bucket 0.
+  d.addAtom(ValueVector());
+  EXPECT_TRUE(d.inDomain(ValueVector()));
+  EXPECT_EQ(d.getAtoms().bucketFront(0)->key.size(), 0u);
+  EXPECT_TRUE(same(walk(d.getAtoms()), {ValueVector(), tuple({2})}));
+}
+
+TEST(Domain, WalkFollowsTheBuckets) {
+  Domain d;
+  d.addAtom(tuple({10}));
+  d.addAtom(tuple({200}));  // bucket 200 mod 193 = 7, before 10
+  d.addAtom(tuple({10 + 193}));
+  EXPECT_TRUE(same(walk(d.getAtoms()), {tuple({200}), tuple({203}), tuple({10})}));
+}
+
+TEST(Domain, GrowsBeforeSearchingEvenForAPresentTuple) {
+  Domain d;
+  for (int i = 0; i < 193; ++i) d.addAtom(tuple({i}));
+  EXPECT_EQ(d.getAtoms().bucketCount(), 193u);
+  d.addAtom(tuple({0}));
+  EXPECT_EQ(d.getAtoms().size(), 193u);
+  EXPECT_EQ(d.getAtoms().bucketCount(), 389u);
+
+  Domain e;
+  for (int i = 0; i < 194; ++i) e.addFact(tuple({i}));
+  EXPECT_EQ(e.getFacts().bucketCount(), 389u);
+  EXPECT_EQ(e.getAtoms().bucketCount(), 193u);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "grounder/engine/global_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grounder/engine/domain.h"
+
+namespace {
+
+using NS_MALTOR::Domain;
+using NS_MALTOR::FuncSymbol;
+using NS_MALTOR::GlobalStorage;
+using NS_MALTOR::Signature;
+using NS_MALTOR::Value;
+
+TEST(GlobalStorage, StringsGetIndexesInOrderOfFirstUse) {
+  GlobalStorage s;
+  EXPECT_EQ(s.internString(std::string("b")), 0);
+  EXPECT_EQ(s.internString(new std::string("a")), 1);
+  EXPECT_EQ(s.internString(new std::string("b")), 0);  // the duplicate is deleted
+  EXPECT_EQ(s.internString(std::string("a")), 1);
+  EXPECT_EQ(s.numStrings(), 2);
+  EXPECT_EQ(s.getString(0), "b");
+  EXPECT_EQ(s.getString(1), "a");
+}
+
+TEST(GlobalStorage, StringEqualityReadsEveryByte) {
+  // The hash stops at the first zero character; equality does not.
+  const std::string a("x\0a", 3), b("x\0b", 3);
+  EXPECT_EQ(NS_MALTOR::stringHash(a), NS_MALTOR::stringHash("x"));
+  GlobalStorage s;
+  int x = s.internString(std::string("x"));
+  int ia = s.internString(a);
+  int ib = s.internString(b);
+  EXPECT_NE(x, ia);
+  EXPECT_NE(ia, ib);
+  EXPECT_EQ(s.getString(ib), b);
+  // Characters are signed bytes: "\xff" adds -1.
+  EXPECT_EQ(NS_MALTOR::stringHash("\xff"), 0xFFFFFFFFu);
+  EXPECT_EQ(NS_MALTOR::stringHash("ab"), 5u * 'a' + 'b');
+}
+
+TEST(GlobalStorage, ManyStringsKeepTheirIndexesAcrossGrowth) {
+  GlobalStorage s;
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(s.internString("s" + std::to_string(i)), i);
+  for (int i = 999; i >= 0; --i) ASSERT_EQ(s.internString("s" + std::to_string(i)), i);
+  EXPECT_EQ(s.numStrings(), 1000);
+}
+
+// Counts destroyed function symbols, to see that the storage deletes a
+// duplicate at once and the rest when it is destroyed.
+struct CountedSymbol : FuncSymbol {
+  CountedSymbol(int name, const NS_MALTOR::ValueVector& args, int* deleted)
+      : FuncSymbol(name, args), deleted(deleted) {}
+  ~CountedSymbol() override { ++*deleted; }
+  int* deleted;
+};
+
+TEST(GlobalStorage, FunctionSymbolsAreInternedOnce) {
+  int deleted = 0;
+  {
+    GlobalStorage s;
+    int f = s.internString(std::string("f"));
+    const Value one(Value::INT, 1);
+    EXPECT_EQ(s.internFuncSymbol(new CountedSymbol(f, {one}, &deleted)), 0);
+    EXPECT_EQ(s.internFuncSymbol(new CountedSymbol(f, {}, &deleted)), 1);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(s.internFuncSymbol(new CountedSymbol(f, {one}, &deleted)), 0);
+    EXPECT_EQ(deleted, 1);
+    // A STRING argument with the same payload is a different term.
+    EXPECT_EQ(s.internFuncSymbol(new CountedSymbol(f, {Value(Value::STRING, 1)}, &deleted)), 2);
+    EXPECT_EQ(s.numFuncSymbols(), 3);
+    EXPECT_EQ(s.getFuncSymbol(0)->getValues().size(), 1u);
+  }
+  EXPECT_EQ(deleted, 4);
+}
+
+TEST(GlobalStorage, PredicatesOwnOneDomainEach) {
+  GlobalStorage s;
+  int p = s.internString(std::string("p"));
+  int q = s.internString(std::string("q"));
+  EXPECT_EQ(s.internPredicate(p, 1), 0);
+  EXPECT_EQ(s.internPredicate(p, 2), 1);
+  EXPECT_EQ(s.internPredicate(q, 0), 2);
+  // q/0 and p/1 hash alike (name + arity); they stay apart.
+  EXPECT_EQ(s.internPredicate(p, 1), 0);
+  EXPECT_EQ(s.internPredicate(p, 2), 1);
+  EXPECT_EQ(*s.getPredicates(), (std::vector<Signature>{{p, 1}, {p, 2}, {q, 0}}));
+  ASSERT_EQ(s.getDomains().size(), 3u);
+  EXPECT_NE(s.getDomain(0), s.getDomain(1));
+  EXPECT_EQ(s.getDomains()[2], s.getDomain(2));
+  EXPECT_EQ(s.getCSPSolver(), nullptr);
+}
+
+}  // namespace
