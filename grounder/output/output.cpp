@@ -1,0 +1,113 @@
+#include "grounder/output/output.h"
+
+#include <cassert>
+#include <sstream>
+#include <string>
+
+#include "grounder/engine/maltor_exception.h"
+#include "grounder/output/objects.h"
+
+namespace NS_MALTOR {
+namespace NS_OUTPUT {
+
+Output::Output(std::ostream* out) : out_(out) {}
+
+Output::~Output() = default;
+
+void Output::initialize(GlobalStorage* storage, const SignatureVector* predicates) {
+  storage_ = storage;
+  predicates_ = predicates;
+  // Bits are rebuilt, so a second call or one after addSignature keeps bit i
+  // with predicate i; tables that stay keep their atoms.
+  visible_.clear();
+  size_t n = predicates_ == nullptr ? 0 : predicates_->size();
+  atomTables_.resize(n);
+  visible_.reserve(n);
+  for (size_t i = 0; i < n; ++i) visible_.push_back(choiceFor((*predicates_)[i]));
+}
+
+void Output::reinitialize() {}
+
+int Output::getIncUid() { throw MaltorException("Error: output does not support getIncUid."); }
+
+int Output::newUid() { return nextUid_++; }
+
+bool Output::choiceFor(const Signature& s) const {
+  auto found = showChoices_.find(s);
+  return found != showChoices_.end() ? found->second : !allHidden_;
+}
+
+void Output::registerNext() {
+  assert(predicates_ != nullptr && visible_.size() < predicates_->size());
+  bool bit = choiceFor((*predicates_)[visible_.size()]);
+  atomTables_.emplace_back();
+  try {
+    visible_.push_back(bit);
+  } catch (...) {
+    atomTables_.pop_back();
+    throw;
+  }
+}
+
+void Output::addSignature() {
+  // Registers every pair appended since the last registration; usually that
+  // is the one pair just appended.
+  if (predicates_ == nullptr) return;
+  while (visible_.size() < predicates_->size()) registerNext();
+}
+
+void Output::setVisible(int name, int arity, bool show) { showChoices_[Signature(name, arity)] = show; }
+
+bool Output::isVisible(int predicate) const {
+  if (predicate >= 0 && static_cast<size_t>(predicate) < visible_.size()) {
+    return visible_[static_cast<size_t>(predicate)];
+  }
+  if (predicates_ != nullptr && predicate >= 0 &&
+      static_cast<size_t>(predicate) < predicates_->size()) {
+    return choiceFor((*predicates_)[static_cast<size_t>(predicate)]);
+  }
+  return !allHidden_;
+}
+
+bool Output::addAtom(Atom* atom) {
+  int p = atom->predicate;
+  if (p < 0 || predicates_ == nullptr || static_cast<size_t>(p) >= predicates_->size()) {
+    throw MaltorException("Error: output received an atom of unknown predicate " +
+                          std::to_string(p) + ".");
+  }
+  // A predicate interned after initialize is registered with its first atom.
+  while (static_cast<size_t>(p) >= atomTables_.size()) registerNext();
+  AtomTable& table = atomTables_[static_cast<size_t>(p)];
+  uint32_t h = valueTupleHash(atom->args);
+  if (const AtomTable::Entry* e = table.find(h, atom->args)) {
+    atom->uid = e->value;
+    return false;
+  }
+  int uid = newUid();
+  table.insertAbsent(h, atom->args)->value = uid;
+  atom->uid = uid;
+  ++atoms;
+  return true;
+}
+
+void Output::writeAtom(std::ostream& out, int predicate, const ValueVector& args) const {
+  assert(predicates_ != nullptr && storage_ != nullptr);
+  assert(predicate >= 0 && static_cast<size_t>(predicate) < predicates_->size());
+  out << storage_->getString((*predicates_)[static_cast<size_t>(predicate)].first);
+  if (args.empty()) return;
+  out << '(';
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) out << ',';
+    args[i].print(storage_, out);
+  }
+  out << ')';
+}
+
+std::string Output::atomToString(int predicate, const ValueVector& args) const {
+  std::ostringstream text;
+  writeAtom(text, predicate, args);
+  return text.str();
+}
+
+}  // namespace NS_OUTPUT
+}  // namespace NS_MALTOR
