@@ -1,0 +1,96 @@
+// Evaluators: where the ground objects of a Program go before the output.
+//
+// The plain Evaluator (FACT and NORMAL programs) enters each object's head
+// atoms into their Domains and prints it at once. The BasicProgramEvaluator
+// (BASIC programs: recursion over positive bodies only) prints nothing while
+// the rules arrive; it computes their least model with counters, one per
+// rule for its body occurrences not yet derived, and a worklist of derived
+// atoms (the linear-time fixpoint of Dowling and Gallier), then prints every
+// atom of the model as a fact and removes every other atom from its Domain.
+// So a BASIC program reaches the output as facts only, and its predicates
+// are left holding exactly the derived atoms, as facts, which later
+// components and later incremental steps rely on.
+//
+// Model order: by predicate index, and within a predicate in the walk order
+// of its atom table (bucket order), not in the order of derivation.
+//
+// The Grounder drives one pass as initialize, add (any number), evaluate.
+// Objects handed to add are taken over and deleted, also when the output
+// throws.
+#ifndef ZORVANE_GROUNDER_ENGINE_EVALUATOR_H
+#define ZORVANE_GROUNDER_ENGINE_EVALUATOR_H
+
+#include <cstdint>
+#include <vector>
+
+#include "grounder/engine/hash_table.h"
+#include "grounder/engine/interfaces.h"
+
+namespace NS_MALTOR {
+
+namespace NS_OUTPUT {
+class Atom;
+class Rule;
+}  // namespace NS_OUTPUT
+
+class Evaluator {
+ public:
+  Evaluator() = default;
+  Evaluator(const Evaluator&) = delete;
+  Evaluator& operator=(const Evaluator&) = delete;
+  virtual ~Evaluator() = default;
+
+  // Keeps the Grounder and its output.
+  virtual void initialize(Grounder* grounder);
+  // Takes the object over.
+  virtual void add(NS_OUTPUT::Object* object);
+  virtual void evaluate() {}
+
+ protected:
+  Grounder* grounder_ = nullptr;         // not owned
+  NS_OUTPUT::Output* output_ = nullptr;  // not owned
+};
+
+class BasicProgramEvaluator : public Evaluator {
+ public:
+  BasicProgramEvaluator() = default;
+  ~BasicProgramEvaluator() override;
+
+  // One empty atom table per predicate known now; more are added when an
+  // atom of a later predicate arrives.
+  void initialize(Grounder* grounder) override;
+  // Records a Rule, derives the head of a Fact, ignores any other object;
+  // enters the head atoms into their Domains in every case.
+  void add(NS_OUTPUT::Object* object) override;
+  // Prints the least model as facts and clears everything.
+  void evaluate() override;
+
+  // Derived so far (for tests): the atom of predicate with these arguments.
+  bool isDerived(int predicate, const ValueVector& args) const;
+
+ private:
+  enum State : int32_t { NOT_DERIVED = 0, DERIVED = 1, QUEUED = 2 };
+  struct AtomRecord {
+    int32_t state;
+    Domain* domain;  // not owned
+    std::vector<int32_t> waitingRules;  // one entry per body occurrence seen underived
+  };
+  struct RuleRecord {
+    int32_t head;
+    int32_t pending;  // body occurrences not yet derived
+  };
+  using AtomTable = ChainedHashTable<ValueVector, int32_t, ValueTupleTraits>;
+
+  int32_t atomNumber(const NS_OUTPUT::Atom& atom);
+  void recordRule(const NS_OUTPUT::Rule& rule);
+  void derive(int32_t atom);
+
+  std::vector<AtomTable> tables_;  // by predicate index
+  std::vector<AtomRecord> atoms_;  // by atom number
+  std::vector<RuleRecord> rules_;  // by rule number
+  std::vector<int32_t> stack_;     // derivation worklist, reused
+};
+
+}  // namespace NS_MALTOR
+
+#endif

@@ -1,0 +1,104 @@
+#include "grounder/engine/program.h"
+
+#include <iostream>
+#include <utility>
+
+#include "grounder/engine/evaluator.h"
+#include "grounder/engine/grounder.h"
+
+namespace NS_MALTOR {
+
+Program::Program(int type, std::vector<Statement*>& statements) : type_(type) {
+  statements_.swap(statements);
+}
+
+Program::~Program() = default;
+
+Evaluator* Program::getEvaluator() {
+  if (!evaluator_) {
+    if (type_ == BASIC) {
+      evaluator_ = std::make_unique<BasicProgramEvaluator>();
+    } else {
+      evaluator_ = std::make_unique<Evaluator>();
+    }
+  }
+  return evaluator_.get();
+}
+
+bool Program::check(Grounder* grounder) {
+  if (!checkConditions(grounder)) return false;
+  if (!checkSafety(grounder)) return false;
+  for (Statement* statement : statements_) statement->updateSolved();
+  return true;
+}
+
+bool Program::checkConditions(Grounder* grounder) {
+  LiteralVector nonDomain;
+  for (Statement* statement : statements_) {
+    nonDomain.clear();
+    if (statement->checkConditions(nonDomain)) continue;
+    // The listed literals belong to the statement; they are only printed.
+    std::ostream& err = std::cerr;
+    err << "the following rule cannot be grounded, non domain predicates : { ";
+    for (size_t i = 0; i < nonDomain.size(); ++i) {
+      if (i > 0) err << ", ";
+      nonDomain[i]->print(grounder, err);
+    }
+    err << " }\n\t";
+    statement->print(grounder, err);
+    err << '\n';
+    return false;
+  }
+  return true;
+}
+
+// A statement that fails is retried after each later statement that
+// passes, since a passing statement completes its head predicates. Each
+// position is settled by at most one sweep over the rest: quadratic in the
+// component at worst.
+bool Program::checkSafety(Grounder* grounder) {
+  VarVector unsafe;
+  size_t n = statements_.size();
+  size_t i = 0;
+  while (i < n) {
+    unsafe.clear();
+    if (!statements_[i]->check(grounder, unsafe)) {
+      size_t j = i + 1;
+      for (; j < n; ++j) {
+        unsafe.clear();
+        if (statements_[j]->check(grounder, unsafe)) break;
+      }
+      if (j == n) {
+        std::ostream& err = std::cerr;
+        err << "the following rule cannot be grounded, weakly restricted variables: { ";
+        for (size_t k = 0; k < unsafe.size(); ++k) {
+          if (k > 0) err << ", ";
+          err << grounder->getVarName(unsafe[k]);
+        }
+        err << " }\n\t";
+        statements_[n - 1]->print(grounder, err);
+        err << '\n';
+        return false;
+      }
+      std::swap(statements_[i], statements_[j]);
+    }
+    statements_[i]->removeDefinition();
+    ++i;
+  }
+  return true;
+}
+
+void Program::print(const GlobalStorage* storage, std::ostream& out) const {
+  if (statements_.empty()) return;
+  switch (type_) {
+    case FACT: out << "% fact program:\n"; break;
+    case BASIC: out << "% basic program:\n"; break;
+    default: out << "% normal program:\n"; break;
+  }
+  for (Statement* statement : statements_) {
+    statement->print(storage, out);
+    out << '\n';
+  }
+}
+
+}  // namespace NS_MALTOR
