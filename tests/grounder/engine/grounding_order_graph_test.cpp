@@ -5,10 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "grounder/engine/maltor_exception.h"
+#include "grounder/engine/safety_graph.h"
 #include "search_fakes.h"
 
 namespace {
@@ -183,6 +185,46 @@ TEST(GroundingOrderGraph, NoReadyLiteralIsAnInternalErrorNotALoop) {
       EXPECT_NE(std::string(e.what()).find("internal"), std::string::npos) << e.what();
     }
   }
+}
+
+// The internal error above is unreachable for rules that pass the safety
+// check: random flat rules whose literals enter the same needed and
+// provided sets into both graphs, as every literal class does.
+TEST(GroundingOrderGraph, EverySafeRuleCanBeSorted) {
+  std::mt19937 random(11);
+  int safe = 0;
+  int unsafe = 0;
+  auto randomSet = [&](int numVars, int percent) {
+    VarSet set;
+    for (int v = 1; v <= numVars; ++v) {
+      if (static_cast<int>(random() % 100) < percent) set.insert(v);
+    }
+    return set;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const int numVars = 1 + static_cast<int>(random() % 5);
+    NS_MALTOR::SafetyGraph safety(nullptr);
+    LiteralSpec head{"h", randomSet(numVars, 40), {}, 0.0};
+    safety.addNode(head.needed, head.provided);
+    std::vector<LiteralSpec> body;
+    const int length = 1 + static_cast<int>(random() % 5);
+    for (int i = 0; i < length; ++i) {
+      LiteralSpec l{"b", randomSet(numVars, 25), randomSet(numVars, 40),
+                    static_cast<double>(random() % 3)};
+      safety.addNode(l.needed, l.provided);
+      body.push_back(l);
+    }
+    SortedRule rule({head}, body);
+    if (safety.check()) {
+      ++safe;
+      EXPECT_NO_THROW(rule.sort()) << "round " << round;
+    } else {
+      ++unsafe;
+    }
+  }
+  // Both kinds occur, so the check above is not vacuous.
+  EXPECT_GT(safe, 100);
+  EXPECT_GT(unsafe, 100);
 }
 
 // p(X) :- q(X), #count{ r(X,Y) : s(Y) }. The aggregate opens a group; its
