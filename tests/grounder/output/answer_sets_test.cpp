@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/lparse_check.h"
+#include "tests/support/lparse_check.h"
 #include "ground_trees.h"
 #include "grounder/output/lparse_writer.h"
 #include "grounder/output/solver_bridge.h"
@@ -84,7 +84,7 @@ TEST(ConvertedAnswerSets, AllRoadsAgreeOnRandomPrograms) {
     const std::string text = lparseText(spec);
     SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + text);
     const zorvane_test::LpProgram parsed = zorvane_test::parseLparse(text);
-    if (parsed.numAtoms <= 16) {
+    if (parsed.program.numAtoms <= 16) {
       EXPECT_EQ(show(checkerAnswerSets(text)), show(expected));
     }
     for (int transExt = 0; transExt < 4; ++transExt) {

@@ -19,7 +19,7 @@
 #include "ground_trees.h"
 #include "logic_program/program_builder.h"
 #include "output_fixture.h"
-#include "support/stub_extension.h"
+#include "tests/support/stub_extension.h"
 
 namespace {
 
