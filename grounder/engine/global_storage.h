@@ -96,6 +96,12 @@ class GlobalStorage {
   void setCSPSolver(Plenk::CSPSolver* solver) { cspSolver_ = solver; }
   Plenk::CSPSolver* getCSPSolver() const { return cspSolver_; }
 
+ protected:
+  // Appends (name, arity) to the signature table without a Domain and
+  // without entering the predicate table: for a reader that keeps its own
+  // predicate table and never asks for Domains.
+  void appendSignature(int name, int arity) { predicates_.emplace_back(name, arity); }
+
  private:
   struct StringTraits {
     static uint32_t hash(std::string_view s) { return stringHash(s); }

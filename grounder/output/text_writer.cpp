@@ -27,7 +27,9 @@ void LparseOutput::initialize(GlobalStorage* storage, const SignatureVector* pre
   }
 }
 
-void LparseOutput::print(Object* statement) { statement->printPlain(this, out_); }
+void LparseOutput::print(Object* statement) {
+  if (statement != nullptr) statement->printPlain(this, out_);
+}
 
 void LparseOutput::finalize(bool) {}
 
