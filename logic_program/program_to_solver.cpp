@@ -221,6 +221,16 @@ bool addBodyConstraints(const ProgramBuilder& pb, BuilderBody& b, Solver& s, Cla
   return addNormalBodyClauses(pb, b, shared, single);
 }
 
+// The choice body {extraAtom} of a frozen atom, which supports nothing: the
+// extension makes the extra atom false. Equivalence preprocessing gives the
+// body the extra atom's variable, simple preprocessing a variable of its
+// own, so the body is also told by its one literal.
+bool isExtraAtomBody(const ProgramBuilder& pb, const BuilderBody& b, Var extraVar) {
+  if (!pb.hasExtraAtom || pb.extraAtom < 0 || !b.choice) return false;
+  if (extraVar != 0 && varOf(b.lit) == extraVar) return true;
+  return b.size == 1 && b.positives == 1 && varOf(b.lits()[0]) == static_cast<uint32_t>(pb.extraAtom);
+}
+
 bool addAtomConstraints(ProgramBuilder& pb, BuilderAtom& a, Solver& s, ClauseCreator& shared,
                         ClauseCreator& single) {
   PodVector<BuilderBody*>& bodies = pb.bodies;
@@ -251,7 +261,7 @@ bool addAtomConstraints(ProgramBuilder& pb, BuilderAtom& a, Solver& s, ClauseCre
     const Literal e = b->lit;
     const bool complementPresent = (marks(e) & signOf(complement(e))) != 0;
     if ((marks(e) & signOf(e)) == 0) {
-      if (pb.hasExtraAtom && b->choice && extraVar != 0 && varOf(e) == extraVar) {
+      if (isExtraAtomBody(pb, *b, extraVar)) {
         sawExtra = true;
       } else {
         shared.add(e);
