@@ -354,6 +354,25 @@ TEST(LparseRun, LoopAtomRestingOnAFalseAtomOfItsWeightBody) {
   }
 }
 
+// g :- not p, q. q. p :- g. p :- f. r :- not f. r :- not p. {f}.
+// Equivalence preprocessing makes g the complement of p, so the body {g}
+// of p is p's complement: p must hold. Its unit clause was made while p's
+// support clause was collected, and the support clause, whose first literal
+// it had made false, then asserted that literal: the one answer set
+// {f, p, q} was lost under the default options.
+TEST(LparseRun, AtomWithItsComplementAsBody) {
+  const std::string text = program("1 1 2 1 4 3\n1 3 0 0\n1 4 1 0 1\n1 4 1 0 2\n1 5 1 1 2\n1 5 1 1 4\n3 1 2 0 0\n",
+                                   "1 g\n2 f\n3 q\n4 p\n5 r\n");
+  TempDir dir;
+  const std::string path = dir.write("p.lp", text);
+  for (const char* eq : {"--eq=5", "--eq=1", "--eq=-1", "--eq=0"}) {
+    const RunResult r = runZorvane({"--plenk", "--number=0", eq, path});
+    EXPECT_EQ(r.exitCode, 1) << eq;
+    checkPrintedModels(text, r.out, eq);
+    EXPECT_EQ(answers(r.out), (std::vector<AnswerSet>{{"f", "p", "q"}})) << eq << "\n" << r.out;
+  }
+}
+
 TEST(LparseRun, BraveAndCautiousConsequences) {
   TempDir dir;
   // {a, b}. c :- a. c :- b. :- not a, not b.
