@@ -518,17 +518,20 @@ std::string programText(const TProgram& p) {
   return out.str();
 }
 
-// The number of random programs; ZORVANE_TATOM_PROGRAMS asks for more.
-int randomProgramCount() {
-  const char* text = std::getenv("ZORVANE_TATOM_PROGRAMS");
-  if (text == nullptr) return 1000;
+// A count from the environment, or `fallback`.
+int countFromEnvironment(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return fallback;
   const long n = std::strtol(text, nullptr, 10);
-  return n > 0 && n < 100000000 ? static_cast<int>(n) : 1000;
+  return n >= 0 && n < 100000000 ? static_cast<int>(n) : fallback;
 }
 
+// ZORVANE_TATOM_PROGRAMS asks for more programs, ZORVANE_TATOM_FIRST starts
+// at the program of that number (as a failure names it).
 TEST(TAtomSetup, RandomProgramsMatchBruteForce) {
-  const int count = randomProgramCount();
-  for (int trial = 0; trial != count; ++trial) {
+  const int first = countFromEnvironment("ZORVANE_TATOM_FIRST", 0);
+  const int count = countFromEnvironment("ZORVANE_TATOM_PROGRAMS", 1000);
+  for (int trial = first; trial != first + count; ++trial) {
     std::mt19937 rng(static_cast<uint32_t>(trial) * 2654435761u + 17);
     const TProgram p = randomProgram(rng);
     expectReferenceAnswers(p, allCommandLines, "program " + std::to_string(trial) + ":\n" + programText(p));
