@@ -150,12 +150,14 @@ Literal* Grounder::createAtom(int name, const std::vector<int32_t>& variables) {
 }
 
 void Grounder::addClassicalNegation(int name, int arity) {
+  // Only names of classically negated predicates ("-p") have a complement.
+  const std::string& negated = getString(name);
+  assert(!negated.empty() && negated[0] == '-');
+  if (negated.empty() || negated[0] != '-') return;
   if (!negatedPredicates_.insert({name, arity}).second) return;
   std::vector<int32_t> names;
   names.reserve(static_cast<size_t>(std::max(arity, 0)));
   for (int i = 0; i < arity; ++i) names.push_back(newVariableName());
-  const std::string& negated = getString(name);
-  assert(!negated.empty() && negated[0] == '-');
   int positiveName = internString(negated.substr(1));
   OwnedPointers<Literal> body;
   body.items.push_back(createAtom(positiveName, names));

@@ -81,7 +81,7 @@ TEST(BackjumpTargets, FollowFromTheBindersVariables) {
 // One body literal of a scripted search: the variables it needs and binds,
 // its heuristic value (which fixes the order) and its relation, rows over
 // its variables in ascending uid.
-struct BinderSpec {
+struct BinderShape {
   const char* name;
   VarSet needed;
   VarSet provided;
@@ -100,7 +100,7 @@ struct ScriptedRule {
   std::unique_ptr<BinderSearch> search;
   VarVector order;
 
-  ScriptedRule(const std::vector<BinderSpec>& specs, const VarVector& relevant,
+  ScriptedRule(const std::vector<BinderShape>& shapes, const VarVector& relevant,
                const VarVector& watched) {
     groundable = std::make_unique<RecordingGroundable>(watched, &log);
     head.needed = VarSet(relevant.begin(), relevant.end());
@@ -108,7 +108,7 @@ struct ScriptedRule {
     GroundingOrderGraphBuilder builder(&graph);
     builder.addHead(&head);
     std::vector<Literal*> literals;
-    for (const BinderSpec& s : specs) {
+    for (const BinderShape& s : shapes) {
       body.push_back(std::make_unique<FakeLiteral>(s.name, s.needed, s.provided, s.heuristic));
       FakeLiteral* l = body.back().get();
       VarSet all = s.needed;
@@ -144,7 +144,7 @@ struct ScriptedRule {
 TEST(BinderSearch, JumpsAsScripted) {
   struct Case {
     const char* what;
-    std::vector<BinderSpec> body;
+    std::vector<BinderShape> body;
     VarVector relevant;
     VarVector watched;
     const char* log;
@@ -393,7 +393,7 @@ TEST(BinderSearch, MatchesEqualANestedLoopJoin) {
       if (random() % 3 != 0) relevant.push_back(v);
     }
 
-    std::vector<BinderSpec> specs;
+    std::vector<BinderShape> shapes;
     for (size_t i = 0; i < relations.size(); ++i) {
       const Relation& r = relations[i];
       std::vector<std::vector<int>> rows(r.rows.begin(), r.rows.end());
@@ -404,11 +404,11 @@ TEST(BinderSearch, MatchesEqualANestedLoopJoin) {
                                      v != r.vars.back());
         (needs ? needed : provided).insert(v);
       }
-      specs.push_back({"b", needed, provided, static_cast<double>(random() % 4), rows});
+      shapes.push_back({"b", needed, provided, static_cast<double>(random() % 4), rows});
     }
     VarVector all;
     for (int v = 1; v <= numVars; ++v) all.push_back(v);
-    ScriptedRule rule(specs, relevant, all);
+    ScriptedRule rule(shapes, relevant, all);
     rule.run();
 
     // Nested loops over every assignment of every variable.

@@ -396,6 +396,39 @@ class StubRule : public Statement, public Expandable {
   int groundCount_ = 0;
 };
 
+// A literal that does nothing of its own except what its safety hook says:
+// stands for aggregates and their elements in the safety graph.
+class ScriptedLiteral : public Literal {
+ public:
+  using SafetyHook = std::function<void(SafetyGraph*, bool head, bool delayed)>;
+  explicit ScriptedLiteral(SafetyHook hook) : hook_(std::move(hook)) {}
+
+  void print(const GlobalStorage*, std::ostream& out) const override { out << "scripted"; }
+  void getVars(VarSet&) const override {}
+  bool checkConditions(LiteralVector&) override { return true; }
+  void preprocess(Grounder*, Expandable*) override {}
+  void addDefinition() override {}
+  void removeDefinition() override {}
+  bool solved() const override { return true; }
+  bool isFact(Grounder*) override { return true; }
+  Literal* clone() const override { return new ScriptedLiteral(*this); }
+  IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override { return nullptr; }
+  bool match(Grounder*) override { return true; }
+  NS_OUTPUT::Object* convert() override { return nullptr; }
+  DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
+    return nullptr;
+  }
+  void createNode(GroundingOrderGraphBuilder*, bool) override {}
+  void createNode(SafetyGraph* graph, bool head, bool delayed) override {
+    hook_(graph, head, delayed);
+  }
+  double heuristicValue() const override { return 0.0; }
+  void addIncParam(Grounder*, const Value&) override {}
+
+ private:
+  SafetyHook hook_;
+};
+
 // Builds stub variables, atoms and constraints for the Grounder.
 class StubFactory : public LanguageFactory {
  public:

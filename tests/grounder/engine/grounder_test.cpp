@@ -236,7 +236,7 @@ TEST(GrounderDomains, LiteralIsAddedOncePerRuleThatUsesTheVariable) {
 
 TEST(GrounderClassicalNegation, OneConstraintPerPredicateWithFreshVariables) {
   GrounderFixture f;
-  f.var("I_0");
+  f.grounder.registerVar(f.grounder.internString("I_0"));
   f.rule(f.atom("a"), {new StubAtom(&f.grounder, "-q", {StubTerm::number(1), StubTerm::number(2)})});
   f.rule(f.atom("b"), {new StubAtom(&f.grounder, "-q", {StubTerm::number(3), StubTerm::number(4)})});
   f.rule(f.atom("c"), {new StubAtom(&f.grounder, "-q", {StubTerm::number(5)})});

@@ -25,7 +25,7 @@ using search_fakes::FakeLiteral;
 const double kLast = std::numeric_limits<double>::max();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct LiteralSpec {
+struct LiteralShape {
   const char* name;
   VarSet needed;
   VarSet provided;
@@ -40,13 +40,13 @@ struct SortedRule {
   GroundingOrderGraph graph;
   std::vector<Literal*> order;
 
-  SortedRule(const std::vector<LiteralSpec>& headSpecs, const std::vector<LiteralSpec>& bodySpecs) {
+  SortedRule(const std::vector<LiteralShape>& headShapes, const std::vector<LiteralShape>& bodyShapes) {
     GroundingOrderGraphBuilder builder(&graph);
-    for (const LiteralSpec& s : headSpecs) {
+    for (const LiteralShape& s : headShapes) {
       heads.push_back(std::make_unique<FakeLiteral>(s.name, s.needed, s.provided, s.heuristic));
       builder.addHead(heads.back().get());
     }
-    for (const LiteralSpec& s : bodySpecs) {
+    for (const LiteralShape& s : bodyShapes) {
       body.push_back(std::make_unique<FakeLiteral>(s.name, s.needed, s.provided, s.heuristic));
       builder.addBody(body.back().get());
       order.push_back(body.back().get());
@@ -73,7 +73,7 @@ struct SortedRule {
 TEST(GroundingOrderGraph, ChoosesTheReadyLiteralWithTheLowestValue) {
   struct Case {
     const char* what;
-    std::vector<LiteralSpec> body;
+    std::vector<LiteralShape> body;
     const char* order;
   };
   const Case cases[] = {
@@ -170,7 +170,7 @@ TEST(GroundingOrderGraph, SortingTwiceLeavesTheFirstOrder) {
 }
 
 TEST(GroundingOrderGraph, NoReadyLiteralIsAnInternalErrorNotALoop) {
-  const std::vector<std::vector<LiteralSpec>> bodies = {
+  const std::vector<std::vector<LiteralShape>> bodies = {
       // X needed, nothing binds it.
       {{"q", {}, {1}, 1.0}, {"not r", {2}, {}, 0.0}},
       // Each needs what the other binds.
@@ -204,12 +204,12 @@ TEST(GroundingOrderGraph, EverySafeRuleCanBeSorted) {
   for (int round = 0; round < 2000; ++round) {
     const int numVars = 1 + static_cast<int>(random() % 5);
     NS_MALTOR::SafetyGraph safety(nullptr);
-    LiteralSpec head{"h", randomSet(numVars, 40), {}, 0.0};
+    LiteralShape head{"h", randomSet(numVars, 40), {}, 0.0};
     safety.addNode(head.needed, head.provided);
-    std::vector<LiteralSpec> body;
+    std::vector<LiteralShape> body;
     const int length = 1 + static_cast<int>(random() % 5);
     for (int i = 0; i < length; ++i) {
-      LiteralSpec l{"b", randomSet(numVars, 25), randomSet(numVars, 40),
+      LiteralShape l{"b", randomSet(numVars, 25), randomSet(numVars, 40),
                     static_cast<double>(random() % 3)};
       safety.addNode(l.needed, l.provided);
       body.push_back(l);

@@ -11,7 +11,7 @@
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/safety_graph.h"
-#include "grounder/language/language_fixture.h"
+#include "tests/grounder/language/language_fixture.h"
 #include "grounder/language/literals/assignment_literal.h"
 #include "grounder/language/literals/range_literal.h"
 #include "grounder/language/literals/relation_literal.h"
