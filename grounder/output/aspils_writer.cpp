@@ -209,7 +209,7 @@ void Aggregate::printPils(Output* output, std::ostream* out) {
   // The number comes first, before the elements' atoms.
   uid = output->newUid();
   printParts(literals, output, out);
-  const bool bounded = bounds != 0;
+  const bool bounded = (bounds & (LOWER | UPPER)) != 0;
   const bool compact = (type == COUNT || type == SUM) && (nf == 3 || nf == 4 || nf == 5) && bounded;
   // E: the literals themselves for a count and a compact sum, otherwise
   // one weighted element line per literal.
