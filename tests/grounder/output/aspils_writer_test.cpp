@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/output/objects.h"
+#include "tests/grounder/output/ground_trees.h"
 #include "tests/grounder/output/output_fixture.h"
 
 namespace {
@@ -405,3 +407,103 @@ TEST_F(AspilsWriter, AcceptedByForm) {
 }
 
 }  // namespace
+
+// ---- the shape of every line, over random programs ---------------------------
+
+// Checks the lines of one ASPils output: the header, every line's count
+// (values between it and the closing 0), own numbers 1 .. N each drawn
+// once, and every reference to an earlier line. Gives the first fault.
+std::string checkShape(const std::string& text, int nf, int drawn) {
+  std::istringstream lines(text);
+  std::string line;
+  std::vector<bool> defined(static_cast<size_t>(drawn) + 1, false);
+  auto define = [&](long u) {
+    if (u < 1 || u > drawn || defined[static_cast<size_t>(u)]) return false;
+    defined[static_cast<size_t>(u)] = true;
+    return true;
+  };
+  auto known = [&](long s) {
+    const long u = s < 0 ? -s : s;
+    return u >= 1 && u <= drawn && defined[static_cast<size_t>(u)];
+  };
+  if (!std::getline(lines, line) || line != "1 3 1 " + std::to_string(nf) + " 0 0") {
+    return "header: " + line;
+  }
+  bool ended = false;
+  while (std::getline(lines, line)) {
+    if (ended) return "line after the end: " + line;
+    if (line == "0 0 0") {
+      ended = true;
+      continue;
+    }
+    std::istringstream in(line);
+    std::vector<std::string> f;
+    for (std::string w; in >> w;) f.push_back(w);
+    if (f.size() < 4 || f.back() != "0") return "shape: " + line;
+    const std::string& code = f[0];
+    std::vector<long> v;  // the values after the code, as numbers (atom text: 0)
+    for (size_t i = 1; i + 1 < f.size(); ++i) {
+      v.push_back(code == "4" && i == 3 ? 0 : code == "1d" && i == 3 ? 0 : std::stol(f[i]));
+    }
+    if (code == "1d") {
+      if (f[3] != "1e" || v[0] != v[2] + 2 || static_cast<long>(v.size()) != v[2] + 3) {
+        return "closing list: " + line;
+      }
+      if (!define(v[1])) return "number: " + line;
+      for (size_t i = 3; i < v.size(); ++i) {
+        if (!known(v[i])) return "reference: " + line;
+      }
+      continue;
+    }
+    if (v[0] != static_cast<long>(v.size()) - 1) return "count: " + line;
+    // Which values refer to earlier lines.
+    size_t first = 2, last = v.size();
+    if (code == "4") {
+      first = last;
+    } else if (code == "d") {
+      last = 3;
+    } else if (code == "b") {
+      first = 4;
+    } else if (code == "c") {
+      first = 4;
+      last = 4 + (v.size() - 4) / 2;
+    } else if (code == "1b" || code == "19") {
+      last = 3;
+    } else if (code != "5" && code != "6" && code != "7" && code != "8" && code != "9" &&
+               code != "e" && code != "f" && code != "10" && code != "11") {
+      return "code: " + line;
+    }
+    for (size_t i = first; i < last; ++i) {
+      if (!known(v[i])) return "reference: " + line;
+    }
+    if (!define(v[1])) return "number: " + line;
+  }
+  if (!ended) return "no end line";
+  for (int u = 1; u <= drawn; ++u) {
+    if (!defined[static_cast<size_t>(u)]) return "number never written: " + std::to_string(u);
+  }
+  return "";
+}
+
+TEST(AspilsShape, RandomPrograms) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    tree_test::Spec spec = tree_test::randomSpec(seed);
+    // Normal form 5 takes no max and min aggregates: they become sums there.
+    for (int nf : {5, 7}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", form " << nf);
+      tree_test::Spec s = spec;
+      auto adapt = [nf](tree_test::AggSpec& a) {
+        if (nf == 5 && a.type != Aggregate::COUNT) a.type = Aggregate::SUM;
+      };
+      for (tree_test::Statement& st : s.statements) {
+        adapt(st.headAggregate);
+        for (tree_test::BodyItem& b : st.body) adapt(b.aggregate);
+      }
+      tree_test::TreeBuilder builder(s.numAtoms);
+      std::ostringstream text;
+      PilsOutput writer(&text, nf);
+      builder.feed(writer, s);
+      EXPECT_EQ(checkShape(text.str(), nf, writer.getNextUid() - 1), "") << text.str();
+    }
+  }
+}
