@@ -48,10 +48,13 @@ bool Solver::resolveConflict() {
     saved.clear();
   }
   if (numLevels_ == btLevel_) return backtrack();
-  ClauseCreator cc(*this);
+  ClauseCreator& cc = learntCreator_;
   uint32_t u = analyzeConflict(cc);
+  // u lies below the conflict level and btLevel_ below it too (the case
+  // numLevels_ == btLevel_ left above), so there is always a level to undo.
   uint32_t target = std::max(u, btLevel_);
-  if (target < numLevels_) undoSequence(target);
+  assert(target < numLevels_);
+  undoSequence(target);
   bool ok = cc.create();
   if (u < btLevel_ && ok) {
     Literal asserted = trail_.back();

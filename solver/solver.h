@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "solver/clause.h"
 #include "solver/constraint.h"
 #include "solver/literal.h"
 #include "solver/pod_vector.h"
@@ -26,7 +27,6 @@
 namespace Plenk {
 
 class CSPSolver;
-class ClauseCreator;
 
 struct SolverStats {
   uint64_t models = 0;
@@ -307,6 +307,9 @@ class Solver {
   CSPSolver* cspSolver_ = nullptr;
   LitVec cspLits_;  // scratch: new t-atom literals handed to the extension
   LitVec redundantStack_;  // scratch of the recursive redundancy test
+  // The learnt nogood of each conflict; restarted by analyzeConflict, so
+  // that its literal buffer is reused instead of allocated per conflict.
+  ClauseCreator learntCreator_{*this};
 };
 
 // Throws std::runtime_error("Unsupported Pointer-Alignment!") when heap
