@@ -97,14 +97,13 @@ ProgramBuilder::ProgramBuilder() { varTypes.push_back(sentinelVarType); }
 
 ProgramBuilder::~ProgramBuilder() { reset(true); }
 
-ProgramBuilder& ProgramBuilder::startProgram(DefaultUnfoundedCheck* check, int32_t eqIters) {
-  // Handing in the check the builder already owns keeps it alive.
-  if (check != nullptr && check == unfoundedCheck_) ownsCheck_ = false;
+ProgramBuilder& ProgramBuilder::startProgram(std::unique_ptr<DefaultUnfoundedCheck> check,
+                                             int32_t eqIters) {
   reset(true);
   appendAtom();
   eqIterations = eqIters;
   symbols = SymbolTable();
-  setUnfoundedCheck(check, true);
+  setUnfoundedCheck(std::move(check));
   ended = false;
   return *this;
 }
@@ -120,7 +119,7 @@ void ProgramBuilder::reset(bool full) {
   for (BuilderAtom* a : atoms) delete a;
   atoms.clear();
   atomMap.clear();
-  setUnfoundedCheck(nullptr, false);
+  setUnfoundedCheck(nullptr);
   incremental.reset();
   computeFalse.clear();
   varTypes.clear();
@@ -147,10 +146,9 @@ ProgramBuilder& ProgramBuilder::updateProgram() {
   return *this;
 }
 
-void ProgramBuilder::setUnfoundedCheck(DefaultUnfoundedCheck* check, bool owned) {
-  if (ownsCheck_ && unfoundedCheck_ != check) delete unfoundedCheck_;
-  unfoundedCheck_ = check;
-  ownsCheck_ = check != nullptr && owned;
+void ProgramBuilder::setUnfoundedCheck(std::unique_ptr<DefaultUnfoundedCheck> check) {
+  unfoundedCheck_ = check.get();
+  ownedCheck_ = std::move(check);
 }
 
 ProgramBuilder::IncrementalState& ProgramBuilder::incrementalState() {

@@ -27,13 +27,14 @@
 #include <memory>
 #include <utility>
 
+#include "logic_program/unfounded_check.h"
+#include "solver/constraint.h"
 #include "solver/literal.h"
 #include "solver/pod_vector.h"
 #include "solver/symbol_table.h"
 
 namespace Plenk {
 
-class DefaultUnfoundedCheck;
 class MinimizeConstraint;
 class ProgramBuilder;
 class ProgramPreprocessor;
@@ -279,7 +280,8 @@ class ProgramBuilder {
   // a contradictory compute statement) and takes ownership of the
   // unfounded-set check, which may be null. Must precede every other
   // operation. The extra-atom fields keep their values.
-  ProgramBuilder& startProgram(DefaultUnfoundedCheck* unfoundedCheck, int32_t eqIterations);
+  ProgramBuilder& startProgram(std::unique_ptr<DefaultUnfoundedCheck> unfoundedCheck,
+                               int32_t eqIterations);
   // Deletes all bodies and minimize statements; a full reset also the atoms,
   // the owned check, the incremental state and the compute statement.
   void reset(bool full);
@@ -290,9 +292,9 @@ class ProgramBuilder {
   // when the program is inconsistent. Defined with the translation into
   // solver constraints.
   bool endProgram(Solver& s, bool initialLookahead, bool finishSolver);
-  // The minimize constraint of all minimize statements (owned by the
-  // caller), or null without any. Defined with endProgram.
-  MinimizeConstraint* createMinimize(Solver& s);
+  // The minimize constraint of all minimize statements, or null without
+  // any. Defined with endProgram.
+  ConstraintPtr<MinimizeConstraint> createMinimize(Solver& s);
 
   // ---- atoms ----------------------------------------------------------------
   uint32_t newAtom();
@@ -323,11 +325,13 @@ class ProgramBuilder {
 
   // ---- the unfounded-set check ------------------------------------------
   DefaultUnfoundedCheck* unfoundedCheck() const { return unfoundedCheck_; }
-  bool ownsUnfoundedCheck() const { return ownsCheck_; }
-  // Replaces the check; an owned previous one is deleted.
-  void setUnfoundedCheck(DefaultUnfoundedCheck* check, bool owned);
-  // Hands the check over to a new owner; the builder still refers to it.
-  void releaseUnfoundedCheck() { ownsCheck_ = false; }
+  bool ownsUnfoundedCheck() const { return ownedCheck_ != nullptr; }
+  // Replaces the check and owns the new one; an owned previous one is
+  // deleted.
+  void setUnfoundedCheck(std::unique_ptr<DefaultUnfoundedCheck> check);
+  // Hands the owned check (null when the builder owns none) to the caller;
+  // the builder still refers to it.
+  std::unique_ptr<DefaultUnfoundedCheck> releaseUnfoundedCheck() { return std::move(ownedCheck_); }
 
   // ---- the program --------------------------------------------------------
   // Written directly by the grounder's solver bridge: it names the extra
@@ -371,8 +375,10 @@ class ProgramBuilder {
   void clearRuleMarks(const BuilderRule& r);
   IncrementalState& incrementalState();
 
+  // The check of the program: held by ownedCheck_ until endProgram hands it
+  // to the solver, referred to afterwards (a later step reads its loop mode).
   DefaultUnfoundedCheck* unfoundedCheck_ = nullptr;
-  bool ownsCheck_ = false;
+  std::unique_ptr<DefaultUnfoundedCheck> ownedCheck_;  // null or unfoundedCheck_
 };
 
 }  // namespace Plenk

@@ -65,8 +65,8 @@ bool Solver::resolveConflict() {
 
 uint32_t Solver::analyzeConflict(ClauseCreator& cc) {
   const uint32_t dl = numLevels_;
-  strategies_.heuristic->undoUntil(*this, levels_[dl - 1].trailPos);
-  strategies_.heuristic->updateReason(*this, conflict_, 0);
+  strategies_.heuristic()->undoUntil(*this, levels_[dl - 1].trailPos);
+  strategies_.heuristic()->updateReason(*this, conflict_, 0);
   analysisLits_.clear();
   uint32_t mask = 0;
   uint32_t open = 0;  // literals of the conflict level still to resolve
@@ -103,7 +103,7 @@ uint32_t Solver::analyzeConflict(ClauseCreator& cc) {
     r.clear();
     if (open == 0) break;
     reason(varOf(p)).reason(p, r);
-    strategies_.heuristic->updateReason(*this, r, p);
+    strategies_.heuristic()->updateReason(*this, r, p);
   }
   if (queueFront_ > trail_.size()) queueFront_ = trail_.size();
   cc.startAsserting(CT_CONFLICT, complement(p));

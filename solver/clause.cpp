@@ -376,10 +376,10 @@ bool ClauseCreator::create(Clause** out) {
     s.conflict().push_back(0);
     return false;
   }
-  if (type_ == CT_STATIC && s.strategies().satPrePro != nullptr) {
-    return s.strategies().satPrePro->addClause(lits_);
+  if (type_ == CT_STATIC && s.strategies().satPrePro() != nullptr) {
+    return s.strategies().satPrePro()->addClause(lits_);
   }
-  s.strategies().heuristic->newConstraint(s, lits_.begin(), n, type_);
+  s.strategies().heuristic()->newConstraint(s, lits_.begin(), n, type_);
   const bool asserting =
       asserting_ || (secondWatch_ < n && s.isFalse(lits_[secondWatch_]));
   if (n > 3) {

@@ -14,7 +14,8 @@
 
 namespace Plenk {
 
-Lookahead::Lookahead(int kind, DecisionHeuristic* heuristic) : heuristic_(heuristic), kind_(kind) {}
+Lookahead::Lookahead(int kind, std::unique_ptr<DecisionHeuristic> heuristic)
+    : heuristic_(std::move(heuristic)), kind_(kind) {}
 
 Lookahead::~Lookahead() = default;
 

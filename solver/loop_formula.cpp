@@ -54,7 +54,7 @@ void LoopFormula::updateHeuristic(Solver& s) {
   const Literal saved = L[slot()];
   for (uint32_t i = slotEnd_ + 1; i != end_; ++i) {
     L[slot()] = unmarked(L[i]);
-    s.strategies().heuristic->newConstraint(s, L + 1, numBody() + 1, CT_LOOP);
+    s.strategies().heuristic()->newConstraint(s, L + 1, numBody() + 1, CT_LOOP);
   }
   L[slot()] = saved;
 }

@@ -245,7 +245,7 @@ bool MinimizeConstraint::selectAfterRestart(Solver& s) {
     }
   }
   if (s.numAssigned() + s.numEliminated() == s.numVars()) return false;
-  Literal p = s.strategies().heuristic->select(s);
+  Literal p = s.strategies().heuristic()->select(s);
   const Var v = varOf(p);
   if (v == 0) return true;
   if (s.strategies().saveProgress) {
@@ -271,7 +271,7 @@ void MinimizeConstraint::printOptimum(std::ostream& os) const {
   os << '\n';
 }
 
-MinimizeEnumerator::~MinimizeEnumerator() { destroyConstraint(constraint_); }
+MinimizeEnumerator::~MinimizeEnumerator() = default;
 
 void MinimizeEnumerator::reportModel(Solver& s) {
   Enumerator::reportModel(s);

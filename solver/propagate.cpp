@@ -82,7 +82,7 @@ bool Solver::unitPropagate() {
 bool Solver::propagate() {
   uint32_t start = queueFront_;
   for (;;) {
-    if (!unitPropagate() || !strategies_.postProp->propagate()) break;
+    if (!unitPropagate() || !strategies_.postProp()->propagate()) break;
     // Whatever the post propagator or the extension forced is propagated
     // before the round ends: no assignment is left half-propagated.
     if (queueFront_ != trail_.size()) continue;
@@ -97,7 +97,7 @@ bool Solver::propagate() {
     if (!again && queueFront_ == trail_.size()) return true;
   }
   queueFront_ = trail_.size();
-  strategies_.postProp->reset();
+  strategies_.postProp()->reset();
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "solver/sat_elite.h"
 
 #include <ctime>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -126,11 +127,11 @@ bool SatElite::addToSolver(const LitVec& clause) {
   SolverStrategies& st = solver_->strategies();
   struct Reinstall {
     SolverStrategies& st;
-    SatPreprocessor* p;
+    std::unique_ptr<SatPreprocessor> p;
     ~Reinstall() {
-      if (p != nullptr) st.setSatPrePro(p);
+      if (p != nullptr) st.setSatPrePro(std::move(p));
     }
-  } reinstall{st, st.satPrePro == this ? st.releaseSatPrePro() : nullptr};
+  } reinstall{st, st.satPrePro() == this ? st.releaseSatPrePro() : nullptr};
   ClauseCreator cc(*solver_);
   cc.start(CT_STATIC);
   for (Literal x : clause) cc.add(x);

@@ -40,7 +40,7 @@ int Solver::search(uint64_t maxConflicts, uint32_t maxLearnts, double randomProb
         if (!hasConflict()) continue;
       } else if (cspSolver_ == nullptr || cspSolver_->acceptModel()) {
         ++stats_.models;
-        if (strategies_.satPrePro != nullptr) strategies_.satPrePro->extendModel(assign_);
+        if (strategies_.satPrePro() != nullptr) strategies_.satPrePro()->extendModel(assign_);
         return 1;
       } else {
         assert(hasConflict() && "a rejected model must leave a conflict");
@@ -104,7 +104,7 @@ uint64_t RestartSchedule::next() {
 
 bool modelIsKept(const Solver& s) {
   return (s.cspSolver() != nullptr && s.cspSolver()->keepAssignment()) ||
-         (s.strategies().satPrePro != nullptr && s.strategies().satPrePro->hasEliminated());
+         (s.strategies().satPrePro() != nullptr && s.strategies().satPrePro()->hasEliminated());
 }
 
 bool solve(Solver& s, uint32_t maxModels, SolveParams& p) {

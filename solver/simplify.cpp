@@ -45,7 +45,7 @@ bool removeTernaryEntry(PodVector<TernaryPair>& list, Literal x) {
 bool Solver::simplify() {
   if (numLevels_ != 0) return true;
   if (trail_.empty()) {
-    strategies_.heuristic->simplify(*this, 0);
+    strategies_.heuristic()->simplify(*this, 0);
     if (hasConflict()) return false;
   }
   for (;;) {
@@ -53,7 +53,7 @@ bool Solver::simplify() {
     if (s >= trail_.size() && !shuffle_) return true;
     if (!propagate()) return false;
     simplifySAT();
-    strategies_.heuristic->simplify(*this, s);
+    strategies_.heuristic()->simplify(*this, s);
     if (hasConflict()) return false;
   }
 }

@@ -16,6 +16,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 
 #include "solver/clause.h"
 #include "solver/constraint.h"
@@ -151,7 +152,7 @@ class Solver {
   const PodVector<LearntConstraint*>& learnts() const { return learnts_; }
   const PodVector<ImpliedLiteral>& implied() const { return implied_; }
   const WatchList& watches(Literal p) const { return watches_[watchIndex(p)]; }
-  SelectRandom* randomHeuristic() const { return randHeuristic_; }
+  SelectRandom* randomHeuristic() const { return randHeuristic_.get(); }
   bool shuffleRequested() const { return shuffle_; }
   void requestShuffle() { shuffle_ = true; }
 
@@ -302,7 +303,7 @@ class Solver {
   uint32_t btLevel_ = 0;
   uint32_t numEliminated_ = 0;
   uint64_t numPropagated_ = 0;
-  SelectRandom* randHeuristic_ = nullptr;
+  std::unique_ptr<SelectRandom> randHeuristic_;  // while the probability is positive
   bool shuffle_ = false;
   CSPSolver* cspSolver_ = nullptr;
   LitVec cspLits_;  // scratch: new t-atom literals handed to the extension

@@ -100,7 +100,7 @@ BasicAggregate::BasicAggregate(Solver& s, Literal W, const WeightLitVec& lits, i
     cursor() = 1;
     forcedCount() = 0;
   }
-  s.strategies().heuristic->newConstraint(s, L, size_, CT_STATIC);
+  s.strategies().heuristic()->newConstraint(s, L, size_, CT_STATIC);
 }
 
 void BasicAggregate::destroy() {

@@ -21,7 +21,7 @@ class HeuristicFixture : public ::testing::Test {
  protected:
   void make(H* heuristic, uint32_t n) {
     h = heuristic;
-    s.strategies().setHeuristic(h);
+    s.strategies().setHeuristic(std::unique_ptr<DecisionHeuristic>(h));
     for (uint32_t i = 0; i != n; ++i) s.addVar(ATOM_VAR);
     s.startAddConstraints();
   }
