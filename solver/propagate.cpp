@@ -25,6 +25,8 @@ bool Solver::unitPropagate() {
   } counter{*this, firstQueued};
   while (queueFront_ < trail_.size()) {
     const Literal p = trail_[queueFront_++];
+    // The watches of p say what follows from p being true.
+    assert(isTrue(p) && "a queued trail literal is true");
     WatchList& wl = watches_[watchIndex(p)];
 
     // Forcing literals never changes binary or ternary lists, so they are
