@@ -10,7 +10,8 @@
 //
 // This file declares the state, the assignment and propagation operations
 // (solver.cpp, propagate.cpp, simplify.cpp); conflict analysis, learnt
-// nogood deletion and search live in analyze.cpp and search.cpp.
+// nogood deletion and search live in analyze.cpp and search.cpp, the solve
+// driver of solve.h in solve.cpp.
 #ifndef ZORVANE_SOLVER_SOLVER_H
 #define ZORVANE_SOLVER_SOLVER_H
 
