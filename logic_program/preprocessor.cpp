@@ -458,8 +458,7 @@ uint32_t ProgramPreprocessor::classifyAtom(uint32_t h, uint32_t t) {
       const uint32_t b = occurrences[j];
       BuilderBody* next = builder.bodies[b];
       if (next->removed) {
-        occurrences[j] = occurrences.back();
-        occurrences.pop_back();
+        occurrences.swapRemove(j);
         continue;
       }
       bool reached = true;

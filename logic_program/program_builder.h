@@ -32,6 +32,7 @@
 #include "solver/literal.h"
 #include "solver/pod_vector.h"
 #include "solver/symbol_table.h"
+#include "solver/variable_size.h"
 
 namespace Plenk {
 
@@ -65,6 +66,14 @@ inline Literal atomLiteral(uint32_t atom, bool positive) {
 
 // A node literal of 2 or 3 (the constant false) means "no variable".
 inline bool hasVariable(Literal nodeLit) { return (nodeLit >> 1) != 1; }
+
+// Bits of ProgramBuilder::atomMarks: the atom occurs positively or
+// negatively in the body, or is a head. The two sign bits also serve as the
+// scratch marks of solver variables in `varTypes` during preprocessing.
+constexpr uint8_t positiveMark = 1;
+constexpr uint8_t negativeMark = 2;
+constexpr uint8_t headMark = 4;
+inline uint8_t signMark(Literal x) { return isNegative(x) ? negativeMark : positiveMark; }
 
 // x clamped to the int32 range: sums of weights are taken in 64 bits and
 // saturate where they are stored.
@@ -189,6 +198,8 @@ struct BodyHashes {
 // literals, positive ones first, each group in the order of the first rule
 // that created the body. Preprocessing only ever shortens the literal list.
 class BuilderBody {
+  using Block = VariableSize<BuilderBody, uint32_t>;
+
  public:
   // The node of the simplified rule r (not a minimize statement): resolves
   // the body atoms and clears their marks. The atoms' occurrence lists are
@@ -198,8 +209,8 @@ class BuilderBody {
   BuilderBody(const BuilderBody&) = delete;
   BuilderBody& operator=(const BuilderBody&) = delete;
 
-  uint32_t* lits() { return reinterpret_cast<uint32_t*>(this + 1); }
-  const uint32_t* lits() const { return reinterpret_cast<const uint32_t*>(this + 1); }
+  uint32_t* lits() { return Block::elements(this); }
+  const uint32_t* lits() const { return Block::elements(this); }
 
   RuleType kind() const {
     if (aggregate) return aggregate->weights ? weightRule : constraintRule;
@@ -254,6 +265,7 @@ class BuilderBody {
   std::unique_ptr<AggregateInfo> aggregate;  // constraint and weight bodies
 
  private:
+  friend Block;
   BuilderBody(uint32_t numLits, uint32_t numPositives, bool isChoice);
   ~BuilderBody() = default;
 };
@@ -341,8 +353,8 @@ class ProgramBuilder {
   bool extraRuleAdded = false;  // the choice rule {extraAtom}. was added
   SymbolTable symbols;
   BuilderRule rule;  // scratch rule of the frozen-atom step
-  // Per atom id: 1 positive in the body, 2 negative, 4 head. All zero
-  // between operations.
+  // Per atom id: positiveMark, negativeMark, headMark. All zero between
+  // operations.
   PodVector<uint8_t> atomMarks;
   // Body hash -> body id, one entry per body; equal keys in insertion order.
   std::multimap<uint32_t, uint32_t> bodyIndex;

@@ -98,10 +98,7 @@ Literal Lookahead::select(Solver& s) {
   const Var v = varOf(x);
   if (v == 0) return x;
   assert(s.value(v) == value_free && "the wrapped heuristic chose an assigned variable");
-  if (s.strategies().saveProgress) {
-    const uint8_t saved = s.state(v).savedValue();
-    if (saved != 0) x = saved == value_false ? negLit(v) : posLit(v);
-  }
+  if (s.strategies().saveProgress) x = savedSignLiteral(s.state(v), x);
   s.assume(x);
   return 0;
 }

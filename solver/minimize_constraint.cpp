@@ -248,10 +248,7 @@ bool MinimizeConstraint::selectAfterRestart(Solver& s) {
   Literal p = s.strategies().heuristic()->select(s);
   const Var v = varOf(p);
   if (v == 0) return true;
-  if (s.strategies().saveProgress) {
-    const uint8_t saved = s.state(v).savedValue();
-    if (saved != 0) p = saved == value_false ? negLit(v) : posLit(v);
-  }
+  if (s.strategies().saveProgress) p = savedSignLiteral(s.state(v), p);
   return s.assume(p);
 }
 

@@ -42,14 +42,10 @@ SatClause::SatClause(const Literal* lits, uint32_t size) : sig_{0, 0}, sizeQueue
 
 SatClause* SatClause::newClause(const Literal* lits, uint32_t size) {
   assert(size <= sizeMask);
-  void* mem = ::operator new(sizeof(SatClause) + static_cast<size_t>(size) * sizeof(Literal));
-  return new (mem) SatClause(lits, size);
+  return Block::create(size, lits, size);
 }
 
-void SatClause::destroy() {
-  this->~SatClause();
-  ::operator delete(static_cast<void*>(this));
-}
+void SatClause::destroy() { Block::destroy(this); }
 
 void SatClause::updateSignature() {
   uint64_t s = 0;
@@ -304,14 +300,8 @@ void SatElite::watchClause(uint32_t slot) {
 }
 
 void SatElite::unwatchClause(uint32_t slot) {
-  PodVector<WatchEntry>& wl = occurs_[varOf((*slots_[slot])[0])].watched;
-  for (uint32_t i = 0; i != wl.size(); ++i) {
-    if (wl[i].slot == slot) {
-      wl[i] = wl.back();
-      wl.pop_back();
-      return;
-    }
-  }
+  occurs_[varOf((*slots_[slot])[0])].watched.swapRemoveFirst(
+      [slot](const WatchEntry& w) { return w.slot == slot; });
 }
 
 void SatElite::removeClause(uint32_t slot, bool del) {

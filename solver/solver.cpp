@@ -161,14 +161,7 @@ ConstraintWatch* Solver::findWatch(Literal p, Constraint* c) {
 
 void Solver::removeUndoWatch(uint32_t level, Constraint* c) {
   if (level == 0 || level > numLevels_) return;
-  PodVector<Constraint*>& undo = levels_[level - 1].undo;
-  for (uint32_t i = 0; i != undo.size(); ++i) {
-    if (undo[i] == c) {
-      undo[i] = undo.back();
-      undo.pop_back();
-      return;
-    }
-  }
+  levels_[level - 1].undo.swapRemoveValue(c);
 }
 
 uint32_t Solver::numWatches(Literal p) const {
@@ -205,10 +198,7 @@ bool Solver::decide() {
   Var v = varOf(p);
   if (v == 0) return true;
   assert(value(v) == value_free && "the heuristic chose an assigned variable");
-  if (strategies_.saveProgress) {
-    uint8_t saved = assign_[v].savedValue();
-    if (saved != 0) p = saved == value_false ? negLit(v) : posLit(v);
-  }
+  if (strategies_.saveProgress) p = savedSignLiteral(assign_[v], p);
   // An assigned literal leaves a conflict; search resolves it.
   assume(p);
   return true;

@@ -17,17 +17,9 @@ void DecisionHeuristic::undoUntil(const Solver&, uint32_t) {}
 void DecisionHeuristic::newConstraint(const Solver&, const Literal*, uint32_t, ConstraintType) {}
 void DecisionHeuristic::updateReason(const Solver&, const LitVec&, Literal) {}
 
-namespace {
-
-Literal preferredLiteral(const Solver& s, Var v) {
-  return s.state(v).isBody() ? posLit(v) : negLit(v);
-}
-
-}  // namespace
-
 Literal SelectFirst::select(Solver& s) {
   for (Var v = 1; v <= s.numVars(); ++v) {
-    if (s.value(v) == value_free) return preferredLiteral(s, v);
+    if (s.value(v) == value_free) return preferredLiteral(s.state(v), v);
   }
   return 0;
 }
@@ -45,7 +37,7 @@ Literal SelectRandom::select(Solver& s) {
   for (uint32_t k = 0; k != n; ++k, ++cursor) {
     if (cursor >= n) cursor = 0;
     Var v = vars[cursor];
-    if (s.value(v) == value_free) return preferredLiteral(s, v);
+    if (s.value(v) == value_free) return preferredLiteral(s.state(v), v);
   }
   return 0;
 }
