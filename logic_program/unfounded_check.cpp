@@ -10,6 +10,9 @@
 // for new support is left to the post propagator.
 #include "logic_program/unfounded_check.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "logic_program/program_builder.h"
 #include "solver/clause.h"
 #include "solver/solver.h"
@@ -98,12 +101,15 @@ void UfsNormal::handleFalseLiteral(DefaultUnfoundedCheck& check, uint32_t data) 
 UfsAggregate::UfsAggregate(Literal x, uint32_t scc) : UfsBodyNode(x, scc) {}
 
 uint32_t UfsAggregate::predPosition(const DefaultUnfoundedCheck::UfsAtomNode& a) const {
-  uint32_t i = 0;
-  while (preds[i] != &a) {
-    assert(preds[i] != nullptr);
-    ++i;
-  }
-  return i;
+  assert(predOrder_ != nullptr);
+  const uint32_t n = static_cast<uint32_t>(weights_[0]);
+  const PredPosition* first = predOrder_.get();
+  const PredPosition* it = std::lower_bound(
+      first, first + n, &a, [](const PredPosition& x, const DefaultUnfoundedCheck::UfsAtomNode* y) {
+        return std::less<const DefaultUnfoundedCheck::UfsAtomNode*>()(x.node, y);
+      });
+  assert(it != first + n && it->node == &a && "a is a pred of the body");
+  return it->position;
 }
 
 bool UfsAggregate::init(NodeList which, const BuilderBody& b,
@@ -170,6 +176,16 @@ bool UfsAggregate::init(NodeList which, const BuilderBody& b,
     }
   }
   assert(pred == count && numExternal_ == external);
+  if (weights_ && count != 0) {
+    predOrder_.reset(new PredPosition[count]);
+    for (uint32_t i = 0; i != count; ++i) predOrder_[i] = PredPosition{preds[i], i};
+    std::sort(predOrder_.get(), predOrder_.get() + count,
+              [](const PredPosition& x, const PredPosition& y) {
+                std::less<const DefaultUnfoundedCheck::UfsAtomNode*> before;
+                if (x.node != y.node) return before(x.node, y.node);
+                return x.position < y.position;
+              });
+  }
   bound_ = b.bound();
   sourcedWeight_ = 0;
   return externalWeight_ >= bound_;
@@ -186,12 +202,12 @@ bool UfsAggregate::hasSource() {
 
 bool UfsAggregate::addSourcedPredecessor(const DefaultUnfoundedCheck::UfsAtomNode& a) {
   const bool below = sourcedWeight_ + externalWeight_ < bound_;
-  sourcedWeight_ += predWeight(predPosition(a));
+  sourcedWeight_ += weightOfPred(a);
   return below && sourcedWeight_ + externalWeight_ >= bound_;
 }
 
 bool UfsAggregate::removeSourcedPredecessor(const DefaultUnfoundedCheck::UfsAtomNode& a) {
-  sourcedWeight_ -= predWeight(predPosition(a));
+  sourcedWeight_ -= weightOfPred(a);
   // Support that rests on preds at all is searched for again.
   return externalWeight_ < bound_;
 }

@@ -349,7 +349,17 @@ class UfsAggregate : public DefaultUnfoundedCheck::UfsBodyNode {
   int64_t externalLitWeight(uint32_t i) const {
     return weights_ ? weights_[weights_[0] + 1 + i] : 1;
   }
+  // The first position of a in preds: a binary search of predOrder_.
   uint32_t predPosition(const DefaultUnfoundedCheck::UfsAtomNode& a) const;
+  // The weight a source change of pred a moves.
+  int64_t weightOfPred(const DefaultUnfoundedCheck::UfsAtomNode& a) const {
+    return weights_ ? predWeight(predPosition(a)) : 1;
+  }
+
+  struct PredPosition {
+    const DefaultUnfoundedCheck::UfsAtomNode* node;
+    uint32_t position;
+  };
 
   DefaultUnfoundedCheck* checkOwner_ = nullptr;
   // numExternal_ entries: the literals that support the body from outside
@@ -361,6 +371,9 @@ class UfsAggregate : public DefaultUnfoundedCheck::UfsBodyNode {
   // Weight bodies only: [number of preds, pred weights in preds order,
   // weights of externalLits in order].
   std::unique_ptr<int32_t[]> weights_;
+  // Weight bodies only: the preds with their positions, ordered by node
+  // address and position.
+  std::unique_ptr<PredPosition[]> predOrder_;
   int64_t totalWeight_ = 0;     // literals not false at init
   int64_t bound_ = 0;
   int64_t externalWeight_ = 0;  // externalLits not false (lazily refreshed)
