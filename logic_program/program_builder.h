@@ -27,6 +27,7 @@
 #include <memory>
 #include <utility>
 
+#include "logic_program/body_index.h"
 #include "logic_program/unfounded_check.h"
 #include "solver/constraint.h"
 #include "solver/literal.h"
@@ -357,7 +358,7 @@ class ProgramBuilder {
   // operations.
   PodVector<uint8_t> atomMarks;
   // Body hash -> body id, one entry per body; equal keys in insertion order.
-  std::multimap<uint32_t, uint32_t> bodyIndex;
+  BodyIndex bodyIndex;
   PodVector<BuilderBody*> bodies;  // owned; index = body id
   PodVector<BuilderAtom*> atoms;   // owned; index = atom id
   std::map<uint32_t, uint32_t> atomMap;  // atom -> representative atom
