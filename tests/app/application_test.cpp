@@ -101,15 +101,18 @@ TEST(ApplicationExtension, DeletedAfterTheRunOrWithTheApplication) {
   const std::string path = tempPath("extension.lp");
   for (const Case& c : cases) {
     std::ofstream(path) << c.program;
-    std::string words[] = {"zorvane", "--plenk", "--quiet", path};
-    char* argv[] = {&words[0][0], &words[1][0], &words[2][0], &words[3][0], nullptr};
+    // Simple preprocessing: the equivalence passes sort with the nothrow
+    // allocation, which this program's replacement of operator new (the
+    // allocation failure test) does not pair with its delete.
+    std::string words[] = {"zorvane", "--plenk", "--quiet", "--eq=0", path};
+    char* argv[] = {&words[0][0], &words[1][0], &words[2][0], &words[3][0], &words[4][0], nullptr};
     int deleted = 0;
     {
       Application app;
       app.cspSolver.reset(new CountedExtension(deleted));
       bool raised = false;
       try {
-        app.run(4, argv);
+        app.run(5, argv);
       } catch (const Plenk::ReadError&) {
         raised = true;
       }
