@@ -2,7 +2,7 @@
 // of the extension the application owns.
 #include <gtest/gtest.h>
 
-#include "support/stub_extension.h"
+#include "tests/support/stub_extension.h"
 
 #include <unistd.h>
 

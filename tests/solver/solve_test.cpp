@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "cnf_fixtures.h"
+#include "tests/support/cnf.h"
 #include "solver/clause.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
