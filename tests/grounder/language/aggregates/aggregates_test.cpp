@@ -424,5 +424,27 @@ TEST_F(AggregatesTest, PreprocessingRoutesPoolsToElementsAndBindersToConditions)
   EXPECT_EQ(printed(*outer.literals[0]), "p(2) | b");
 }
 
+// 200,000 instances with every atom twice: the repeats are found by
+// hashing, so this grounds in linear time (a pairwise test would not end).
+TEST_F(AggregatesTest, LargeCountsDropRepeatsInLinearTime) {
+  const int n = 100000;
+  for (int i = 0; i < n; ++i) {
+    addAtom("big", {i}, true);
+    addAtom("v", {i});
+  }
+  auto count = agg<CountAggregate>({over("v", "big", num(1)), over("v", "big", num(1))},
+                                   num(n), num(n));
+  count->ground(&grounder, PREPARE);
+  ASSERT_TRUE(count->match(&grounder));
+  EXPECT_FALSE(count->isFact(&grounder));
+  EXPECT_EQ(count->element(0)->numInstances(), static_cast<size_t>(n));
+  EXPECT_EQ(count->element(1)->numInstances(), 0u);
+  std::unique_ptr<NS_OUTPUT::Object> o(count->convert());
+  auto* ground = static_cast<NS_OUTPUT::Aggregate*>(o.get());
+  EXPECT_EQ(ground->literals.size(), static_cast<size_t>(n));
+  EXPECT_EQ(ground->bounds, NS_OUTPUT::Aggregate::LOWER);
+  EXPECT_EQ(ground->lower, n);
+}
+
 }  // namespace
 }  // namespace language_test
