@@ -16,26 +16,6 @@
 
 namespace NS_MALTOR {
 
-void TermListDeleter::operator()(TermVector* list) const {
-  for (Term* term : *list) delete term;
-  delete list;
-}
-
-namespace {
-
-OwnedTermList cloneTerms(const TermVector& terms) {
-  OwnedTermList copy(new TermVector());
-  copy->reserve(terms.size());
-  for (const Term* term : terms) {
-    std::unique_ptr<Term> clone(term->clone());
-    copy->push_back(clone.get());
-    clone.release();
-  }
-  return copy;
-}
-
-}  // namespace
-
 PredicateLiteral::PredicateLiteral(Grounder* grounder, int name, TermVector* args)
     : name_(name), predicate_(-1), domain_(nullptr), args_(args) {
   if (!args_) args_.reset(new TermVector());
@@ -49,7 +29,7 @@ PredicateLiteral::PredicateLiteral(const PredicateLiteral& other)
       name_(other.name_),
       predicate_(other.predicate_),
       domain_(other.domain_),
-      args_(cloneTerms(*other.args_)),
+      args_(cloneList(*other.args_)),
       values_(other.args_->size()) {}
 
 PredicateLiteral::~PredicateLiteral() = default;

@@ -34,17 +34,10 @@
 #ifndef ZORVANE_GROUNDER_LANGUAGE_LITERALS_PREDICATE_LITERAL_H
 #define ZORVANE_GROUNDER_LANGUAGE_LITERALS_PREDICATE_LITERAL_H
 
-#include <memory>
-
 #include "grounder/engine/interfaces.h"
+#include "grounder/language/owned_lists.h"
 
 namespace NS_MALTOR {
-
-// Deletes a term list together with the terms in it.
-struct TermListDeleter {
-  void operator()(TermVector* list) const;
-};
-using OwnedTermList = std::unique_ptr<TermVector, TermListDeleter>;
 
 class PredicateLiteral : public Literal {
  public:
