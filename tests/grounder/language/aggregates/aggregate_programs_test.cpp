@@ -234,6 +234,33 @@ TEST(AggregatePrograms, SubsetsOfAGivenSumMaximumAndMinimum) {
   }
 }
 
+TEST(AggregatePrograms, UnsafeElementsAreReportedWithTheRule) {
+  struct Case {
+    const char* program;
+    const char* report;
+  } cases[] = {
+      {"h :- 1 { p(X) }.", "{ X }\n\th :- 1 sum [p(X) = 1].\n"},
+      {"q(1). h :- [p(Y) : q(Y) = Z] 2.", "{ Z }\n\th :- sum [p(Y) : q(Y) = Z] 2.\n"},
+      {"q(1). r(Y) :- p(X) : q(X).", "{ Y }\n\tr(Y) :- p(X) : q(X).\n"},
+      {"q(1). r(Y) :- not 1 { p(X) : q(X) } Y.", "{ Y }\n\tr(Y) :- not 1 sum [p(X) : q(X) = 1] Y.\n"},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    testing::internal::CaptureStderr();
+    try {
+      plainText(c.program);
+    } catch (const MaltorException& e) {
+      message = e.what();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message, "Error: the program is not groundable.") << c.program;
+    std::string lead = "the following rule cannot be grounded, weakly restricted variables: ";
+    size_t at = err.find(lead);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.substr(at + lead.size()), c.report) << c.program;
+  }
+}
+
 TEST(AggregatePrograms, TheSolverRefusesDisjunctiveHeads) {
   EXPECT_EQ(plainText("a | b."), "a | b.\n");
   std::string message;
