@@ -38,8 +38,9 @@ using AnswerSet = std::set<std::string>;
 using AnswerSets = std::set<AnswerSet>;
 
 // Grounds the text into the writer.
-void groundInto(const std::string& text, NS_MALTOR::NS_OUTPUT::Output& output) {
-  Grounder grounder((GrounderOptions()));
+void groundInto(const std::string& text, NS_MALTOR::NS_OUTPUT::Output& output,
+                const GrounderOptions& options = GrounderOptions()) {
+  Grounder grounder(options);
   NS_MALTOR::installRuleLanguage(&grounder);
   grounder.setOutput(&output);
   AggregateText(&grounder, text).read();
@@ -47,10 +48,10 @@ void groundInto(const std::string& text, NS_MALTOR::NS_OUTPUT::Output& output) {
   grounder.ground();
 }
 
-std::string plainText(const std::string& text) {
+std::string plainText(const std::string& text, const GrounderOptions& options = GrounderOptions()) {
   std::ostringstream out;
   NS_MALTOR::NS_OUTPUT::LparseOutput writer(&out);
-  groundInto(text, writer);
+  groundInto(text, writer, options);
   return out.str();
 }
 
@@ -156,6 +157,32 @@ TEST(AggregatePrograms, PlainTextOfGroundAggregates) {
     EXPECT_EQ(plainText(c.program), c.expected) << c.program;
   }
   testing::internal::GetCapturedStderr();
+}
+
+// Elements keep their searches between incremental steps (released and
+// built anew over the domains as they are then), and are prepared afresh
+// in every pass of a fixed number of steps.
+TEST(AggregatePrograms, ElementsAcrossIncrementalSteps) {
+  const char* program =
+      "#base. q(1). q(2). { p(X) : q(X) }."
+      "#cumulative t. r(t). s(t) :- t { p(X) : q(X) }. m(t,M) :- M = max [r(X) : r(X) = X].";
+  GrounderOptions fixed;
+  fixed.ifixed = 2;
+  const char* expected =
+      "q(1).\nq(2).\n {p(1), p(2)} .\nr(1).\nm(1,1).\ns(1) :- 1 {p(1), p(2)} .\n"
+      "r(2).\nm(2,2).\ns(2) :- 2 {p(1), p(2)} .\n";
+  EXPECT_EQ(plainText(program, fixed), expected);
+
+  Grounder grounder((GrounderOptions()));
+  NS_MALTOR::installRuleLanguage(&grounder);
+  std::ostringstream out;
+  NS_MALTOR::NS_OUTPUT::LparseOutput writer(&out);
+  grounder.setOutput(&writer);
+  AggregateText(&grounder, program).read();
+  grounder.prepare(true);
+  grounder.ground();  // steps 0 and 1
+  grounder.ground();
+  EXPECT_EQ(out.str(), expected);
 }
 
 TEST(AggregatePrograms, QueensWithACardinalityHeadAndConditions) {

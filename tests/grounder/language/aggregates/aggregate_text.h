@@ -7,6 +7,7 @@
 // bounds and "not", X = agg, comparisons (== != < <= > >=) and
 // assignments V = t. Aggregates: {..} and count {..} (weight 1), [..] and
 // sum [..], min [..], max [..] with elements atom : cond : ... [= w].
+// The section markers #base. and #cumulative t.
 // Terms: integers (a leading - on a number), constants, variables,
 // f(..), + - *, intervals a..b and pools a;b. Malformed text throws
 // std::runtime_error.
@@ -102,6 +103,17 @@ class AggregateText {
   }
 
   void statement() {
+    if (accept("#base")) {
+      expect(".");
+      g_->beginIncSection(NS_MALTOR::INC_BASE, Value());
+      return;
+    }
+    if (accept("#cumulative")) {
+      Value param(Value::STRING, name(word()));
+      expect(".");
+      g_->beginIncSection(NS_MALTOR::INC_CUMULATIVE, param);
+      return;
+    }
     Owned<Literal> head;
     if (!peek(":-")) head.reset(headLiteral());
     Owned<LiteralVector> body;
@@ -120,7 +132,8 @@ class AggregateText {
   NS_MALTOR::AggregateLiteral* aggregate() {
     size_t start = pos_;
     Owned<Term> lower;
-    if (!peekOpener() && (isDigit(at()) || isUpper(at()) || (at() == '-' && isDigit(at(1))))) {
+    if (!peekOpener() &&
+        (isDigit(at()) || isUpper(at()) || isLower(at()) || (at() == '-' && isDigit(at(1))))) {
       lower.reset(sum());
       if (!peekOpener()) {
         pos_ = start;
@@ -130,7 +143,10 @@ class AggregateText {
     if (!peekOpener()) return nullptr;
     Owned<NS_MALTOR::AggregateLiteral> a(opened());
     Owned<Term> upper;
-    if (isDigit(at()) || isUpper(at()) || (at() == '-' && isDigit(at(1)))) upper.reset(sum());
+    if (isDigit(at()) || isUpper(at()) || (isLower(at()) && !peek("not ")) ||
+        (at() == '-' && isDigit(at(1)))) {
+      upper.reset(sum());
+    }
     a->setBounds(lower.release(), upper.release());
     return a.release();
   }
