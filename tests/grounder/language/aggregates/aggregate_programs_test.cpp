@@ -148,6 +148,14 @@ TEST(AggregatePrograms, PlainTextOfGroundAggregates) {
       {"q(1). q(2). { p(X) : q(X) }. all :- p(X) : q(X). none :- not p(X) : q(X).",
        "q(1).\nq(2).\n {p(1), p(2)} .\nall :- p(1), p(2).\nnone :- not p(1), not p(2).\n"},
       {"c. a | b : c | d : e.", "c.\na | b.\n"},
+      // A pool or range in an element multiplies the whole head or body
+      // literal.
+      {"p(1;2) | q.", "p(1) | q.\np(2) | q.\n"},
+      {"p(1..2) | q.", "p(1) | q.\np(2) | q.\n"},
+      {"{ a }. f. h :- p(1;2) : f, a.", " {a} .\nf.\n"},
+      {"{ p(1), p(2) }. f. h :- p(1;2) : f.", " {p(1), p(2)} .\nf.\nh :- p(1), p(2).\n"},
+      {"q(1). q(2). { p(X) : q(X) }. s :- 3 [p(X) : q(X) = X + 1].",
+       "q(1).\nq(2).\n {p(1), p(2)} .\ns :- 3 [p(1) = 2, p(2) = 3] .\n"},
       {"p(1). q(1). q(2). r :- p(X) : q(X).", "p(1).\nq(1).\nq(2).\n"},
       {"q(1). x :- 1 { p(X) : q(X) }.", "q(1).\n"},
       {"q(1). 2 { p(X) : q(X) }.", "q(1).\n :- .\n"},

@@ -134,7 +134,12 @@ class AggregateText {
     Owned<Term> lower;
     if (!peekOpener() &&
         (isDigit(at()) || isUpper(at()) || isLower(at()) || (at() == '-' && isDigit(at(1))))) {
-      lower.reset(sum());
+      try {
+        lower.reset(sum());
+      } catch (const std::runtime_error&) {  // an atom with a pool, say
+        pos_ = start;
+        return nullptr;
+      }
       if (!peekOpener()) {
         pos_ = start;
         return nullptr;
