@@ -132,14 +132,16 @@ class AggregateText {
   NS_MALTOR::AggregateLiteral* aggregate() {
     size_t start = pos_;
     Owned<Term> lower;
+    if (isLower(at()) && !peekOpener()) {
+      // A constant bound only when an opener follows the name.
+      word();
+      bool bound = peekOpener();
+      pos_ = start;
+      if (!bound) return nullptr;
+    }
     if (!peekOpener() &&
         (isDigit(at()) || isUpper(at()) || isLower(at()) || (at() == '-' && isDigit(at(1))))) {
-      try {
-        lower.reset(sum());
-      } catch (const std::runtime_error&) {  // an atom with a pool, say
-        pos_ = start;
-        return nullptr;
-      }
+      lower.reset(sum());
       if (!peekOpener()) {
         pos_ = start;
         return nullptr;
