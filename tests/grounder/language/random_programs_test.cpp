@@ -1,9 +1,12 @@
-// A cross-check of whole groundings against an independent reference: for
-// random positive programs over small domains, the facts the grounder
-// prints are exactly the least model, which the test computes by naive
-// instantiation (a nested-loop join over the atoms derived so far, repeated
-// until nothing changes). The reference shares nothing with the grounder
-// but the program text.
+// Cross-checks of whole groundings against independent references that
+// share nothing with the grounder but the program text:
+// - for random positive programs over small domains, the facts the grounder
+//   prints are exactly the least model, which the test computes by naive
+//   instantiation (a nested-loop join over the atoms derived so far,
+//   repeated until nothing changes);
+// - for random programs with negation, the answer sets of the numeric
+//   Lparse output (brute force over its atoms) are those of the test's own
+//   full instantiation of the program over the values 1..3.
 //
 // Programs have two fact predicates e/1 and f/2 over 1..3 and four derived
 // predicates. A rule's variables are bound by its binder atoms; it may add
@@ -11,17 +14,22 @@
 // atoms over derived predicates. In layered programs binders may be lower
 // derived predicates and tests only lower ones; in recursive programs the
 // binders are fact predicates and tests may name any derived predicate, so
-// components recurse through each other.
+// components recurse through each other. Programs with negation keep the
+// recursive shape without arithmetic, and negate some of their tests.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "grounder/output/lparse_writer.h"
 #include "tests/grounder/language/language_fixture.h"
 #include "tests/grounder/language/program_text.h"
+#include "tests/support/lparse_check.h"
+#include "tests/support/stable_models.h"
 
 namespace language_test {
 namespace {
@@ -39,6 +47,7 @@ struct Arg {
 struct Atom {
   int predicate;
   std::vector<Arg> args;
+  bool neg = false;
 };
 struct Comparison {
   int left, right;  // variables
@@ -65,7 +74,7 @@ std::string argText(const Arg& a) {
 }
 
 std::string atomText(const Atom& atom) {
-  std::string text = kNames[atom.predicate];
+  std::string text = std::string(atom.neg ? "not " : "") + kNames[atom.predicate];
   if (atom.args.empty()) return text;
   text += "(";
   for (size_t i = 0; i < atom.args.size(); ++i) text += (i ? "," : "") + argText(atom.args[i]);
@@ -180,8 +189,8 @@ class NaiveModel {
 
 class RandomProgram {
  public:
-  explicit RandomProgram(unsigned seed) : rng_(seed) {
-    recursive_ = pick(2) == 0;
+  RandomProgram(unsigned seed, bool negation) : rng_(seed), negation_(negation) {
+    recursive_ = negation || pick(2) == 0;
     arity_ = {1, 2};
     for (int p = kFactPredicates; p < 6; ++p) arity_.push_back(1 + pick(2));
     for (int n = 3 + pick(6); n > 0; --n) {
@@ -262,7 +271,7 @@ class RandomProgram {
       static const char* const ops[] = {"<", "<=", "!=", "==", ">", ">="};
       r.comparisons.push_back(Comparison{anyVar(), anyVar(), ops[pick(6)]});
     }
-    if (pick(3) == 0) {
+    if (!negation_ && pick(3) == 0) {
       r.assigned = kW;
       r.from = anyVar();
       r.offset = pick(3);
@@ -277,18 +286,26 @@ class RandomProgram {
       int predicate = kFactPredicates + pick(range);
       Atom atom{predicate, {}};
       for (int k = 0; k < arity(predicate); ++k) {
-        atom.args.push_back(pick(5) == 0 ? Arg{anyVar(), 1} : Arg{anyVar(), 0});
+        atom.args.push_back(!negation_ && pick(5) == 0 ? Arg{anyVar(), 1} : Arg{anyVar(), 0});
       }
+      atom.neg = negation_ && pick(2) == 0;
       r.tests.push_back(atom);
     }
     r.head.predicate = head;
     for (int k = 0; k < arity(head); ++k) {
-      r.head.args.push_back(pick(5) == 0 ? constant() : Arg{anyVar(), pick(4) == 0 ? 1 : 0});
+      r.head.args.push_back(pick(5) == 0 ? constant()
+                                         : Arg{anyVar(), !negation_ && pick(4) == 0 ? 1 : 0});
     }
     return r;
   }
 
+ public:
+  const std::vector<TestRule>& rules() const { return rules_; }
+
+ private:
+
   std::mt19937 rng_;
+  bool negation_;
   bool recursive_;
   std::vector<int> arity_;
   std::vector<TestRule> rules_;
@@ -304,7 +321,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(LeastModel, RandomPositiveProgramsPrintTheirLeastModel) {
   for (unsigned seed = 1; seed <= 400; ++seed) {
-    RandomProgram program(seed);
+    RandomProgram program(seed, false);
     for (bool split : {true, false}) {
       GrounderOptions options;
       options.bindersplit = split;
@@ -323,5 +340,132 @@ TEST(LeastModel, RandomPositiveProgramsPrintTheirLeastModel) {
   }
 }
 
+// The reference for programs with negation: every rule instantiated over
+// the values 1..3, restricted to the atoms that can be derived at all (the
+// least model with negation ignored; atoms outside it are false in every
+// answer set), then all answer sets by brute force. nullopt when more than
+// 14 atoms remain.
+std::optional<std::set<std::set<std::string>>> referenceAnswerSets(
+    const std::vector<TestRule>& rules) {
+  struct Instance {
+    std::string head;
+    std::vector<std::string> pos, neg;
+  };
+  std::vector<Instance> instances;
+  auto name = [](const Atom& atom, const std::vector<int>& binding) {
+    Atom ground{atom.predicate, {}};
+    for (const Arg& a : atom.args) {
+      ground.args.push_back(Arg{-1, a.var < 0 ? a.value : binding[static_cast<size_t>(a.var)]});
+    }
+    return atomText(ground);
+  };
+  for (const TestRule& r : rules) {
+    std::vector<int> binding(4, 1);
+    for (int code = 0; code < 27; ++code) {
+      for (int v = 0, c = code; v < 3; ++v, c /= 3) binding[static_cast<size_t>(v)] = 1 + c % 3;
+      bool holds = true;
+      for (const Comparison& c : r.comparisons) {
+        holds = holds && compare(binding[static_cast<size_t>(c.left)],
+                                 binding[static_cast<size_t>(c.right)], c.op);
+      }
+      if (!holds) continue;
+      Instance instance{name(r.head, binding), {}, {}};
+      for (const Atom& a : r.binders) instance.pos.push_back(name(a, binding));
+      for (const Atom& a : r.tests) (a.neg ? instance.neg : instance.pos).push_back(name(a, binding));
+      instances.push_back(instance);
+    }
+  }
+  std::set<std::string> possible;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const Instance& i : instances) {
+      bool fires = true;
+      for (const std::string& a : i.pos) fires = fires && possible.count(a) != 0;
+      if (fires) changed |= possible.insert(i.head).second;
+    }
+  }
+  if (possible.size() > 14) return std::nullopt;
+  std::map<std::string, uint32_t> ids;
+  std::vector<std::string> names;
+  for (const std::string& a : possible) {
+    ids[a] = static_cast<uint32_t>(names.size()) + 1;
+    names.push_back(a);
+  }
+  zorvane_test::Program program;
+  program.numAtoms = static_cast<uint32_t>(names.size());
+  for (const Instance& i : instances) {
+    bool usable = true;
+    for (const std::string& a : i.pos) usable = usable && possible.count(a) != 0;
+    if (!usable) continue;
+    zorvane_test::Rule rule{zorvane_test::basicType, {ids[i.head]}, {}, 0};
+    for (const std::string& a : i.pos) rule.body.push_back(zorvane_test::pos(ids[a]));
+    for (const std::string& a : i.neg) {
+      if (possible.count(a) != 0) rule.body.push_back(zorvane_test::neg(ids[a]));
+    }
+    program.rules.push_back(rule);
+  }
+  std::set<std::set<std::string>> models;
+  for (uint32_t m : zorvane_test::stableModels(program)) {
+    std::set<std::string> model;
+    for (uint32_t a : zorvane_test::atomsOf(m)) model.insert(names[a - 1]);
+    models.insert(model);
+  }
+  return models;
+}
+
+// The answer sets of the grounder's numeric Lparse output, by name;
+// nullopt when it has more than 16 atoms (the false atom included).
+std::optional<std::set<std::set<std::string>>> groundAnswerSets(const std::string& text, bool bindersplit) {
+  GrounderOptions options;
+  options.bindersplit = bindersplit;
+  NS_MALTOR::Grounder grounder(options);
+  installRuleLanguage(&grounder);
+  std::ostringstream out;
+  NS_OUTPUT::SmodelsOutput output(&out);
+  grounder.setOutput(&output);
+  ProgramText(&grounder, text).read();
+  grounder.prepare(false);
+  grounder.ground();
+  zorvane_test::LpProgram lp = zorvane_test::parseLparse(out.str());
+  std::map<int, std::string> names;
+  for (const auto& [name, id] : lp.ids) names[id] = name;
+  std::set<std::set<std::string>> models;
+  if (lp.program.numAtoms > 16) return std::nullopt;
+  for (const zorvane_test::IdSet& m : zorvane_test::allAnswerSets(lp)) {
+    std::set<std::string> model;
+    for (int a : m) {
+      if (names.count(a) != 0) model.insert(names[a]);
+    }
+    models.insert(model);
+  }
+  return models;
+}
+
+TEST(AnswerSets, RandomProgramsWithNegationKeepTheirAnswerSets) {
+  int checked = 0;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    RandomProgram program(seed, true);
+    std::optional<std::set<std::set<std::string>>> expected =
+        referenceAnswerSets(program.rules());
+    if (!expected) continue;
+    for (bool split : {true, false}) {
+      ::testing::internal::CaptureStderr();  // never-defined warnings
+      std::optional<std::set<std::set<std::string>>> found;
+      try {
+        found = groundAnswerSets(program.text(), split);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+      std::string warnings = ::testing::internal::GetCapturedStderr();
+      if (!found) continue;
+      if (split) ++checked;
+      ASSERT_EQ(*found, *expected) << "seed " << seed << (split ? "" : " without bindersplit")
+                                  << "\n" << program.text() << warnings;
+    }
+  }
+  EXPECT_GT(checked, 150) << checked;
+}
+
 }  // namespace
 }  // namespace language_test
+
