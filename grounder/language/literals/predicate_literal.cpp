@@ -11,6 +11,7 @@
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/safety_graph.h"
 #include "grounder/language/literals/assignment_literal.h"
+#include "grounder/language/literals/binder_splitter.h"
 #include "grounder/language/terms/variable.h"
 #include "grounder/output/objects.h"
 
@@ -186,6 +187,18 @@ double PredicateLiteral::heuristicValue() const {
   size_t tuples = domain_->getAtoms().size();
   if (args_->empty() || tuples == 0) return 0.0;
   return std::pow(static_cast<double>(tuples), 1.0 / static_cast<double>(args_->size()));
+}
+
+void PredicateLiteral::binderSplit(Expandable* expandable, const VarSet& relevant) {
+  if (isNeg() || isTAtom() || !domain_->isSolved()) return;
+  VarSet vars;
+  getVars(vars);
+  VarVector selected;
+  for (int var : vars) {
+    if (relevant.count(var) != 0) selected.push_back(var);
+  }
+  if (selected.empty() || selected.size() == vars.size()) return;
+  expandable->appendLiteral(new BinderSplitter(domain_, args_.get(), selected), APPEND_BINDER);
 }
 
 void PredicateLiteral::addIncParam(Grounder* grounder, const Value& param) {

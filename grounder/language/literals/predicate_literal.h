@@ -75,6 +75,10 @@ class PredicateLiteral : public Literal {
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
   void createNode(SafetyGraph* graph, bool head, bool delayed) override;
   double heuristicValue() const override;
+  // A BinderSplitter over the relevant variables (APPEND_BINDER), for a
+  // positive literal over a solved domain some but not all of whose
+  // variables are relevant; t-atoms never split.
+  void binderSplit(Expandable* expandable, const VarSet& relevant) override;
   void addIncParam(Grounder* grounder, const Value& param) override;
 
   // The decisions of isFact and match, and the atom of convert, on given

@@ -161,13 +161,16 @@ TEST_F(NormalRuleTest, PrintForms) {
 
 TEST_F(NormalRuleTest, PreprocessingExpandsHeadPoolsIntoRulesAndBodyPoolsIntoLiterals) {
   read("p(1;2). p :- q(1;2). r(X;Y) :- s(X,Y), X = 1..2.");
+  ::testing::internal::CaptureStderr();  // q/1 and s/2 are never defined
   grounder.prepare(false);
+  ::testing::internal::GetCapturedStderr();
+  // The check has split s over the relevant variable ("true").
   EXPECT_EQ(statements(),
             "p(1).\n"
             "p :- q(1), q(2).\n"
-            "r(X) :- s(X, Y), X = I_0, I_0 = [1, 2].\n"
+            "r(X) :- s(X, Y), X = I_0, I_0 = [1, 2], true.\n"
             "p(2).\n"
-            "r(Y) :- s(X, Y), X = I_1, I_1 = [1, 2].\n");
+            "r(Y) :- s(X, Y), X = I_1, I_1 = [1, 2], true.\n");
 }
 
 TEST_F(NormalRuleTest, IncrementalFlagsAndTheDeltaMarker) {
