@@ -75,7 +75,7 @@ TEST_F(BuiltinLiteralsTest, AssignmentBindsOnceOrTests) {
 
 TEST_F(BuiltinLiteralsTest, RelationsCompareByCode) {
   bind("A", symValue("a"));
-  bind("F", func("f", {num(1)})->getValue(&grounder));
+  bind("F", std::unique_ptr<Term>(func("f", {num(1)}))->getValue(&grounder));
   const char* differentTypes = "error: comparing different types";
   struct Case {
     int code;
@@ -154,7 +154,7 @@ TEST_F(BuiltinLiteralsTest, RangeEnumeratesBothEndsIncluded) {
 }
 
 TEST_F(BuiltinLiteralsTest, RangeWithItsVariableBoundIsATest) {
-  bind("F", func("f", {num(2)})->getValue(&grounder));
+  bind("F", std::unique_ptr<Term>(func("f", {num(2)}))->getValue(&grounder));
   struct Case {
     Value value;
     bool holds;
