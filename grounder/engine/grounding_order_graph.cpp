@@ -1,0 +1,146 @@
+#include "grounder/engine/grounding_order_graph.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "grounder/engine/maltor_exception.h"
+
+namespace NS_MALTOR {
+
+GroundingOrderGraph::GroundingOrderGraph() = default;
+GroundingOrderGraph::~GroundingOrderGraph() = default;
+
+const VarVector& GroundingOrderGraph::getNeededVars(const Literal* literal) const {
+  static const VarVector none;
+  auto it = dependencies_.find(literal);
+  return it == dependencies_.end() ? none : it->second.neededVars;
+}
+
+const VarVector& GroundingOrderGraph::getProvidedVars(const Literal* literal) const {
+  static const VarVector none;
+  auto it = dependencies_.find(literal);
+  return it == dependencies_.end() ? none : it->second.providedVars;
+}
+
+void GroundingOrderGraph::sortBody(std::vector<Literal*>& body) {
+  if (sorted_) return;
+  // Ready body literals, ascending in entry order.
+  std::vector<LiteralNode*> ready;
+  for (const auto& node : literalNodes_) {
+    dependencies_.emplace(node->literal, LiteralDependencies());
+    if (!node->isHead && node->unbound == 0) ready.push_back(node.get());
+  }
+  auto byEntry = [](const LiteralNode* a, const LiteralNode* b) { return a->entry < b->entry; };
+
+  for (size_t position = 0; position < body.size(); ++position) {
+    if (ready.empty()) {
+      throw MaltorException(
+          "Error: internal grounder error: no body literal can be matched next, although the rule "
+          "passed the safety check.");
+    }
+    // Lowest heuristic value; a later literal wins only when strictly
+    // lower, so ties and NaNs keep the earlier one.
+    size_t best = 0;
+    double bestValue = ready[0]->literal->heuristicValue();
+    for (size_t k = 1; k < ready.size(); ++k) {
+      double value = ready[k]->literal->heuristicValue();
+      if (bestValue > value) {
+        best = k;
+        bestValue = value;
+      }
+    }
+    LiteralNode* choice = ready[best];
+    ready.erase(ready.begin() + static_cast<std::ptrdiff_t>(best));
+
+    LiteralDependencies& chosen = dependencies_[choice->literal];
+    for (VariableNode* var : choice->provides) {
+      chosen.providedVars.push_back(var->var);
+      if (var->bound) continue;
+      var->bound = true;
+      for (LiteralNode* waiting : var->waitingLiterals) {
+        --waiting->unbound;
+        dependencies_[waiting->literal].neededVars.push_back(var->var);
+        if (waiting->unbound == 0 && !waiting->isHead) {
+          ready.insert(std::upper_bound(ready.begin(), ready.end(), waiting, byEntry), waiting);
+        }
+      }
+    }
+    body[position] = choice->literal;
+  }
+  sorted_ = true;
+}
+
+GroundingOrderGraphBuilder::GroundingOrderGraphBuilder(GroundingOrderGraph* graph)
+    : graph_(graph) {}
+
+GroundingOrderGraphBuilder::~GroundingOrderGraphBuilder() = default;
+
+void GroundingOrderGraphBuilder::addNested(GroundingOrderGraphBuilder* nested) {
+  std::unique_ptr<GroundingOrderGraphBuilder> owned(nested);
+  if (groups_.empty()) {
+    throw MaltorException(
+        "Error: internal grounder error: a nested condition outside an aggregate, optimize or "
+        "compute literal.");
+  }
+  groups_.back().nested.push_back(std::move(owned));
+}
+
+void GroundingOrderGraphBuilder::build() {
+  for (Literal* literal : headLiterals_) literal->createNode(this, true);
+  for (Literal* literal : bodyLiterals_) literal->createNode(this, false);
+  // Nested builders only ever get added to groups of this builder while its
+  // own literals enter, so the groups are final here.
+  for (Group& group : groups_) {
+    for (auto& nested : group.nested) {
+      nested->parent_ = this;
+      nested->groupNode_ = group.opener;
+      nested->build();
+    }
+  }
+}
+
+void GroundingOrderGraphBuilder::addLiteralNode(Literal* literal, bool head, const VarSet& needed,
+                                                const VarSet& provided, bool opensGroup) {
+  auto owned = std::make_unique<LiteralNode>();
+  LiteralNode* node = owned.get();
+  node->literal = literal;
+  node->isHead = head;
+  node->entry = graph_->literalNodes_.size();
+  graph_->literalNodes_.push_back(std::move(owned));
+  for (int var : needed) {
+    if (VariableNode* varNode = lookupVariable(var)) {
+      ++node->unbound;
+      varNode->waitingLiterals.push_back(node);
+    }
+  }
+  for (int var : provided) {
+    if (VariableNode* varNode = lookupVariable(var)) node->provides.push_back(varNode);
+  }
+  if (opensGroup) groups_.push_back(Group{node, {}});
+}
+
+GroundingOrderGraphBuilder::VariableNode* GroundingOrderGraphBuilder::lookupVariable(int var) {
+  if (parent_ != nullptr) {
+    auto outer = parent_->variables_.find(var);
+    if (outer != parent_->variables_.end()) {
+      VarVector& outerVars = graph_->outerVars_;
+      if (std::find(outerVars.begin(), outerVars.end(), var) == outerVars.end()) {
+        outerVars.push_back(var);
+        ++groupNode_->unbound;
+        outer->second->waitingLiterals.push_back(groupNode_);
+      }
+      return nullptr;
+    }
+  }
+  VariableNode*& slot = variables_[var];
+  if (slot == nullptr) {
+    auto owned = std::make_unique<VariableNode>();
+    owned->var = var;
+    slot = owned.get();
+    graph_->variableNodes_.push_back(std::move(owned));
+    graph_->varIds_.push_back(var);
+  }
+  return slot;
+}
+
+}  // namespace NS_MALTOR
