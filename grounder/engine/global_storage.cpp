@@ -63,6 +63,14 @@ int GlobalStorage::internFuncSymbol(FuncSymbol* symbol) {
   return index;
 }
 
+int GlobalStorage::internFuncSymbol(int name, const ValueVector& args) {
+  FuncSymbolParts parts{name, &args};
+  uint32_t h = FuncSymbolTraits::hash(parts);
+  funcSymbolTable_.reserve(funcSymbolTable_.size() + 1);
+  if (auto* e = funcSymbolTable_.find(h, parts)) return e->value;
+  return internFuncSymbol(new FuncSymbol(name, args));
+}
+
 int GlobalStorage::internPredicate(int name, int arity) {
   Signature key(name, arity);
   uint32_t h = SignatureTraits::hash(key);

@@ -76,6 +76,9 @@ class GlobalStorage {
 
   // Takes ownership of symbol, as internString(std::string*).
   int internFuncSymbol(FuncSymbol* symbol);
+  // The same for the symbol name(args...), which is copied only when it is
+  // new: interning a stored symbol allocates nothing.
+  int internFuncSymbol(int name, const ValueVector& args);
   const FuncSymbol* getFuncSymbol(int index) const {
     assert(index >= 0 && static_cast<size_t>(index) < funcSymbols_.size());
     return funcSymbols_[static_cast<size_t>(index)];
@@ -107,9 +110,20 @@ class GlobalStorage {
     static uint32_t hash(std::string_view s) { return stringHash(s); }
     static bool equal(const std::string* stored, std::string_view s) { return *stored == s; }
   };
+  // A function symbol given by its parts, for lookups without a FuncSymbol.
+  struct FuncSymbolParts {
+    int32_t name;
+    const ValueVector* args;
+  };
   struct FuncSymbolTraits {
     static uint32_t hash(const FuncSymbol& f) { return f.hash(); }
+    static uint32_t hash(const FuncSymbolParts& p) {
+      return elfHashStep(valueTupleHash(*p.args), static_cast<uint32_t>(p.name));
+    }
     static bool equal(const FuncSymbol* stored, const FuncSymbol& f) { return stored->equal(f); }
+    static bool equal(const FuncSymbol* stored, const FuncSymbolParts& p) {
+      return stored->getName() == p.name && valueTupleEqual(stored->getValues(), *p.args);
+    }
   };
   struct SignatureTraits {
     static uint32_t hash(const Signature& s) {

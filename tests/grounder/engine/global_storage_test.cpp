@@ -73,8 +73,15 @@ TEST(GlobalStorage, FunctionSymbolsAreInternedOnce) {
     EXPECT_EQ(s.internFuncSymbol(new CountedSymbol(f, {Value(Value::STRING, 1)}, &deleted)), 2);
     EXPECT_EQ(s.numFuncSymbols(), 3);
     EXPECT_EQ(s.getFuncSymbol(0)->getValues().size(), 1u);
+    // Interning by name and arguments finds the same symbols, and stores a
+    // new one under the next index.
+    EXPECT_EQ(s.internFuncSymbol(f, {one}), 0);
+    EXPECT_EQ(s.internFuncSymbol(f, {}), 1);
+    EXPECT_EQ(s.internFuncSymbol(f, {one, one}), 3);
+    EXPECT_EQ(s.internFuncSymbol(new CountedSymbol(f, {one, one}, &deleted)), 3);
+    EXPECT_EQ(s.numFuncSymbols(), 4);
   }
-  EXPECT_EQ(deleted, 4);
+  EXPECT_EQ(deleted, 5);
 }
 
 TEST(GlobalStorage, PredicatesOwnOneDomainEach) {

@@ -1,0 +1,64 @@
+// AssignmentLiteral: V = t, a built-in body literal.
+//
+// While V is free before it, the literal binds V to the value of t, once
+// (IndexedDomainAssign); once V is bound by an earlier literal, it is a test
+// of equality. It comes from the grammar and from the unnesting of
+// arithmetic arguments (predicate literals, function-symbol terms), each
+// with a fresh variable.
+//
+// Like every built-in body literal it is always solved and always a fact,
+// adds no node to the dependency graph and never reaches the ground
+// program. It owns its variable and its term.
+#ifndef ZORVANE_GROUNDER_LANGUAGE_LITERALS_ASSIGNMENT_LITERAL_H
+#define ZORVANE_GROUNDER_LANGUAGE_LITERALS_ASSIGNMENT_LITERAL_H
+
+#include "grounder/engine/interfaces.h"
+
+namespace NS_MALTOR {
+
+class Variable;
+
+class AssignmentLiteral : public Literal {
+ public:
+  // Takes both over.
+  AssignmentLiteral(Variable* variable, Term* term);
+  AssignmentLiteral(const AssignmentLiteral& other);
+  ~AssignmentLiteral() override;
+
+  const Variable* getVariable() const { return variable_; }
+  const Term* getTerm() const { return term_; }
+
+  // V " = " t
+  void print(const GlobalStorage* storage, std::ostream& out) const override;
+  // The variable, then the term's.
+  void getVars(VarSet& vars) const override;
+  bool checkConditions(LiteralVector&) override { return true; }
+  // The term only.
+  void preprocess(Grounder* grounder, Expandable* expandable) override;
+  void addDefinition() override {}
+  void removeDefinition() override {}
+  bool solved() const override { return true; }
+  bool isFact(Grounder*) override { return true; }
+  Literal* clone() const override { return new AssignmentLiteral(*this); }
+  // IndexedDomainAssign while the variable is free, else a test.
+  IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
+  // The term's value (first), equal to the variable's.
+  bool match(Grounder* grounder) override;
+  NS_OUTPUT::Object* convert() override { return nullptr; }
+  DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
+    return nullptr;
+  }
+  // Needs the term's variables, provides the variable.
+  void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
+  void createNode(SafetyGraph* graph, bool head, bool delayed) override;
+  double heuristicValue() const override { return 0.0; }
+  void addIncParam(Grounder* grounder, const Value& param) override;
+
+ private:
+  Variable* variable_;  // owned
+  Term* term_;          // owned
+};
+
+}  // namespace NS_MALTOR
+
+#endif

@@ -1,0 +1,67 @@
+// RangeLiteral: V = [l, u], the binding literal of an interval term l..u.
+//
+// Preprocessing replaces an interval by a fresh variable V and hands this
+// literal to the enclosing rule or conditional literal. While V is free
+// before it, it binds V to every integer from l to u, both included
+// (IndexedDomainRange; the bounds are read once per first match, and
+// 3..1 is empty); once V is bound it is a test. A value of V that is not
+// an integer (a symbol, a function symbol) is simply outside the interval;
+// bounds that are not integers are the conversion error of Value::toInt.
+//
+// Always solved, always a fact, no dependency node, never in the ground
+// program; it comes last among the ready literals of a body (the largest
+// heuristic value). It owns its variable and both bounds.
+#ifndef ZORVANE_GROUNDER_LANGUAGE_LITERALS_RANGE_LITERAL_H
+#define ZORVANE_GROUNDER_LANGUAGE_LITERALS_RANGE_LITERAL_H
+
+#include "grounder/engine/interfaces.h"
+
+namespace NS_MALTOR {
+
+class Variable;
+
+class RangeLiteral : public Literal {
+ public:
+  // Takes all three over.
+  RangeLiteral(Variable* variable, Term* lower, Term* upper);
+  RangeLiteral(const RangeLiteral& other);
+  ~RangeLiteral() override;
+
+  const Variable* getVariable() const { return variable_; }
+
+  // V " = [" l ", " u "]"
+  void print(const GlobalStorage* storage, std::ostream& out) const override;
+  // The bounds' variables, then the variable.
+  void getVars(VarSet& vars) const override;
+  bool checkConditions(LiteralVector&) override { return true; }
+  // The lower bound, then the upper one.
+  void preprocess(Grounder* grounder, Expandable* expandable) override;
+  void addDefinition() override {}
+  void removeDefinition() override {}
+  bool solved() const override { return true; }
+  bool isFact(Grounder*) override { return true; }
+  Literal* clone() const override { return new RangeLiteral(*this); }
+  // IndexedDomainRange while the variable is free, else a test.
+  IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
+  bool match(Grounder* grounder) override;
+  NS_OUTPUT::Object* convert() override { return nullptr; }
+  DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
+    return nullptr;
+  }
+  // Needs the bounds' variables, provides the variable.
+  void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
+  void createNode(SafetyGraph* graph, bool head, bool delayed) override;
+  double heuristicValue() const override;
+  void addIncParam(Grounder* grounder, const Value& param) override;
+
+ private:
+  VarSet boundVars() const;
+
+  Variable* variable_;  // owned
+  Term* lower_;         // owned
+  Term* upper_;         // owned
+};
+
+}  // namespace NS_MALTOR
+
+#endif

@@ -1,0 +1,81 @@
+#include "grounder/language/literals/relation_literal.h"
+
+#include <memory>
+#include <ostream>
+
+#include "grounder/engine/grounder.h"
+#include "grounder/engine/grounding_order_graph.h"
+#include "grounder/engine/indexed_domain.h"
+#include "grounder/engine/safety_graph.h"
+
+namespace NS_MALTOR {
+
+RelationLiteral::RelationLiteral(int relation, Term* left, Term* right)
+    : relation_(relation), left_(left), right_(right) {}
+
+RelationLiteral::RelationLiteral(const RelationLiteral& other)
+    : Literal(other), relation_(other.relation_), left_(nullptr), right_(nullptr) {
+  std::unique_ptr<Term> left(other.left_->clone());
+  right_ = other.right_->clone();
+  left_ = left.release();
+}
+
+RelationLiteral::~RelationLiteral() {
+  delete left_;
+  delete right_;
+}
+
+void RelationLiteral::print(const GlobalStorage* storage, std::ostream& out) const {
+  static const char* const separators[] = {" == ", " != ", " > ", " >= ", " <= ", " < "};
+  left_->print(storage, out);
+  if (relation_ >= EQUAL && relation_ <= LESS) out << separators[relation_];
+  right_->print(storage, out);
+}
+
+void RelationLiteral::getVars(VarSet& vars) const {
+  left_->getVars(vars);
+  right_->getVars(vars);
+}
+
+void RelationLiteral::preprocess(Grounder* grounder, Expandable* expandable) {
+  left_->preprocess(this, left_, grounder, expandable);
+  right_->preprocess(this, right_, grounder, expandable);
+}
+
+IndexedDomain* RelationLiteral::createIndexedDomain(Grounder*, const VarSet&) {
+  return new IndexedDomainMatchOnly(this);
+}
+
+bool RelationLiteral::match(Grounder* grounder) {
+  Value right = right_->getValue(grounder);
+  Value left = left_->getValue(grounder);
+  switch (relation_) {
+    case EQUAL: return left.equal(right);
+    case NOT_EQUAL: return !left.equal(right);
+    case GREATER: return left.compare(grounder, right) > 0;
+    case GREATER_EQUAL: return left.compare(grounder, right) >= 0;
+    case LESS_EQUAL: return left.compare(grounder, right) <= 0;
+    case LESS: return left.compare(grounder, right) < 0;
+    default: return false;
+  }
+}
+
+void RelationLiteral::createNode(GroundingOrderGraphBuilder* builder, bool head) {
+  VarSet needed;
+  getVars(needed);
+  builder->addLiteralNode(this, head, needed, VarSet(), false);
+}
+
+void RelationLiteral::createNode(SafetyGraph* graph, bool, bool delayed) {
+  if (delayed) return;  // never deferred
+  VarSet needed;
+  getVars(needed);
+  graph->addNode(std::move(needed), VarSet());
+}
+
+void RelationLiteral::addIncParam(Grounder* grounder, const Value& param) {
+  left_->addIncParam(grounder, left_, param);
+  right_->addIncParam(grounder, right_, param);
+}
+
+}  // namespace NS_MALTOR

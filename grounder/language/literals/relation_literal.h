@@ -1,0 +1,68 @@
+// RelationLiteral: a comparison of two terms, a built-in body literal.
+//
+// "==" and "!=" compare by Value::equal, so values of different kinds are
+// simply unequal; the order relations use Value::compare, which refuses
+// values of different kinds and function symbols. A relation binds
+// nothing: its matcher is always a test, so its variables must be bound by
+// other literals. Always solved, always a fact, no dependency node, never
+// in the ground program. It owns both terms.
+#ifndef ZORVANE_GROUNDER_LANGUAGE_LITERALS_RELATION_LITERAL_H
+#define ZORVANE_GROUNDER_LANGUAGE_LITERALS_RELATION_LITERAL_H
+
+#include "grounder/engine/interfaces.h"
+
+namespace NS_MALTOR {
+
+class RelationLiteral : public Literal {
+ public:
+  // Codes as the grammar numbers them: "==" 0, "!=" 1, ">" 2, ">=" 3,
+  // "<=" 4, "<" 5.
+  enum Relation : int {
+    EQUAL = 0,
+    NOT_EQUAL = 1,
+    GREATER = 2,
+    GREATER_EQUAL = 3,
+    LESS_EQUAL = 4,
+    LESS = 5
+  };
+
+  // Takes both terms over.
+  RelationLiteral(int relation, Term* left, Term* right);
+  RelationLiteral(const RelationLiteral& other);
+  ~RelationLiteral() override;
+
+  int getRelation() const { return relation_; }
+
+  // left, " == " (or the code's separator), right
+  void print(const GlobalStorage* storage, std::ostream& out) const override;
+  void getVars(VarSet& vars) const override;
+  bool checkConditions(LiteralVector&) override { return true; }
+  void preprocess(Grounder* grounder, Expandable* expandable) override;
+  void addDefinition() override {}
+  void removeDefinition() override {}
+  bool solved() const override { return true; }
+  bool isFact(Grounder*) override { return true; }
+  Literal* clone() const override { return new RelationLiteral(*this); }
+  // Always a test.
+  IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
+  // Evaluates the right term, then the left one.
+  bool match(Grounder* grounder) override;
+  NS_OUTPUT::Object* convert() override { return nullptr; }
+  DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
+    return nullptr;
+  }
+  // Needs both terms' variables, provides none.
+  void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
+  void createNode(SafetyGraph* graph, bool head, bool delayed) override;
+  double heuristicValue() const override { return 0.0; }
+  void addIncParam(Grounder* grounder, const Value& param) override;
+
+ private:
+  int relation_;
+  Term* left_;   // owned
+  Term* right_;  // owned
+};
+
+}  // namespace NS_MALTOR
+
+#endif

@@ -1,0 +1,105 @@
+#include "grounder/language/terms/func_symbol_term.h"
+
+#include <cassert>
+#include <memory>
+#include <ostream>
+
+#include "grounder/engine/grounder.h"
+#include "grounder/language/literals/assignment_literal.h"
+#include "grounder/language/terms/csp_leaf.h"
+#include "grounder/language/terms/cterm.h"
+#include "grounder/language/terms/variable.h"
+
+namespace NS_MALTOR {
+
+FuncSymbolTerm::FuncSymbolTerm(Grounder*, int name, TermVector* args) : name_(name) {
+  std::unique_ptr<TermVector> list(args);
+  args_.swap(*list);
+  values_.resize(args_.size());
+  assert(!args_.empty());
+}
+
+FuncSymbolTerm::FuncSymbolTerm(const FuncSymbolTerm& other)
+    : Term(other), name_(other.name_), values_(other.args_.size()) {
+  args_.reserve(other.args_.size());
+  try {
+    for (const Term* arg : other.args_) {
+      std::unique_ptr<Term> copy(arg->clone());
+      args_.push_back(copy.get());
+      copy.release();
+    }
+  } catch (...) {
+    for (Term* arg : args_) delete arg;
+    throw;
+  }
+}
+
+FuncSymbolTerm::~FuncSymbolTerm() {
+  for (Term* arg : args_) delete arg;
+}
+
+void FuncSymbolTerm::print(const GlobalStorage* storage, std::ostream& out) const {
+  out << storage->getString(name_) << '(';
+  for (size_t i = 0; i < args_.size(); ++i) {
+    if (i > 0) out << ',';
+    args_[i]->print(storage, out);
+  }
+  out << ')';
+}
+
+void FuncSymbolTerm::getVars(VarSet& vars) const {
+  for (const Term* arg : args_) arg->getVars(vars);
+}
+
+Value FuncSymbolTerm::getValue(Grounder* grounder) const {
+  for (size_t i = 0; i < args_.size(); ++i) values_[i] = args_[i]->getValue(grounder);
+  return Value(Value::FUNCSYMBOL, grounder->internFuncSymbol(name_, values_));
+}
+
+Value FuncSymbolTerm::getConstValue(Grounder* grounder) const {
+  for (size_t i = 0; i < args_.size(); ++i) values_[i] = args_[i]->getConstValue(grounder);
+  return Value(Value::FUNCSYMBOL, grounder->internFuncSymbol(name_, values_));
+}
+
+CTerm FuncSymbolTerm::toCTerm(Grounder* grounder) const {
+  return CTerm(grounder, getValue(grounder));
+}
+
+CSPConstraint* FuncSymbolTerm::toCSPConstraint(Grounder* grounder) const {
+  return newCSPLeaf(grounder, getValue(grounder));
+}
+
+void FuncSymbolTerm::preprocess(Literal* owner, Term*&, Grounder* grounder,
+                                Expandable* expandable) {
+  for (Term*& arg : args_) arg->preprocess(owner, arg, grounder, expandable);
+  for (Term*& arg : args_) {
+    if (!arg->isComplex()) continue;
+    int name = grounder->newVariableName();
+    // Both variables exist before the literal takes the argument over, so
+    // the slot never holds a term that another owner deletes.
+    std::unique_ptr<Variable> assigned(new Variable(grounder, name));
+    std::unique_ptr<Variable> replacement(new Variable(grounder, name));
+    std::unique_ptr<Literal> assignment(new AssignmentLiteral(assigned.release(), arg));
+    arg = replacement.release();
+    expandable->appendLiteral(assignment.release(), APPEND_UNNEST);
+  }
+}
+
+bool FuncSymbolTerm::unify(const GlobalStorage* storage, const Value& value, const VarVector& vars,
+                           ValueVector& subst) const {
+  if (value.kind != Value::FUNCSYMBOL) return false;
+  const FuncSymbol* symbol = storage->getFuncSymbol(value.payload);
+  if (symbol->getName() != name_) return false;
+  const ValueVector& values = symbol->getValues();
+  if (values.size() != args_.size()) return false;
+  for (size_t i = 0; i < args_.size(); ++i) {
+    if (!args_[i]->unify(storage, values[i], vars, subst)) return false;
+  }
+  return true;
+}
+
+void FuncSymbolTerm::addIncParam(Grounder* grounder, Term*&, const Value& param) {
+  for (Term*& arg : args_) arg->addIncParam(grounder, arg, param);
+}
+
+}  // namespace NS_MALTOR

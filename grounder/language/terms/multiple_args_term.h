@@ -1,0 +1,58 @@
+// MultipleArgsTerm: a pool a;b, a term standing for two alternatives.
+//
+// A pool is expanded away, together with its owner literal, during
+// preprocessing: the owner is cloned with the second alternative in the
+// pool's place and the clone goes to the Expandable as an expansion (in a
+// rule body it becomes a further body literal, in a head the head of a
+// further rule); the owner keeps the first alternative, which is
+// preprocessed in turn. A list a;b;c is the tree ((a;b);c), so p(a;b;c)
+// leaves p(a) and appends p(c), then p(b). Pools after the expanded one
+// stay in the clone and are expanded when it is preprocessed, so several
+// pools in one literal multiply.
+//
+// The owner's slot always holds a live term: it holds the second
+// alternative while the owner is cloned, then the first.
+//
+// Only printing, cloning, preprocessing and addIncParam reach a pool; the
+// other operations give neutral answers.
+#ifndef ZORVANE_GROUNDER_LANGUAGE_TERMS_MULTIPLE_ARGS_TERM_H
+#define ZORVANE_GROUNDER_LANGUAGE_TERMS_MULTIPLE_ARGS_TERM_H
+
+#include "grounder/engine/interfaces.h"
+
+namespace NS_MALTOR {
+
+class MultipleArgsTerm : public Term {
+ public:
+  // Takes both over.
+  MultipleArgsTerm(Term* first, Term* second);
+  MultipleArgsTerm(const MultipleArgsTerm& other);
+  MultipleArgsTerm& operator=(const MultipleArgsTerm&) = delete;
+  ~MultipleArgsTerm() override;
+
+  // "(" first "; " second ")"
+  void print(const GlobalStorage* storage, std::ostream& out) const override;
+  void getVars(VarSet&) const override {}
+  bool isComplex() const override { return false; }
+  Value getValue(Grounder*) const override { return Value(); }
+  CTerm toCTerm(Grounder* grounder) const override;
+  CSPConstraint* toCSPConstraint(Grounder*) const override { return nullptr; }
+  Value getConstValue(Grounder*) const override { return Value(); }
+  Term* clone() const override { return new MultipleArgsTerm(*this); }
+  // The expansion; self is the owner's slot holding this pool, which is
+  // deleted.
+  void preprocess(Literal* owner, Term*& self, Grounder* grounder,
+                  Expandable* expandable) override;
+  bool unify(const GlobalStorage*, const Value&, const VarVector&, ValueVector&) const override {
+    return false;
+  }
+  void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
+
+ private:
+  Term* first_;   // owned
+  Term* second_;  // owned
+};
+
+}  // namespace NS_MALTOR
+
+#endif

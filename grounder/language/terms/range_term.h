@@ -1,0 +1,54 @@
+// RangeTerm: an interval l..u.
+//
+// Preprocessing replaces it by a fresh variable I_n in its holder's slot and
+// hands a RangeLiteral I_n = [l, u], which binds I_n to every integer of
+// the interval, to the Expandable as a binding literal; the bounds move
+// into that literal unchanged (its own preprocessing handles them). So
+// p(1..3) becomes p(I_n) with the binding literal beside it.
+//
+// Only printing, cloning, preprocessing and addIncParam reach an interval;
+// the other operations give neutral answers.
+#ifndef ZORVANE_GROUNDER_LANGUAGE_TERMS_RANGE_TERM_H
+#define ZORVANE_GROUNDER_LANGUAGE_TERMS_RANGE_TERM_H
+
+#include "grounder/engine/interfaces.h"
+
+namespace NS_MALTOR {
+
+class RangeTerm : public Term {
+ public:
+  // Takes both over.
+  RangeTerm(Term* lower, Term* upper);
+  RangeTerm(const RangeTerm& other);
+  RangeTerm& operator=(const RangeTerm&) = delete;
+  ~RangeTerm() override;
+
+  const Term* getLower() const { return lower_; }
+  const Term* getUpper() const { return upper_; }
+
+  // lower ".." upper
+  void print(const GlobalStorage* storage, std::ostream& out) const override;
+  void getVars(VarSet&) const override {}
+  bool isComplex() const override { return false; }
+  Value getValue(Grounder*) const override { return Value(); }
+  CTerm toCTerm(Grounder* grounder) const override;
+  CSPConstraint* toCSPConstraint(Grounder*) const override { return nullptr; }
+  Value getConstValue(Grounder*) const override { return Value(); }
+  Term* clone() const override { return new RangeTerm(*this); }
+  // The replacement; self is the slot holding this interval, which is
+  // deleted.
+  void preprocess(Literal* owner, Term*& self, Grounder* grounder,
+                  Expandable* expandable) override;
+  bool unify(const GlobalStorage*, const Value&, const VarVector&, ValueVector&) const override {
+    return false;
+  }
+  void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
+
+ private:
+  Term* lower_;  // owned
+  Term* upper_;  // owned
+};
+
+}  // namespace NS_MALTOR
+
+#endif
