@@ -19,6 +19,7 @@
 #include "logic_program/dimacs_reader.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "tests/support/cnf.h"
 
 namespace {
 
@@ -41,30 +42,6 @@ const std::vector<std::vector<std::string>> commandLines = {
     {"--rand-prob=3,5", "--recursive-str", "--strengthen=bin"},
 };
 
-std::string dimacsOf(const zorvane_test::Cnf& f) {
-  std::ostringstream out;
-  out << "p cnf " << f.numVars << ' ' << f.clauses.size() << '\n';
-  for (const zorvane_test::Clause& c : f.clauses) {
-    for (int x : c) out << x << ' ';
-    out << "0\n";
-  }
-  return out.str();
-}
-
-// Models with every variable that stands in no clause false; the reader
-// drops tautologies, so their variables do not count as standing in one.
-uint64_t expectedCount(const zorvane_test::Cnf& f) {
-  uint32_t used = 0;
-  for (const zorvane_test::Clause& c : f.clauses) {
-    uint32_t pos = 0, neg = 0;
-    for (int x : c) (x > 0 ? pos : neg) |= 1u << (std::abs(x) - 1);
-    if ((pos & neg) == 0) used |= pos | neg;
-  }
-  uint64_t n = 0;
-  for (uint32_t m : zorvane_test::bruteForceModels(f)) n += (m & ~used) == 0;
-  return n;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -72,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t config = data[0] % commandLines.size();
   const bool one = (data[0] & 16) != 0;
   const zorvane_test::Cnf f = formulaOf(data, size);
-  const std::string text = dimacsOf(f);
+  const std::string text = zorvane_test::dimacsText(f);
 
   Plenk::Solver s;
   Application& app = applyCommandLine({"--dimacs", one ? "--number=1" : "--number=0"},
@@ -87,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Plenk::solve(s, one ? 1 : 0, params);
   }
 
-  const uint64_t expected = expectedCount(f);
+  const uint64_t expected = zorvane_test::readerModelCount(f);
   if (found.bad != 0) fail("a model that does not satisfy the formula", config, text);
   if (found.duplicates != 0) fail("a model found twice", config, text);
   const uint64_t wanted = one ? (expected != 0 ? 1 : 0) : expected;

@@ -27,7 +27,7 @@
 #include "solver/minimize_constraint.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
-#include "tests/app/lparse_check.h"
+#include "tests/support/lparse_check.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
   Collect found;
   found.table = &b.symbols;
-  found.numAtoms = p.numAtoms;
+  found.numAtoms = static_cast<int>(p.program.numAtoms);
   std::unique_ptr<Plenk::MinimizeEnumerator> optimizer;
   bool ok = b.endProgram(s, app.initialLookahead, false);
   if (ok && b.hasMinimize()) {

@@ -15,7 +15,7 @@
 #include "app/application.h"
 #include "app/program_options/option_values.h"
 #include "solver/solver.h"
-#include "tests/solver/cnf_fixtures.h"
+#include "tests/support/cnf.h"
 
 // Byte 1: the number of variables (at most 12); from byte 2 on one byte per
 // literal (variable from bits 1-7, bit 0 negative), 0 ending a clause; at

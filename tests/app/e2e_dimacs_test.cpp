@@ -1,5 +1,5 @@
 // zorvane --dimacs end to end: result lines, printed models checked against
-// the formula by a parser of this file's own, model counts against brute
+// the formula by the tests' own DIMACS parser, model counts against brute
 // force, and the shared benchmark formulas against their expected verdicts.
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "run_binary.h"
+#include "tests/app/run_binary.h"
+#include "tests/support/cnf.h"
 
 namespace {
 
@@ -21,38 +22,9 @@ using zorvane_test::RunResult;
 using zorvane_test::runZorvane;
 using zorvane_test::TempDir;
 
-using Clause = std::vector<int>;
-
-struct Formula {
-  int numVars = 0;
-  std::vector<Clause> clauses;
-};
-
-Formula parseCnf(const std::string& text) {
-  Formula f;
-  std::istringstream in(text);
-  std::string line;
-  Clause cur;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == 'c' || line[0] == '%') continue;
-    std::istringstream ls(line);
-    if (line[0] == 'p') {
-      std::string p, cnf;
-      ls >> p >> cnf >> f.numVars;
-      continue;
-    }
-    int x;
-    while (ls >> x) {
-      if (x == 0) {
-        f.clauses.push_back(cur);
-        cur.clear();
-      } else {
-        cur.push_back(x);
-      }
-    }
-  }
-  return f;
-}
+using zorvane_test::Cnf;
+using zorvane_test::parseDimacs;
+using zorvane_test::satisfiedBy;
 
 // The models printed in DIMACS form ("c Model: n", "v ..." lines ending in
 // 0), each as the set of true variables.
@@ -91,39 +63,6 @@ std::vector<std::set<int>> parseModels(const std::string& out, int numVars, bool
   return models;
 }
 
-bool satisfies(const Formula& f, const std::set<int>& model) {
-  for (const Clause& c : f.clauses) {
-    bool sat = false;
-    for (int x : c) sat |= x > 0 ? model.count(x) != 0 : model.count(-x) == 0;
-    if (!sat) return false;
-  }
-  return true;
-}
-
-// Variables that stand in no clause are set false by the reader, so they
-// count with that one value.
-uint64_t bruteForceCount(const Formula& f) {
-  uint32_t used = 0;
-  for (const Clause& c : f.clauses) {
-    for (int x : c) used |= 1u << (std::abs(x) - 1);
-  }
-  uint64_t n = 0;
-  for (uint32_t a = 0; a < (1u << f.numVars); ++a) {
-    if ((a & ~used) != 0) continue;
-    bool ok = true;
-    for (const Clause& c : f.clauses) {
-      bool sat = false;
-      for (int x : c) sat |= ((a >> (std::abs(x) - 1)) & 1u) == (x > 0 ? 1u : 0u);
-      if (!sat) {
-        ok = false;
-        break;
-      }
-    }
-    n += ok;
-  }
-  return n;
-}
-
 std::string resultLine(const std::string& err) {
   std::istringstream in(err);
   std::string line;
@@ -143,7 +82,7 @@ TEST(DimacsRun, SatisfiableAndUnsatisfiableResultLines) {
   auto models = parseModels(r.out, 3, &ok);
   EXPECT_TRUE(ok) << r.out;
   ASSERT_EQ(models.size(), 1u);
-  EXPECT_TRUE(satisfies(parseCnf(zorvane_test::readWhole(sat)), models[0]));
+  EXPECT_TRUE(satisfiedBy(parseDimacs(zorvane_test::readWhole(sat)), models[0]));
   EXPECT_NE(r.err.find("c Models       : 1\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("c Time         : "), std::string::npos) << r.err;
 
@@ -171,7 +110,7 @@ TEST(DimacsRun, ModelFormTenValuesALine) {
   auto models = parseModels(r.out, 12, &ok);
   EXPECT_TRUE(ok) << r.out;
   ASSERT_EQ(models.size(), 1u);
-  EXPECT_TRUE(satisfies(parseCnf(text), models[0]));
+  EXPECT_TRUE(satisfiedBy(parseDimacs(text), models[0]));
   std::istringstream in(r.out);
   std::string l1, l2, l3;
   std::getline(in, l1);
@@ -205,8 +144,8 @@ TEST(DimacsRun, ModelCountsAgreeWithBruteForceWithAndWithoutPreprocessing) {
     }
     text << "p cnf " << n << " " << m << "\n";
     for (const std::string& l : lines) text << l;
-    Formula f = parseCnf(text.str());
-    uint64_t expected = bruteForceCount(f);
+    Cnf f = parseDimacs(text.str());
+    uint64_t expected = zorvane_test::readerModelCount(f);
     std::string path = dir.write("f" + std::to_string(k) + ".cnf", text.str());
     for (const char* pre : {"--sat-prepro=0", "--sat-prepro=yes"}) {
       RunResult r = runZorvane({"--dimacs", "--number=0", pre, path});
@@ -216,7 +155,7 @@ TEST(DimacsRun, ModelCountsAgreeWithBruteForceWithAndWithoutPreprocessing) {
       EXPECT_EQ(models.size(), expected) << pre << " formula " << k;
       std::set<std::set<int>> distinct(models.begin(), models.end());
       EXPECT_EQ(distinct.size(), models.size()) << pre << " formula " << k;
-      for (const auto& model : models) EXPECT_TRUE(satisfies(f, model)) << pre << " formula " << k;
+      for (const auto& model : models) EXPECT_TRUE(satisfiedBy(f, model)) << pre << " formula " << k;
       EXPECT_EQ(resultLine(r.err), expected ? "SATISFIABLE" : "UNSATISFIABLE");
     }
   }
@@ -268,12 +207,12 @@ TEST_P(BenchFormula, VerdictMatchesAndModelSatisfiesEveryClause) {
   RunResult r = runZorvane({"--dimacs", path});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(resultLine(r.err), it->second) << name;
-  Formula f = parseCnf(zorvane_test::readWhole(path));
+  Cnf f = parseDimacs(zorvane_test::readWhole(path));
   bool ok;
   auto models = parseModels(r.out, f.numVars, &ok);
   EXPECT_TRUE(ok) << name;
   EXPECT_EQ(models.size(), it->second == "SATISFIABLE" ? 1u : 0u) << name;
-  for (const auto& m : models) EXPECT_TRUE(satisfies(f, m)) << name;
+  for (const auto& m : models) EXPECT_TRUE(satisfiedBy(f, m)) << name;
 }
 
 std::vector<std::string> benchFormulas() {

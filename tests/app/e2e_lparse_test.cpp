@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lparse_check.h"
-#include "run_binary.h"
+#include "tests/app/run_binary.h"
+#include "tests/support/lparse_check.h"
 
 namespace {
 

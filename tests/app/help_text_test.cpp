@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app_fixture.h"
+#include "tests/app/app_fixture.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "app_fixture.h"
 #include "solver/heuristic_berkmin.h"
 #include "solver/heuristic_vmtf.h"
 #include "solver/heuristic_vsids.h"
 #include "solver/lookahead.h"
+#include "tests/app/app_fixture.h"
 
 namespace {
 

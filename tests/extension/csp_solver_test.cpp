@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/stub_extension.h"
+#include "tests/support/stub_extension.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // Every formula of the shared benchmark folder read by DimacsReader and
 // solved: the verdict must match EXPECTED.tsv and every model must satisfy
-// the clauses of the file, parsed here independently of the reader.
+// the clauses of the file, parsed independently of the reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "logic_program/read_error.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "tests/support/cnf.h"
 
 namespace Plenk {
 namespace {
@@ -26,49 +27,14 @@ const std::string benchDir = std::string(ZORVANE_SHARED_DIR) + "/bench/dimacs";
 // choice), never as a wrong verdict.
 constexpr uint64_t conflictBudget = 2000;
 
-struct Formula {
-  int numVars = -1;
-  std::vector<std::vector<int>> clauses;
-};
-
-// Problem line and clauses by whitespace-separated tokens.
-bool parseIndependently(const std::string& path, Formula& f) {
+// Problem line and clauses parsed by the tests' own reader.
+bool parseIndependently(const std::string& path, zorvane_test::Cnf& f) {
   std::ifstream in(path);
-  std::string line;
-  std::vector<int> clause;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string first;
-    if (!(words >> first)) continue;
-    if (first[0] == 'c') continue;
-    if (first == "p") {
-      std::string cnf;
-      words >> cnf >> f.numVars;
-      continue;
-    }
-    words.clear();
-    words.str(line);
-    long x;
-    while (words >> x) {
-      if (x == 0) {
-        f.clauses.push_back(clause);
-        clause.clear();
-      } else {
-        clause.push_back(static_cast<int>(x));
-      }
-    }
-  }
-  return f.numVars >= 0 && clause.empty();
-}
-
-bool satisfiesAll(const Solver& s, const Formula& f) {
-  for (const std::vector<int>& cl : f.clauses) {
-    bool sat = std::any_of(cl.begin(), cl.end(), [&s](int x) {
-      return s.isTrue(x > 0 ? posLit(static_cast<Var>(x)) : negLit(static_cast<Var>(-x)));
-    });
-    if (!sat) return false;
-  }
-  return true;
+  std::stringstream text;
+  text << in.rdbuf();
+  bool complete = false;
+  f = zorvane_test::parseDimacs(text.str(), &complete);
+  return f.numVars >= 0 && complete;
 }
 
 // Restarts and learnt-nogood thinning as the solve driver does them, under
@@ -104,7 +70,7 @@ TEST(DimacsBench, EveryFormulaGivesItsExpectedVerdict) {
     ASSERT_TRUE(verdict == "SATISFIABLE" || verdict == "UNSATISFIABLE") << line;
     const std::string path = benchDir + "/" + name;
 
-    Formula f;
+    zorvane_test::Cnf f;
     ASSERT_TRUE(parseIndependently(path, f)) << name;
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << name;
@@ -126,7 +92,7 @@ TEST(DimacsBench, EveryFormulaGivesItsExpectedVerdict) {
     EXPECT_EQ(result == 1 ? "SATISFIABLE" : "UNSATISFIABLE", verdict) << name;
     if (result == 1) {
       EXPECT_EQ(s.numFreeVars(), 0u) << name;
-      EXPECT_TRUE(satisfiesAll(s, f)) << name;
+      EXPECT_TRUE(zorvane_test::satisfies(s, f)) << name;
     }
   }
   EXPECT_GT(checked, 0);

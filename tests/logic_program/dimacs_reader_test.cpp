@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "logic_program/breaking_stream.h"
 #include "logic_program/dimacs_reader.h"
 #include "logic_program/read_error.h"
 #include "logic_program/stream_source.h"
-#include "solver/cnf_fixtures.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "tests/logic_program/breaking_stream.h"
+#include "tests/support/cnf.h"
 
 namespace Plenk {
 namespace {

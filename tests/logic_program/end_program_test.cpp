@@ -11,87 +11,55 @@
 #include <string>
 #include <vector>
 
-#include "brute_force_stable.h"
 #include "logic_program/program_builder.h"
 #include "logic_program/unfounded_check.h"
 #include "solver/enumerator.h"
 #include "solver/minimize_constraint.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "tests/logic_program/program_fixtures.h"
+#include "tests/support/program.h"
+#include "tests/support/random_program.h"
+#include "tests/support/stable_models.h"
 
 namespace Plenk {
 namespace {
 
 using zorvane_test::Lit;
+using zorvane_test::Program;
 using zorvane_test::Rule;
 
-struct RandomProgram {
-  uint32_t numAtoms = 0;
-  std::vector<Rule> rules;
-  std::vector<uint32_t> computeTrue, computeFalse;
-  std::vector<std::vector<Lit>> minimize;  // highest priority first
-};
-
-RandomProgram randomProgram(std::mt19937& rng, bool withMinimize) {
-  RandomProgram p;
-  auto pick = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
-  p.numAtoms = 3 + pick(5);
-  const uint32_t numRules = 2 + pick(9);
-  for (uint32_t i = 0; i != numRules; ++i) {
-    Rule r;
-    uint32_t kind = pick(10);
-    r.type = kind < 5 ? basicRule : kind < 7 ? choiceRule : kind < 9 ? constraintRule : weightRule;
-    uint32_t numHeads = r.type == choiceRule ? 1 + pick(3) : 1;
-    for (uint32_t h = 0; h != numHeads; ++h) r.heads.push_back(1 + pick(p.numAtoms));
-    uint32_t numBody = pick(4);
-    for (uint32_t b = 0; b != numBody; ++b) {
-      uint32_t a = 1 + pick(p.numAtoms);
-      // Positive literals are favoured so that positive loops are common.
-      r.body.push_back(pick(3) != 0 ? zorvane_test::pos(a, pick(4)) : zorvane_test::neg(a, pick(4)));
-    }
-    if (r.type == constraintRule || r.type == weightRule) r.bound = static_cast<int32_t>(pick(4));
-    p.rules.push_back(r);
-  }
-  if (pick(4) == 0) p.computeTrue.push_back(1 + pick(p.numAtoms));
-  if (pick(4) == 0) p.computeFalse.push_back(1 + pick(p.numAtoms));
-  if (withMinimize) {
-    uint32_t levels = 1 + pick(2);
-    for (uint32_t l = 0; l != levels; ++l) {
-      std::vector<Lit> lits;
-      for (uint32_t k = 0, n = 1 + pick(3); k != n; ++k) {
-        uint32_t a = 1 + pick(p.numAtoms);
-        lits.push_back(pick(4) != 0 ? zorvane_test::pos(a, static_cast<int32_t>(pick(4)))
-                                    : zorvane_test::neg(a, static_cast<int32_t>(pick(4))));
-      }
-      p.minimize.push_back(lits);
-    }
-  }
-  return p;
+Program randomProgram(std::mt19937& rng, bool withMinimize) {
+  zorvane_test::ProgramShape shape;
+  shape.minAtoms = 3;
+  shape.maxAtoms = 7;
+  shape.minRules = 2;
+  shape.maxRules = 10;
+  shape.basicShare = 5;
+  shape.choiceShare = 2;
+  shape.cardinalityShare = 2;
+  shape.weightShare = 1;
+  shape.maxBasicBody = 3;
+  shape.maxChoiceHeads = 3;
+  // Positive literals are favoured so that positive loops are common.
+  shape.negativePercent = 33;
+  shape.minBound = 0;
+  shape.computeTruePercent = 25;
+  shape.computeFalsePercent = 25;
+  shape.minimizePercent = withMinimize ? 100 : 0;
+  shape.maxMinimizeStatements = 2;
+  return zorvane_test::randomProgram(rng, shape);
 }
 
-bool has(uint32_t set, uint32_t atom) { return ((set >> atom) & 1u) != 0; }
-
-std::set<uint32_t> expectedAnswerSets(const RandomProgram& p) {
-  std::set<uint32_t> out;
-  for (uint32_t m : zorvane_test::extendedAnswerSets(p.rules, p.numAtoms)) {
-    bool ok = true;
-    for (uint32_t a : p.computeTrue) ok &= has(m, a);
-    for (uint32_t a : p.computeFalse) ok &= !has(m, a);
-    if (ok) out.insert(m);
-  }
-  return out;
+std::set<uint32_t> expectedAnswerSets(const Program& p) {
+  const std::vector<uint32_t> models = zorvane_test::stableModels(p);
+  return std::set<uint32_t>(models.begin(), models.end());
 }
 
-std::vector<int64_t> costOf(const RandomProgram& p, uint32_t m) {
-  std::vector<int64_t> cost;
-  for (const std::vector<Lit>& level : p.minimize) {
-    int64_t sum = 0;
-    for (const Lit& l : level) {
-      if (has(m, l.atom) == l.positive) sum += l.weight;
-    }
-    cost.push_back(sum);
-  }
-  return cost;
+// The cost of m, the last statement written (the most significant) first.
+std::vector<int64_t> costOf(const Program& p, uint32_t m) {
+  std::vector<int64_t> cost = zorvane_test::costs(p, m);
+  return std::vector<int64_t>(cost.rbegin(), cost.rend());
 }
 
 // Records every model as the set of the program's atoms that are true.
@@ -102,7 +70,7 @@ class Collector : public Enumerator {
   void reportModel(Solver& s) override {
     uint32_t m = 0;
     for (uint32_t a = 1; a <= numAtoms_ && a < table_.entries.size(); ++a) {
-      if (s.isTrue(unmarked(table_.entries[a].lit))) m |= 1u << a;
+      if (s.isTrue(unmarked(table_.entries[a].lit))) m |= 1u << (a - 1);
     }
     models.push_back(m);
     if (inner_) inner_->reportModel(s);
@@ -130,7 +98,7 @@ struct Found {
   std::vector<uint32_t> models;
 };
 
-Found solveProgram(const RandomProgram& p, const Config& c, int optimize) {
+Found solveProgram(const Program& p, const Config& c, int optimize) {
   Solver s;
   if (c.loopMode == DefaultUnfoundedCheck::noLookback) s.strategies().noLookback = 1;
   ProgramBuilder b;
@@ -138,21 +106,18 @@ Found solveProgram(const RandomProgram& p, const Config& c, int optimize) {
                  c.eq);
   for (uint32_t a = 1; a <= p.numAtoms; ++a) b.setAtomName(a, ("a" + std::to_string(a)).c_str());
   for (const Rule& r : p.rules) {
-    BuilderRule br = zorvane_test::toBuilderRule(r);
+    BuilderRule br = fixtures::toBuilderRule(r);
     if (c.transform) {
       b.addTransformedRule(br, 0);
     } else {
       b.addRule(br);
     }
   }
-  for (auto it = p.minimize.rbegin(); it != p.minimize.rend(); ++it) {
-    BuilderRule br;
-    br.type = minimizeRule;
-    for (const Lit& l : *it) br.addToBody(l.atom, l.positive, l.weight);
+  for (const std::vector<Lit>& statement : p.minimize) {
+    BuilderRule br = fixtures::minimizeRuleOf(statement);
     b.addRule(br);
   }
-  for (uint32_t a : p.computeTrue) b.setCompute(a, true);
-  for (uint32_t a : p.computeFalse) b.setCompute(a, false);
+  for (const auto& c : p.compute) b.setCompute(c.first, c.second);
   Found f;
   bool ok = b.endProgram(s, false, false);
   std::unique_ptr<MinimizeEnumerator> minEnum;
@@ -180,17 +145,17 @@ const Config configs[] = {
 TEST(EndProgram, SelfBlockingRuleUnderEquivalences) {
   // 2 :- 1, not 2, not 2.  {1}.  3.  plus rules that never fire: {3} is the only
   // answer set.
-  RandomProgram p;
+  Program p;
   p.numAtoms = 3;
-  p.rules.push_back(Rule{basicRule, 0, {2}, {zorvane_test::pos(1), zorvane_test::neg(2), zorvane_test::neg(2)}});
-  p.rules.push_back(Rule{constraintRule, 3, {3}, {zorvane_test::pos(2)}});
-  p.rules.push_back(Rule{choiceRule, 0, {3, 2, 1}, {zorvane_test::pos(2), zorvane_test::neg(1),
-                                                    zorvane_test::neg(2)}});
-  p.rules.push_back(Rule{choiceRule, 0, {1}, {}});
-  p.rules.push_back(Rule{basicRule, 0, {3}, {}});
+  p.rules.push_back(Rule{basicRule, {2}, {zorvane_test::pos(1), zorvane_test::neg(2), zorvane_test::neg(2)}, 0});
+  p.rules.push_back(Rule{constraintRule, {3}, {zorvane_test::pos(2)}, 3});
+  p.rules.push_back(Rule{choiceRule, {3, 2, 1}, {zorvane_test::pos(2), zorvane_test::neg(1),
+                                                 zorvane_test::neg(2)}, 0});
+  p.rules.push_back(Rule{choiceRule, {1}, {}, 0});
+  p.rules.push_back(Rule{basicRule, {3}, {}, 0});
   for (const Config& c : configs) {
     Found f = solveProgram(p, c, 0);
-    EXPECT_EQ(std::set<uint32_t>(f.models.begin(), f.models.end()), (std::set<uint32_t>{8u}))
+    EXPECT_EQ(std::set<uint32_t>(f.models.begin(), f.models.end()), (std::set<uint32_t>{zorvane_test::setOf({3})}))
         << "eq " << c.eq << " loops " << c.loopMode << " transform " << c.transform;
   }
 }
@@ -198,7 +163,7 @@ TEST(EndProgram, SelfBlockingRuleUnderEquivalences) {
 TEST(EndProgram, AnswerSetsEqualBruteForce) {
   std::mt19937 rng(20261226);
   for (int n = 0; n < 3000; ++n) {
-    RandomProgram p = randomProgram(rng, false);
+    Program p = randomProgram(rng, false);
     std::set<uint32_t> expected = expectedAnswerSets(p);
     for (const Config& c : configs) {
       Found f = solveProgram(p, c, 0);
@@ -213,7 +178,7 @@ TEST(EndProgram, AnswerSetsEqualBruteForce) {
 TEST(EndProgram, OptimaEqualBruteForce) {
   std::mt19937 rng(7);
   for (int n = 0; n < 1000; ++n) {
-    RandomProgram p = randomProgram(rng, true);
+    Program p = randomProgram(rng, true);
     std::set<uint32_t> answers = expectedAnswerSets(p);
     std::set<uint32_t> optimal;
     std::vector<int64_t> best;

@@ -1,8 +1,7 @@
-// Small ground programs for tests of the logic-program layer: a rule list
-// that is fed into a ProgramBuilder and ended into a Solver by hand (one
+// Small ground programs (tests/support) fed into a ProgramBuilder and ended
+// into a Solver by hand, for the tests of the unfounded-set check: one
 // variable per atom and per body, the completion through ClauseCreator,
-// Tarjan's SCCs), and a brute-force stable-model enumerator over the same
-// rule list that shares no code with the builder or the solver.
+// Tarjan's SCCs.
 #ifndef ZORVANE_TESTS_LOGIC_PROGRAM_GROUND_PROGRAM_H
 #define ZORVANE_TESTS_LOGIC_PROGRAM_GROUND_PROGRAM_H
 
@@ -20,170 +19,42 @@
 #include "solver/enumerator.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "tests/logic_program/program_fixtures.h"
+#include "tests/support/program.h"
+#include "tests/support/random_program.h"
+#include "tests/support/stable_models.h"
 
-namespace zorvane_ufs_test {
-
-struct BodyLit {
-  uint32_t atom;
-  bool positive;
-  int32_t weight;
-};
-inline BodyLit pos(uint32_t a, int32_t w = 1) { return {a, true, w}; }
-inline BodyLit neg(uint32_t a, int32_t w = 1) { return {a, false, w}; }
-
-struct Rule {
-  Plenk::RuleType type;
-  std::vector<uint32_t> heads;
-  std::vector<BodyLit> body;
-  int32_t bound = 0;  // constraint and weight rules
-};
-
-// Atom ids 1 .. numAtoms.
-struct Program {
-  uint32_t numAtoms = 0;
-  std::vector<Rule> rules;
-
-  Program& basic(uint32_t h, std::vector<BodyLit> b) {
-    rules.push_back({Plenk::basicRule, {h}, std::move(b), 0});
-    return grow(h);
-  }
-  Program& choice(std::vector<uint32_t> hs, std::vector<BodyLit> b) {
-    rules.push_back({Plenk::choiceRule, hs, std::move(b), 0});
-    for (uint32_t h : hs) grow(h);
-    return *this;
-  }
-  Program& weight(uint32_t h, int32_t bound, std::vector<BodyLit> b) {
-    rules.push_back({Plenk::weightRule, {h}, std::move(b), bound});
-    return grow(h);
-  }
-  Program& cardinality(uint32_t h, int32_t bound, std::vector<BodyLit> b) {
-    for (BodyLit& l : b) l.weight = 1;
-    rules.push_back({Plenk::constraintRule, {h}, std::move(b), bound});
-    return grow(h);
-  }
-  Program& grow(uint32_t a) {
-    numAtoms = std::max(numAtoms, a);
-    for (const Rule& r : rules) {
-      for (const BodyLit& l : r.body) numAtoms = std::max(numAtoms, l.atom);
-    }
-    return *this;
-  }
-};
+namespace zorvane_test {
 
 using AtomSet = std::set<uint32_t>;
 
-// The stable models: M is one when M is the least fixpoint of the rules
-// with negative literals read in M and choice heads limited to M.
-inline std::set<AtomSet> stableModels(const Program& p) {
+// The answer sets of p (tests/support) as sets of atoms.
+inline std::set<AtomSet> stableModelSets(const Program& p) {
   std::set<AtomSet> out;
-  const uint32_t n = p.numAtoms;
-  for (uint32_t m = 0; m < (1u << n); ++m) {
-    auto inM = [m](uint32_t a) { return (m >> (a - 1)) & 1u; };
-    uint32_t x = 0;
-    for (bool changed = true; changed;) {
-      changed = false;
-      for (const Rule& r : p.rules) {
-        int64_t sum = 0, need = 0;
-        for (const BodyLit& l : r.body) {
-          bool holds = l.positive ? ((x >> (l.atom - 1)) & 1u) != 0 : !inM(l.atom);
-          int32_t w = r.type == Plenk::weightRule ? l.weight : 1;
-          if (holds) sum += w;
-        }
-        if (r.type == Plenk::weightRule || r.type == Plenk::constraintRule) {
-          need = r.bound;
-        } else {
-          need = static_cast<int64_t>(r.body.size());
-        }
-        if (sum < need) continue;
-        for (uint32_t h : r.heads) {
-          if (r.type == Plenk::choiceRule && !inM(h)) continue;
-          if (((x >> (h - 1)) & 1u) == 0) {
-            x |= 1u << (h - 1);
-            changed = true;
-          }
-        }
-      }
-    }
-    if (x == m) {
-      AtomSet s;
-      for (uint32_t a = 1; a <= n; ++a) {
-        if (inM(a)) s.insert(a);
-      }
-      out.insert(s);
-    }
-  }
+  for (uint32_t m : zorvane_test::stableModels(p)) out.insert(atomsOf(m));
   return out;
 }
 
 // Random programs over `atoms` atoms, most of them with positive loops:
-// free choices, basic rules, some choice, cardinality and weight rules.
-inline Program randomProgram(uint32_t atoms, uint32_t rules, uint32_t seed, bool extended) {
+// free choices over a third of the atoms, three planted loops, then basic
+// rules and (when `extended`) some choice, cardinality and weight rules,
+// none of them a fact.
+inline Program randomLoopProgram(uint32_t atoms, uint32_t rules, uint32_t seed, bool extended) {
   std::mt19937 rng(seed);
-  auto pick = [&rng](uint32_t lo, uint32_t hi) {
-    return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
-  };
-  Program p;
-  p.numAtoms = atoms;
-  // Free choices over the first atoms give the programs several answer
-  // sets and the search something to decide.
-  for (uint32_t i = 1; i <= atoms / 3; ++i) p.rules.push_back({Plenk::choiceRule, {i}, {}, 0});
-  // Three planted positive cycles through two or three atoms, some of
-  // their rules guarded by a further literal, with external support that
-  // holds only while some atom is false.
-  for (int cycle = 0; cycle < 3; ++cycle) {
-    const uint32_t first = pick(1, atoms);
-    const uint32_t length = pick(2, 3);
-    for (uint32_t k = 0; k < length; ++k) {
-      Rule r;
-      r.type = Plenk::basicRule;
-      r.heads.push_back((first + k) % atoms + 1);
-      r.body.push_back({(first + (k + 1) % length) % atoms + 1, true, 1});
-      if (extended && pick(0, 2) == 0) {
-        // An aggregate in the loop, reachable without the loop atom.
-        r.type = pick(0, 1) == 0 ? Plenk::constraintRule : Plenk::weightRule;
-        int32_t total = 0;
-        for (uint32_t n = pick(1, 2); n != 0; --n) {
-          r.body.push_back({pick(1, atoms), pick(0, 3) != 0, 1});
-        }
-        for (BodyLit& l : r.body) {
-          if (r.type == Plenk::weightRule) l.weight = static_cast<int32_t>(pick(1, 3));
-          total += l.weight;
-        }
-        r.bound = static_cast<int32_t>(pick(1, static_cast<uint32_t>(total - 1)));
-      } else if (pick(0, 2) == 0) {
-        r.body.push_back({pick(1, atoms), pick(0, 1) == 1, 1});
-      }
-      p.rules.push_back(r);
-    }
-    Rule support;
-    support.type = Plenk::basicRule;
-    support.heads.push_back((first + pick(0, length - 1)) % atoms + 1);
-    support.body.push_back({pick(1, atoms), false, 1});
-    p.rules.push_back(support);
-  }
-  for (uint32_t i = 0; i < rules; ++i) {
-    Rule r;
-    uint32_t kind = extended ? pick(0, 9) : 0;
-    r.type = kind < 7 ? Plenk::basicRule
-                      : (kind == 7 ? Plenk::choiceRule
-                                   : (kind == 8 ? Plenk::constraintRule : Plenk::weightRule));
-    r.heads.push_back(pick(1, atoms));
-    if (r.type == Plenk::choiceRule && pick(0, 1) == 1) r.heads.push_back(pick(1, atoms));
-    // No facts: a fact in a loop would break it.
-    uint32_t len = pick(1, 3);
-    for (uint32_t k = 0; k < len; ++k) {
-      bool positive = pick(0, 9) < 7;
-      int32_t w = r.type == Plenk::weightRule ? static_cast<int32_t>(pick(1, 3)) : 1;
-      r.body.push_back({pick(1, atoms), positive, w});
-    }
-    if (r.type == Plenk::constraintRule || r.type == Plenk::weightRule) {
-      int32_t total = 0;
-      for (const BodyLit& l : r.body) total += l.weight;
-      r.bound = static_cast<int32_t>(pick(1, static_cast<uint32_t>(std::max(total, 1))));
-    }
-    p.rules.push_back(r);
-  }
-  return p;
+  ProgramShape shape;
+  shape.minAtoms = shape.maxAtoms = atoms;
+  shape.minRules = shape.maxRules = rules;
+  shape.basicShare = 7;
+  shape.choiceShare = shape.cardinalityShare = shape.weightShare = extended ? 1 : 0;
+  shape.minBody = 1;
+  shape.maxBody = shape.maxBasicBody = 3;
+  shape.negativePercent = 30;
+  shape.minWeight = 1;
+  shape.minBound = 1;
+  shape.boundAboveTotal = 0;
+  shape.freeChoices = true;
+  shape.plantedLoops = 3;
+  return randomProgram(rng, shape);
 }
 
 // A builder and solver pair ended by hand as endProgram would for these
@@ -201,11 +72,7 @@ class GroundProgram {
     pb.startProgram(nullptr, 0);
     pb.resolveAtom(p.numAtoms);
     for (const Rule& r : p.rules) {
-      Plenk::BuilderRule br;
-      br.type = r.type;
-      br.bound = r.bound;
-      for (uint32_t h : r.heads) br.addHead(h);
-      for (const BodyLit& l : r.body) br.addToBody(l.atom, l.positive, l.weight);
+      Plenk::BuilderRule br = Plenk::fixtures::toBuilderRule(r);
       pb.addRule(br);
     }
   }
@@ -241,12 +108,12 @@ class GroundProgram {
     return !Plenk::hasVariable(atomLit(a)) || s.isFalse(atomLit(a));
   }
   // The id of the body node with exactly these literals, or -1.
-  int bodyId(std::vector<BodyLit> lits) const {
+  int bodyId(std::vector<Lit> lits) const {
     for (uint32_t i = 0; i < pb.bodies.size(); ++i) {
       const Plenk::BuilderBody& b = *pb.bodies[i];
       if (b.size != lits.size()) continue;
       bool all = true;
-      for (const BodyLit& l : lits) {
+      for (const Lit& l : lits) {
         Plenk::Literal x = Plenk::atomLiteral(l.atom, l.positive);
         all = all && std::find(b.lits(), b.lits() + b.size, x) != b.lits() + b.size;
       }
@@ -482,6 +349,6 @@ class GroundProgram {
   bool noVarForUndefined_;
 };
 
-}  // namespace zorvane_ufs_test
+}  // namespace zorvane_test
 
 #endif

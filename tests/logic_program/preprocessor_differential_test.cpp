@@ -1,7 +1,7 @@
 // Programs keep exactly their answer sets through preprocessing: the stable
 // models of the rules as written (brute force over the atoms) against the
 // models of the preprocessed builder graph (brute force over its solver
-// variables: completion plus well-founded support, see program_fixtures.h),
+// variables: completion plus well-founded support, see tests/logic_program/program_fixtures.h),
 // for simple mode and for 1, 5 and unboundedly many equivalence passes,
 // with supported bodies followed depth first and breadth first. Each answer
 // set must come from exactly one assignment, and the minimize statements,
@@ -15,12 +15,35 @@
 #include <vector>
 
 #include "logic_program/preprocessor.h"
-#include "logic_program/program_fixtures.h"
+#include "tests/logic_program/program_fixtures.h"
+#include "tests/support/program.h"
+#include "tests/support/random_program.h"
+#include "tests/support/stable_models.h"
 
 namespace Plenk {
 namespace {
 
 using namespace fixtures;
+using zorvane_test::cost;
+using zorvane_test::neg;
+using zorvane_test::pos;
+using zorvane_test::Program;
+using zorvane_test::setOf;
+using zorvane_test::stableModels;
+
+// Up to maxAtoms atoms (one more for integrity constraints) and maxRules
+// rules of all kinds, with repeated and complementary literals, weights
+// of 0 and bounds on both sides of the reachable range.
+Program randomProgram(std::mt19937& rng, uint32_t maxAtoms = 5, uint32_t maxRules = 7) {
+  zorvane_test::ProgramShape shape;
+  shape.maxAtoms = maxAtoms;
+  shape.maxRules = maxRules;
+  shape.constraintPercent = 20;
+  shape.computeTruePercent = 7;
+  shape.computeFalsePercent = 7;
+  shape.minimizePercent = 33;
+  return zorvane_test::randomProgram(rng, shape);
+}
 
 constexpr int32_t eqModes[] = {0, 1, 5, -1};
 
@@ -45,7 +68,7 @@ Outcome preprocessAndSolve(const Program& p, int32_t eq, bool depthFirst) {
   if (!out.consistent) return out;
   std::vector<const ProgramBuilder::MinimizeStatement*> stmts;
   for (const auto& m : b.minimize) stmts.insert(stmts.begin(), &m);
-  for (const TranslatedModel& m : Translation(b, p.atoms).models()) {
+  for (const TranslatedModel& m : Translation(b, p.numAtoms).models()) {
     out.answers.push_back(m.answer);
     for (size_t k = 0; k != stmts.size(); ++k) {
       int64_t c = 0;
@@ -77,12 +100,6 @@ void expectAnswerSets(const Program& p, const std::vector<uint32_t>& expected,
       EXPECT_TRUE(got.costsAgree);
     }
   }
-}
-
-uint32_t setOf(std::initializer_list<uint32_t> atoms) {
-  uint32_t s = 0;
-  for (uint32_t a : atoms) s |= 1u << (a - 1);
-  return s;
 }
 
 TEST(PreprocessorDifferential, RandomProgramsKeepTheirAnswerSets) {

@@ -8,14 +8,14 @@
 
 #include "logic_program/preprocessor.h"
 #include "logic_program/program_builder.h"
-#include "logic_program/program_fixtures.h"
+#include "tests/logic_program/program_fixtures.h"
 
 namespace Plenk {
 namespace {
 
-using fixtures::Lit;
-using fixtures::neg;
-using fixtures::pos;
+using zorvane_test::Lit;
+using zorvane_test::neg;
+using zorvane_test::pos;
 
 constexpr uint32_t a = 1, b = 2, c = 3, d = 4, h = 5;
 

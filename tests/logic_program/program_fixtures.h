@@ -1,10 +1,8 @@
-// Small ground programs for the logic-program tests, with two brute-force
-// references that share no code with the builder:
+// The references' programs fed into a ProgramBuilder, and a second
+// brute-force reference next to their answer sets (tests/support), sharing
+// no code with the builder:
 //
-// - stableModels: the answer sets of the rules as written, by checking every
-//   candidate set against the least model of its reduct (weight bodies with
-//   their lower bounds, choice rules freeing their heads);
-// - translatedModels: the models of the builder's graph after preprocessing,
+// - Translation: the models of the builder's graph after preprocessing,
 //   read the way the translation into solver constraints reads it: the
 //   completion of every body and atom node over the variables of varTypes,
 //   the forced node values, and no true atom without well-founded support
@@ -17,134 +15,43 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "logic_program/program_builder.h"
+#include "tests/support/program.h"
 
 namespace Plenk {
 namespace fixtures {
 
-struct Lit {
-  uint32_t atom;
-  bool positive;
-  int32_t weight;
-};
-inline Lit pos(uint32_t x, int32_t w = 1) { return {x, true, w}; }
-inline Lit neg(uint32_t x, int32_t w = 1) { return {x, false, w}; }
-
-struct Rule {
-  RuleType type;
-  std::vector<uint32_t> heads;
-  std::vector<Lit> body;
-  int32_t bound;
-};
-
-// Atoms are 1..atoms; a model is a bit set, bit a-1 for atom a.
-struct Program {
-  uint32_t atoms = 0;
-  std::vector<Rule> rules;
-  std::vector<std::pair<uint32_t, bool>> compute;
-  std::vector<std::vector<Lit>> minimize;
-
-  std::string text() const {
-    std::ostringstream out;
-    for (const Rule& r : rules) {
-      if (r.type == choiceRule) out << "{";
-      for (size_t i = 0; i < r.heads.size(); ++i) out << (i ? "," : "") << "x" << r.heads[i];
-      if (r.type == choiceRule) out << "}";
-      out << " :- ";
-      if (r.type == constraintRule || r.type == weightRule) out << r.bound << " [";
-      for (size_t i = 0; i < r.body.size(); ++i) {
-        const Lit& l = r.body[i];
-        out << (i ? ", " : "") << (l.positive ? "" : "not ") << "x" << l.atom;
-        if (r.type == weightRule) out << "=" << l.weight;
-      }
-      if (r.type == constraintRule || r.type == weightRule) out << "]";
-      out << ".\n";
-    }
-    for (const auto& c : compute) out << "compute " << (c.second ? "" : "not ") << "x" << c.first << ".\n";
-    for (const auto& m : minimize) {
-      out << "minimize [";
-      for (size_t i = 0; i < m.size(); ++i) {
-        out << (i ? ", " : "") << (m[i].positive ? "" : "not ") << "x" << m[i].atom << "=" << m[i].weight;
-      }
-      out << "].\n";
-    }
-    return out.str();
-  }
-};
-
-inline bool inSet(uint32_t set, uint32_t atom) { return ((set >> (atom - 1)) & 1u) != 0; }
-
-// Body of r with positive literals read in `derived`, negative ones in
-// `model`.
-inline bool bodyHolds(const Rule& r, uint32_t derived, uint32_t model) {
-  int64_t sum = 0;
-  int64_t need = 0;
-  for (const Lit& l : r.body) {
-    const bool holds = l.positive ? inSet(derived, l.atom) : !inSet(model, l.atom);
-    const int64_t w = r.type == weightRule ? l.weight : 1;
-    if (holds) sum += w;
-    need += w;
-  }
-  if (r.type == constraintRule || r.type == weightRule) need = r.bound;
-  return sum >= need;
+inline BuilderRule toBuilderRule(const zorvane_test::Rule& x) {
+  BuilderRule r;
+  r.type = static_cast<RuleType>(x.type);
+  r.bound = x.bound;
+  for (uint32_t h : x.heads) r.addHead(h);
+  for (const zorvane_test::Lit& l : x.body) r.addToBody(l.atom, l.positive, l.weight);
+  return r;
 }
 
-inline std::vector<uint32_t> stableModels(const Program& p) {
-  std::vector<uint32_t> models;
-  for (uint32_t m = 0; m < (1u << p.atoms); ++m) {
-    bool ok = true;
-    for (const auto& c : p.compute) ok = ok && inSet(m, c.first) == c.second;
-    if (!ok) continue;
-    uint32_t x = 0;
-    for (bool changed = true; changed;) {
-      changed = false;
-      for (const Rule& r : p.rules) {
-        if (!bodyHolds(r, x, m)) continue;
-        for (uint32_t h : r.heads) {
-          const uint32_t bit = 1u << (h - 1);
-          if ((x & bit) == 0 && (r.type != choiceRule || (m & bit) != 0)) {
-            x |= bit;
-            changed = true;
-          }
-        }
-      }
-    }
-    if (x == m) models.push_back(m);
-  }
-  return models;
-}
-
-inline int64_t cost(const std::vector<Lit>& stmt, uint32_t model) {
-  int64_t c = 0;
-  for (const Lit& l : stmt) {
-    if (inSet(model, l.atom) == l.positive) c += l.weight;
-  }
-  return c;
+inline BuilderRule minimizeRuleOf(const std::vector<zorvane_test::Lit>& statement) {
+  BuilderRule r;
+  r.type = minimizeRule;
+  for (const zorvane_test::Lit& l : statement) r.addToBody(l.atom, l.positive, l.weight);
+  return r;
 }
 
 // Fills b (started by the caller) with p: names for every atom, the rules,
 // the compute statement and the minimize statements.
-inline void load(const Program& p, ProgramBuilder& b) {
-  for (uint32_t a = 1; a <= p.atoms; ++a) b.setAtomName(a, ("x" + std::to_string(a)).c_str());
-  for (const Rule& r : p.rules) {
-    BuilderRule br;
-    br.type = r.type;
-    br.bound = r.bound;
-    for (uint32_t h : r.heads) br.addHead(h);
-    for (const Lit& l : r.body) br.addToBody(l.atom, l.positive, l.weight);
+inline void load(const zorvane_test::Program& p, ProgramBuilder& b) {
+  for (uint32_t a = 1; a <= p.numAtoms; ++a) b.setAtomName(a, ("x" + std::to_string(a)).c_str());
+  for (const zorvane_test::Rule& r : p.rules) {
+    BuilderRule br = toBuilderRule(r);
     b.addRule(br);
   }
   for (const auto& c : p.compute) b.setCompute(c.first, c.second);
   for (const auto& m : p.minimize) {
-    BuilderRule br;
-    br.type = minimizeRule;
-    for (const Lit& l : m) br.addToBody(l.atom, l.positive, l.weight);
+    BuilderRule br = minimizeRuleOf(m);
     b.addRule(br);
   }
 }
@@ -360,52 +267,6 @@ class Translation {
   const ProgramBuilder& b_;
   uint32_t named_;
 };
-
-// ---- random programs --------------------------------------------------------
-
-// Up to maxAtoms atoms (one more for integrity constraints) and maxRules
-// rules of all kinds, with repeated and complementary literals, weights
-// of 0 and bounds on both sides of the reachable range.
-inline Program randomProgram(std::mt19937& rng, uint32_t maxAtoms = 5, uint32_t maxRules = 7) {
-  auto pick = [&rng](uint32_t lo, uint32_t hi) {
-    return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
-  };
-  Program p;
-  p.atoms = pick(2, maxAtoms);
-  const bool constraints = pick(0, 4) == 0;
-  const uint32_t falseAtom = constraints ? ++p.atoms : 0;
-  auto randomLit = [&](uint32_t w) {
-    return Lit{pick(1, p.atoms - (constraints ? 1 : 0)), pick(0, 9) >= 4, static_cast<int32_t>(w)};
-  };
-  const uint32_t rules = pick(2, maxRules);
-  for (uint32_t i = 0; i != rules; ++i) {
-    Rule r;
-    const uint32_t k = pick(0, 19);
-    r.type = k < 8 ? basicRule : k < 13 ? choiceRule : k < 16 ? constraintRule : weightRule;
-    const uint32_t size = pick(0, r.type == basicRule ? 2 : 3);
-    int32_t sum = 0;
-    for (uint32_t j = 0; j != size; ++j) {
-      const uint32_t w = r.type == weightRule ? pick(0, 3) : 1;
-      r.body.push_back(randomLit(w));
-      sum += static_cast<int32_t>(w);
-    }
-    r.bound = static_cast<int32_t>(pick(0, static_cast<uint32_t>(sum) + 2)) - 1;
-    const uint32_t heads = r.type == choiceRule ? pick(1, 2) : 1;
-    for (uint32_t j = 0; j != heads; ++j) {
-      r.heads.push_back(constraints && pick(0, 4) == 0 ? falseAtom
-                                                       : pick(1, p.atoms - (constraints ? 1 : 0)));
-    }
-    p.rules.push_back(r);
-  }
-  if (constraints) p.compute.push_back({falseAtom, false});
-  if (pick(0, 6) == 0) p.compute.push_back({pick(1, p.atoms), pick(0, 1) == 1});
-  if (pick(0, 2) == 0) {
-    std::vector<Lit> m;
-    for (uint32_t j = pick(1, 3); j != 0; --j) m.push_back(randomLit(pick(0, 3)));
-    p.minimize.push_back(m);
-  }
-  return p;
-}
 
 }  // namespace fixtures
 }  // namespace Plenk

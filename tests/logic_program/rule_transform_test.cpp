@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -12,7 +13,9 @@
 
 #include "logic_program/program_builder.h"
 #include "logic_program/rule_transformer.h"
-#include "tests/logic_program/brute_force_stable.h"
+#include "tests/logic_program/program_fixtures.h"
+#include "tests/support/program.h"
+#include "tests/support/stable_models.h"
 
 namespace Plenk {
 namespace {
@@ -21,7 +24,7 @@ using zorvane_test::Lit;
 using zorvane_test::neg;
 using zorvane_test::pos;
 using zorvane_test::Rule;
-using zorvane_test::toBuilderRule;
+using fixtures::toBuilderRule;
 
 constexpr uint32_t a = 1, b = 2, c = 3, d = 4, e = 5, f = 6, g = 7, h = 8;
 // Atoms created by the rewriting start here.
@@ -95,52 +98,52 @@ struct Case {
 
 TEST(RuleTransform, RulesAndAtomsProduced) {
   const std::vector<Case> cases = {
-      {"{a} :- b.", {choiceRule, 0, {a}, {pos(b)}}, 0, 2, 1,
+      {"{a} :- b.", {choiceRule, {a}, {pos(b)}, 0}, 0, 2, 1,
        {"a :- b, not x9.", "x9 :- not a."}},
-      {"{a, b, c} :- d, e, f, g.", {choiceRule, 0, {a, b, c}, {pos(d), pos(e), pos(f), pos(g)}},
+      {"{a, b, c} :- d, e, f, g.", {choiceRule, {a, b, c}, {pos(d), pos(e), pos(f), pos(g)}, 0},
        0, 7, 4,
        {"a :- x9, not x10.", "b :- x9, not x11.", "c :- x9, not x12.", "x10 :- not a.",
         "x11 :- not b.", "x12 :- not c.", "x9 :- d, e, f, g."}},
-      {"{a, b} :- not c.", {choiceRule, 0, {a, b}, {neg(c)}}, 0, 4, 2,
+      {"{a, b} :- not c.", {choiceRule, {a, b}, {neg(c)}, 0}, 0, 4, 2,
        {"a :- not c, not x9.", "b :- not c, not x10.", "x10 :- not b.", "x9 :- not a."}},
-      {"{a}.", {choiceRule, 0, {a}, {}}, 0, 2, 1, {"a :- not x9.", "x9 :- not a."}},
-      {"{a, b} :- a, not b.", {choiceRule, 0, {a, b}, {pos(a), neg(b)}}, 0, 0, 0, {}},
-      {"h :- 2 {a, b, c}.", {constraintRule, 2, {h}, {pos(a), pos(b), pos(c)}}, 0, 3, 0,
+      {"{a}.", {choiceRule, {a}, {}, 0}, 0, 2, 1, {"a :- not x9.", "x9 :- not a."}},
+      {"{a, b} :- a, not b.", {choiceRule, {a, b}, {pos(a), neg(b)}, 0}, 0, 0, 0, {}},
+      {"h :- 2 {a, b, c}.", {constraintRule, {h}, {pos(a), pos(b), pos(c)}, 2}, 0, 3, 0,
        {"h :- a, b.", "h :- a, c.", "h :- b, c."}},
-      {"h :- 2 {a, not b, c}.", {constraintRule, 2, {h}, {pos(a), neg(b), pos(c)}}, 0, 3, 0,
+      {"h :- 2 {a, not b, c}.", {constraintRule, {h}, {pos(a), neg(b), pos(c)}, 2}, 0, 3, 0,
        {"h :- a, c.", "h :- a, not b.", "h :- c, not b."}},
-      {"h :- 3 [a=2, b=2, c=1].", {weightRule, 3, {h}, {pos(a, 2), pos(b, 2), pos(c, 1)}}, 0, 3,
+      {"h :- 3 [a=2, b=2, c=1].", {weightRule, {h}, {pos(a, 2), pos(b, 2), pos(c, 1)}, 3}, 0, 3,
        0, {"h :- a, b.", "h :- a, c.", "h :- b, c."}},
-      {"h :- 4 [a=2, b=2, c=1].", {weightRule, 4, {h}, {pos(a, 2), pos(b, 2), pos(c, 1)}}, 0, 1,
+      {"h :- 4 [a=2, b=2, c=1].", {weightRule, {h}, {pos(a, 2), pos(b, 2), pos(c, 1)}, 4}, 0, 1,
        0, {"h :- a, b."}},
       // Sorted by weight, highest first, on a copy.
-      {"h :- 3 [a=1, b=2, c=2].", {weightRule, 3, {h}, {pos(a, 1), pos(b, 2), pos(c, 2)}}, 1, 3,
+      {"h :- 3 [a=1, b=2, c=2].", {weightRule, {h}, {pos(a, 1), pos(b, 2), pos(c, 2)}, 3}, 1, 3,
        0, {"h :- a, b.", "h :- a, c.", "h :- b, c."}},
-      {"h :- 0 {a, b}.", {constraintRule, 0, {h}, {pos(a), pos(b)}}, 0, 1, 0, {"h."}},
-      {"h :- 3 [a=1, b=2].", {weightRule, 3, {h}, {pos(a, 1), pos(b, 2)}}, 0, 1, 0,
+      {"h :- 0 {a, b}.", {constraintRule, {h}, {pos(a), pos(b)}, 0}, 0, 1, 0, {"h."}},
+      {"h :- 3 [a=1, b=2].", {weightRule, {h}, {pos(a, 1), pos(b, 2)}, 3}, 0, 1, 0,
        {"h :- a, b."}},
-      {"h :- 4 [a=1, b=2].", {weightRule, 4, {h}, {pos(a, 1), pos(b, 2)}}, 2, 0, 0, {}},
-      {"h :- 3 {a, b}.", {constraintRule, 3, {h}, {pos(a), pos(b)}}, 0, 0, 0, {}},
+      {"h :- 4 [a=1, b=2].", {weightRule, {h}, {pos(a, 1), pos(b, 2)}, 4}, 2, 0, 0, {}},
+      {"h :- 3 {a, b}.", {constraintRule, {h}, {pos(a), pos(b)}, 3}, 0, 0, 0, {}},
       // Literals of weight 0 are not needed to reach the whole total.
-      {"h :- 2 [a=2, not b=0].", {weightRule, 2, {h}, {pos(a, 2), neg(b, 0)}}, 0, 1, 0,
+      {"h :- 2 [a=2, not b=0].", {weightRule, {h}, {pos(a, 2), neg(b, 0)}, 2}, 0, 1, 0,
        {"h :- a."}},
-      {"h :- 2 [a=1, b=0, c=1].", {weightRule, 2, {h}, {pos(a, 1), pos(b, 0), pos(c, 1)}}, 0, 1,
+      {"h :- 2 [a=1, b=0, c=1].", {weightRule, {h}, {pos(a, 1), pos(b, 0), pos(c, 1)}, 2}, 0, 1,
        0, {"h :- a, c."}},
-      {"h :- 1 [a=0, b=1, c=1].", {weightRule, 1, {h}, {pos(a, 0), pos(b, 1), pos(c, 1)}}, 1, 2,
+      {"h :- 1 [a=0, b=1, c=1].", {weightRule, {h}, {pos(a, 0), pos(b, 1), pos(c, 1)}, 1}, 1, 2,
        0, {"h :- b.", "h :- c."}},
       // The produced rule h :- h, a can never fire and is dropped.
-      {"h :- 2 [h=1, a=1, b=1].", {weightRule, 2, {h}, {pos(h), pos(a), pos(b)}}, 0, 3, 0,
+      {"h :- 2 [h=1, a=1, b=1].", {weightRule, {h}, {pos(h), pos(a), pos(b)}, 2}, 0, 3, 0,
        {"h :- a, b."}},
       // Every way of reaching the bound needs not h: the body must be false.
-      {"h :- 2 [not h=2, a=1].", {weightRule, 2, {h}, {neg(h, 2), pos(a, 1)}}, 0, 1, 0,
+      {"h :- 2 [not h=2, a=1].", {weightRule, {h}, {neg(h, 2), pos(a, 1)}, 2}, 0, 1, 0,
        {":- not h."}},
-      {"a :- b, not c.", {basicRule, 0, {a}, {pos(b), neg(c)}}, 0, 1, 0, {"a :- b, not c."}},
+      {"a :- b, not c.", {basicRule, {a}, {pos(b), neg(c)}, 0}, 0, 1, 0, {"a :- b, not c."}},
       // Auxiliary atoms x9 = x(1, 2), x10 = x(1, 1), x11 = x(2, 1).
-      {"h :- 2 {a, b, c}, auxiliary atoms.", {constraintRule, 2, {h}, {pos(a), pos(b), pos(c)}},
+      {"h :- 2 {a, b, c}, auxiliary atoms.", {constraintRule, {h}, {pos(a), pos(b), pos(c)}, 2},
        2, 6, 3,
        {"h :- a, x10.", "h :- x9.", "x10 :- b.", "x10 :- x11.", "x11 :- c.", "x9 :- b, x11."}},
       {"h :- 2 [a=2, b=1, c=1], auxiliary atoms.",
-       {weightRule, 2, {h}, {pos(a, 2), pos(b, 1), pos(c, 1)}}, 2, 4, 2,
+       {weightRule, {h}, {pos(a, 2), pos(b, 1), pos(c, 1)}, 2}, 2, 4, 2,
        {"h :- a.", "h :- x9.", "x10 :- c.", "x9 :- b, x10."}},
   };
   for (const Case& k : cases) {
@@ -157,7 +160,7 @@ TEST(RuleTransform, RulesAndAtomsProduced) {
 TEST(RuleTransform, MinimizeStatementsAreStored) {
   ProgramBuilder pb;
   pb.startProgram(nullptr, 0);
-  EXPECT_EQ(addTransformed(pb, {minimizeRule, 0, {}, {pos(a, 2), neg(b, 1)}}, 0), 1);
+  EXPECT_EQ(addTransformed(pb, {minimizeRule, {}, {pos(a, 2), neg(b, 1)}, 0}, 0), 1);
   ASSERT_TRUE(pb.hasMinimize());
   EXPECT_EQ(pb.minimize.front().size(), 2u);
   EXPECT_TRUE(pb.bodies.empty());
@@ -191,6 +194,98 @@ TEST(CappedBinomial, ExactValuesAndCaps) {
   }
 }
 
+// The basic rules a builder holds: every body node with its heads, and the
+// bodies that must be false as integrity constraints.
+struct BasicProgram {
+  static constexpr uint32_t maxAtoms = 256;
+  using Set = std::bitset<maxAtoms>;
+  struct Body {
+    Set pos, neg;
+    std::vector<uint32_t> heads;  // empty for an integrity constraint
+  };
+  std::vector<Body> rules;
+  uint32_t numAtoms = 0;  // atom ids are below this
+};
+
+// Fails the test when a body is not basic (every extended rule should have
+// been rewritten) or the program has too many atoms for the check.
+BasicProgram basicProgramOf(const Plenk::ProgramBuilder& pb) {
+  BasicProgram p;
+  p.numAtoms = pb.numAtoms();
+  EXPECT_LE(p.numAtoms, BasicProgram::maxAtoms);
+  if (p.numAtoms > BasicProgram::maxAtoms) return p;
+  for (const Plenk::BuilderBody* b : pb.bodies) {
+    EXPECT_EQ(b->kind(), Plenk::basicRule);
+    BasicProgram::Body body;
+    for (uint32_t i = 0; i != b->size; ++i) {
+      const Plenk::Literal x = b->lits()[i];
+      (Plenk::isNegative(x) ? body.neg : body.pos).set(Plenk::varOf(x));
+    }
+    if (b->value == Plenk::value_false) {
+      EXPECT_TRUE(b->heads.empty());
+      p.rules.push_back(body);
+    } else if (!b->heads.empty()) {
+      body.heads.assign(b->heads.begin(), b->heads.end());
+      p.rules.push_back(body);
+    }
+  }
+  return p;
+}
+
+// Stable models of a basic program by brute force, projected onto atoms
+// 1..projectOnto (bit a-1 for atom a), in increasing order with repeats
+// kept. The reduct depends only on the atoms
+// that occur negatively, so those are guessed and the guess is confirmed by
+// the least model.
+std::vector<uint32_t> basicAnswerSets(const BasicProgram& p, uint32_t projectOnto) {
+  using Set = BasicProgram::Set;
+  std::vector<uint32_t> guessed;
+  Set negAtoms;
+  for (const BasicProgram::Body& r : p.rules) negAtoms |= r.neg;
+  for (uint32_t a = 0; a != p.numAtoms && a != BasicProgram::maxAtoms; ++a) {
+    if (negAtoms[a]) guessed.push_back(a);
+  }
+  EXPECT_LE(guessed.size(), 20u);
+  std::vector<uint32_t> result;
+  if (guessed.size() > 20) return result;
+  std::vector<const BasicProgram::Body*> active;
+  for (uint32_t g = 0; g != (1u << guessed.size()); ++g) {
+    Set model;
+    for (uint32_t i = 0; i != guessed.size(); ++i) {
+      if ((g >> i) & 1u) model.set(guessed[i]);
+    }
+    active.clear();
+    for (const BasicProgram::Body& r : p.rules) {
+      if ((r.neg & model).none()) active.push_back(&r);
+    }
+    Set least;
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (const BasicProgram::Body* r : active) {
+        if (r->heads.empty() || (r->pos & ~least).any()) continue;
+        for (uint32_t h : r->heads) {
+          if (!least[h]) {
+            least.set(h);
+            changed = true;
+          }
+        }
+      }
+    }
+    if ((least & negAtoms) != model) continue;
+    const bool violated = std::any_of(
+        active.begin(), active.end(),
+        [&](const BasicProgram::Body* r) { return r->heads.empty() && (r->pos & ~least).none(); });
+    if (violated) continue;
+    uint32_t projected = 0;
+    for (uint32_t a = 1; a <= projectOnto; ++a) {
+      if (least[a]) projected |= 1u << (a - 1);
+    }
+    result.push_back(projected);
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
 // Answer sets of the rules as written and of what the builder stored after
 // rewriting them, over atoms 1..numAtoms.
 void expectSameAnswerSets(const std::vector<Rule>& rules, uint32_t numAtoms, int mode) {
@@ -205,9 +300,8 @@ void expectSameAnswerSets(const std::vector<Rule>& rules, uint32_t numAtoms, int
       addTransformed(pb, r, mode);
     }
   }
-  const zorvane_test::BasicProgram basic = zorvane_test::basicProgramOf(pb);
-  EXPECT_EQ(zorvane_test::basicAnswerSets(basic, numAtoms),
-            zorvane_test::extendedAnswerSets(rules, numAtoms));
+  const BasicProgram basic = basicProgramOf(pb);
+  EXPECT_EQ(basicAnswerSets(basic, numAtoms), zorvane_test::stableModels({numAtoms, rules, {}, {}}));
 }
 
 TEST(RuleTransform, EncodingChosenBySize) {
@@ -232,7 +326,7 @@ TEST(RuleTransform, EncodingChosenBySize) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.rule);
     const uint32_t n = row.weights.size();
-    Rule rule{weightRule, row.bound, {n + 1}, {}};
+    Rule rule{weightRule, {n + 1}, {}, row.bound};
     for (uint32_t i = 0; i != n; ++i) rule.body.push_back(pos(i + 1, row.weights[i]));
     ProgramBuilder pb;
     pb.startProgram(nullptr, 0);
@@ -241,7 +335,7 @@ TEST(RuleTransform, EncodingChosenBySize) {
     EXPECT_EQ(pb.numAtoms() - (n + 2), row.newAtoms);
     // Every mode keeps the answer sets of the rule.
     if (n <= 6) {
-      std::vector<Rule> program = {rule, {choiceRule, 0, {}, {}}};
+      std::vector<Rule> program = {rule, {choiceRule, {}, {}, 0}};
       for (uint32_t i = 1; i <= n; ++i) program[1].heads.push_back(i);
       for (int mode : {0, 1, 2}) expectSameAnswerSets(program, n + 1, mode);
     }
@@ -255,7 +349,7 @@ TEST(RuleTransform, EncodingChosenBySize) {
 Rule randomRule(std::mt19937& rng, uint32_t numAtoms, uint32_t& choiceHeadsLeft) {
   auto draw = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
   auto atom = [&] { return 1 + draw(numAtoms); };
-  Rule r{noRule, 0, {}, {}};
+  Rule r{noRule, {}, {}, 0};
   const uint32_t kind = draw(10);
   r.type = kind < 2 ? basicRule
                     : kind < 5 ? choiceRule : kind < 7 ? constraintRule : weightRule;
@@ -311,7 +405,7 @@ TEST(RuleTransform, RandomRulesKeepTheirAnswerSets) {
     // Often a free choice over some atoms first, so that the other rules
     // see their bodies in many states.
     if (rng() % 2 == 0) {
-      rules.push_back({choiceRule, 0, {}, {}});
+      rules.push_back({choiceRule, {}, {}, 0});
       for (uint32_t x = 1; x <= numAtoms && choiceHeadsLeft > 2; ++x) {
         if (rng() % 2 == 0) {
           rules.back().heads.push_back(x);

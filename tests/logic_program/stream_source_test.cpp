@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "logic_program/breaking_stream.h"
 #include "logic_program/read_error.h"
 #include "logic_program/stream_source.h"
+#include "tests/logic_program/breaking_stream.h"
 
 namespace Plenk {
 namespace {

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "ground_program.h"
 #include "logic_program/unfounded_check.h"
 #include "solver/loop_formula.h"
 #include "solver/random.h"
+#include "tests/logic_program/ground_program.h"
 
 namespace Plenk {
 namespace {
 
-using zorvane_ufs_test::AtomSet;
-using zorvane_ufs_test::GroundProgram;
-using zorvane_ufs_test::neg;
-using zorvane_ufs_test::pos;
-using zorvane_ufs_test::Program;
+using zorvane_test::AtomSet;
+using zorvane_test::GroundProgram;
+using zorvane_test::neg;
+using zorvane_test::pos;
+using zorvane_test::Program;
 
 using Mode = DefaultUnfoundedCheck::LoopMode;
 const Mode allModes[] = {DefaultUnfoundedCheck::commonReason,
@@ -64,13 +64,13 @@ class UnfoundedCheckTest : public testing::TestWithParam<Mode> {
     EXPECT_NE(n, nullptr);
     return *n;
   }
-  const DefaultUnfoundedCheck::UfsBodyNode* body(std::vector<zorvane_ufs_test::BodyLit> lits) {
+  const DefaultUnfoundedCheck::UfsBodyNode* body(std::vector<zorvane_test::Lit> lits) {
     int id = g->bodyId(lits);
     EXPECT_GE(id, 0);
     return id < 0 ? nullptr : check->bodyNode(static_cast<uint32_t>(id));
   }
   Literal notLit(uint32_t atom) { return complement(g->atomLit(atom)); }
-  Literal bodyLit(std::vector<zorvane_ufs_test::BodyLit> lits) {
+  Literal bodyLit(std::vector<zorvane_test::Lit> lits) {
     return g->bodyLit(static_cast<uint32_t>(g->bodyId(lits)));
   }
   Mode mode() const { return GetParam(); }
@@ -189,7 +189,7 @@ TEST_P(UnfoundedCheckTest, WeightBodyWithExternalSupportKeepsItsHeads) {
     }
   }
   p.s.undoUntil(0);
-  EXPECT_EQ(p.solveAll(), zorvane_ufs_test::stableModels(prog));
+  EXPECT_EQ(p.solveAll(), zorvane_test::stableModelSets(prog));
 }
 
 TEST_P(UnfoundedCheckTest, BodyOfAnotherSccStaysTheSource) {
@@ -228,14 +228,14 @@ TEST_P(UnfoundedCheckTest, NegatedAtomWithoutVariableIsExternalSupport) {
   EXPECT_EQ(p.sccCount, 1u);
   EXPECT_TRUE(node(x).hasValidSource());
   EXPECT_EQ(p.solveAll(), (std::set<AtomSet>{{x, y}}));
-  EXPECT_EQ(p.models, zorvane_ufs_test::stableModels(prog));
+  EXPECT_EQ(p.models, zorvane_test::stableModelSets(prog));
 
   // The constant support counts with its weight, which may not be enough.
   Program heavy = Program().weight(x, 2, {neg(a, 1), pos(y, 2)}).basic(y, {pos(x)});
   GroundProgram& q = end(heavy, true);
   ASSERT_TRUE(ended);
   EXPECT_EQ(q.solveAll(), (std::set<AtomSet>{{}}));
-  EXPECT_EQ(q.models, zorvane_ufs_test::stableModels(heavy));
+  EXPECT_EQ(q.models, zorvane_test::stableModelSets(heavy));
 }
 
 TEST_P(UnfoundedCheckTest, TrueUnfoundedAtomIsAConflict) {
@@ -359,7 +359,7 @@ TEST_P(UnfoundedCheckTest, FalseAggregateBodyInTheSet) {
   struct Case {
     RuleType type;
     int32_t bound;
-    std::vector<zorvane_ufs_test::BodyLit> aggregate;
+    std::vector<zorvane_test::Lit> aggregate;
     bool isReason;
   };
   const Case cases[] = {
@@ -391,7 +391,7 @@ TEST_P(UnfoundedCheckTest, FalseAggregateBodyInTheSet) {
       EXPECT_EQ(reasonOf(p.s, notLit(a)), sorted(expected)) << k.type;
     }
     p.s.undoUntil(0);
-    EXPECT_EQ(p.solveAll(), zorvane_ufs_test::stableModels(prog));
+    EXPECT_EQ(p.solveAll(), zorvane_test::stableModelSets(prog));
   }
 }
 
@@ -415,7 +415,7 @@ TEST_P(UnfoundedCheckTest, AggregateLosingASourcedPredSearchesItsHeadsAgain) {
   ASSERT_TRUE(decide(p.s, p.atomLit(x)));
   for (uint32_t atom : {h, pAtom, q}) EXPECT_TRUE(p.s.isFalse(p.atomLit(atom)));
   p.s.undoUntil(0);
-  EXPECT_EQ(p.solveAll(), zorvane_ufs_test::stableModels(prog));
+  EXPECT_EQ(p.solveAll(), zorvane_test::stableModelSets(prog));
   EXPECT_EQ(p.models, (std::set<AtomSet>{{h, pAtom, q}, {x}}));
 }
 
@@ -555,8 +555,8 @@ TEST(UnfoundedCheckAnswerSets, RandomNonTightProgramsInEveryLoopMode) {
     const bool extended = seed % 2 == 0;
     const uint32_t atoms = 5 + seed % 6;
     const bool noVarWithoutRules = seed % 3 == 0;
-    Program prog = zorvane_ufs_test::randomProgram(atoms, atoms + 3 + seed % 4, seed, extended);
-    const std::set<AtomSet> expected = zorvane_ufs_test::stableModels(prog);
+    Program prog = zorvane_test::randomLoopProgram(atoms, atoms + 3 + seed % 4, seed, extended);
+    const std::set<AtomSet> expected = zorvane_test::stableModelSets(prog);
     ++programs;
     // Without the check the completion alone admits its supported models.
     GroundProgram completion(prog, noVarWithoutRules);

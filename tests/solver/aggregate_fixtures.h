@@ -11,11 +11,11 @@
 #include <set>
 #include <vector>
 
-#include "cnf_fixtures.h"
 #include "solver/clause.h"
 #include "solver/enumerator.h"
 #include "solver/solver.h"
 #include "solver/weight_constraint.h"
+#include "tests/support/cnf.h"
 
 namespace zorvane_test {
 

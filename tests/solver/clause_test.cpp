@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "cnf_fixtures.h"
 #include "solver/clause.h"
 #include "solver/solver.h"
+#include "tests/support/cnf.h"
 
 namespace Plenk {
 namespace {

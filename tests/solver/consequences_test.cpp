@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "cnf_fixtures.h"
 #include "solver/clause.h"
 #include "solver/consequences.h"
 #include "solver/model_printer.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
 #include "solver/symbol_table.h"
+#include "tests/support/cnf.h"
 
 namespace Plenk {
 namespace {

@@ -3,7 +3,7 @@
 // extension forces.
 #include <gtest/gtest.h>
 
-#include "support/stub_extension.h"
+#include "tests/support/stub_extension.h"
 
 #include <string>
 #include <vector>

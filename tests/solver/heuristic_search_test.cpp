@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "cnf_fixtures.h"
 #include "solver/heuristic_berkmin.h"
 #include "solver/heuristic_vmtf.h"
 #include "solver/heuristic_vsids.h"
 #include "solver/lookahead.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "tests/support/cnf.h"
 
 namespace Plenk {
 namespace {

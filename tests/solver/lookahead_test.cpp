@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "cnf_fixtures.h"
 #include "solver/clause.h"
 #include "solver/heuristic_berkmin.h"
 #include "solver/lookahead.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "tests/support/cnf.h"
 
 namespace Plenk {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "aggregate_fixtures.h"
 #include "solver/minimize_constraint.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "tests/solver/aggregate_fixtures.h"
 
 namespace Plenk {
 namespace {

@@ -3,19 +3,19 @@
 // sets are cross-checked by brute force.
 #include <gtest/gtest.h>
 
-#include "support/stub_extension.h"
+#include "tests/support/stub_extension.h"
 
 #include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "cnf_fixtures.h"
 #include "extension/csp_solver.h"
 #include "solver/model_printer.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
 #include "solver/symbol_table.h"
+#include "tests/support/cnf.h"
 
 namespace Plenk {
 namespace {

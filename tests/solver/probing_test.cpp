@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "cnf_fixtures.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "tests/support/cnf.h"
 
 namespace Plenk {
 namespace {

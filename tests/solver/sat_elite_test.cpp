@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "cnf_fixtures.h"
 #include "solver/clause.h"
 #include "solver/sat_elite.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "tests/support/cnf.h"
 
 namespace Plenk {
 namespace {

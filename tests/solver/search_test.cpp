@@ -3,15 +3,15 @@
 // and counts of models are compared with brute force.
 #include <gtest/gtest.h>
 
-#include "support/stub_extension.h"
+#include "tests/support/stub_extension.h"
 
 #include <vector>
 
-#include "cnf_fixtures.h"
 #include "extension/csp_solver.h"
 #include "solver/clause.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "tests/support/cnf.h"
 
 namespace Plenk {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "aggregate_fixtures.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
 #include "solver/weight_constraint.h"
+#include "tests/solver/aggregate_fixtures.h"
 
 namespace Plenk {
 namespace {

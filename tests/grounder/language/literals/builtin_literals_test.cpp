@@ -11,7 +11,7 @@
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/safety_graph.h"
-#include "grounder/language/language_fixture.h"
+#include "tests/grounder/language/language_fixture.h"
 #include "grounder/language/literals/assignment_literal.h"
 #include "grounder/language/literals/range_literal.h"
 #include "grounder/language/literals/relation_literal.h"
@@ -27,6 +27,10 @@ class BuiltinLiteralsTest : public LanguageTest {
   Term* times(Term* l, Term* r) { return new FunctionTerm(FunctionTerm::TIMES, l, r); }
   FuncSymbolTerm* func(const std::string& name, std::initializer_list<Term*> args) {
     return new FuncSymbolTerm(&grounder, str(name), new TermVector(args));
+  }
+  Value valueOf(Term* term) {
+    std::unique_ptr<Term> owned(term);
+    return owned->getValue(&grounder);
   }
   VarSet bound(std::initializer_list<const char*> names) {
     VarSet set;
@@ -75,7 +79,7 @@ TEST_F(BuiltinLiteralsTest, AssignmentBindsOnceOrTests) {
 
 TEST_F(BuiltinLiteralsTest, RelationsCompareByCode) {
   bind("A", symValue("a"));
-  bind("F", func("f", {num(1)})->getValue(&grounder));
+  bind("F", valueOf(func("f", {num(1)})));
   const char* differentTypes = "error: comparing different types";
   struct Case {
     int code;
@@ -154,7 +158,7 @@ TEST_F(BuiltinLiteralsTest, RangeEnumeratesBothEndsIncluded) {
 }
 
 TEST_F(BuiltinLiteralsTest, RangeWithItsVariableBoundIsATest) {
-  bind("F", func("f", {num(2)})->getValue(&grounder));
+  bind("F", valueOf(func("f", {num(2)})));
   struct Case {
     Value value;
     bool holds;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "grounder/language/language_fixture.h"
+#include "tests/grounder/language/language_fixture.h"
 #include "grounder/language/terms/func_symbol_term.h"
 #include "grounder/language/terms/function_term.h"
 #include "grounder/language/terms/multiple_args_term.h"

@@ -1,7 +1,7 @@
 #include <climits>
 #include <memory>
 
-#include "grounder/language/language_fixture.h"
+#include "tests/grounder/language/language_fixture.h"
 #include "grounder/language/terms/cterm.h"
 #include "grounder/language/terms/func_symbol_term.h"
 #include "grounder/language/terms/function_term.h"

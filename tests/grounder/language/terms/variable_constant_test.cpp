@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "grounder/language/terms/cterm.h"
-#include "grounder/language/language_fixture.h"
+#include "tests/grounder/language/language_fixture.h"
 
 namespace language_test {
 namespace {

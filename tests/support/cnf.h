@@ -1,13 +1,16 @@
-// Small CNF formulas for solver tests, a loader that adds them through the
-// ClauseCreator, and checks independent of the solver: model validation and
-// brute-force model counting.
-#ifndef ZORVANE_TESTS_SOLVER_CNF_FIXTURES_H
-#define ZORVANE_TESTS_SOLVER_CNF_FIXTURES_H
+// CNF formulas for the tests and the fuzz targets: generators, a DIMACS
+// parser and writer of their own, checks independent of the solver (model
+// validation, brute-force models and counts), and a loader and a checking
+// enumerator that add formulas to a solver and watch its models.
+#ifndef ZORVANE_TESTS_SUPPORT_CNF_H
+#define ZORVANE_TESTS_SUPPORT_CNF_H
 
 #include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "solver/clause.h"
@@ -77,6 +80,67 @@ inline Cnf pigeonhole(int p, int h) {
   return f;
 }
 
+// Problem line and clauses by whitespace-separated tokens; lines whose
+// first word starts with 'c' are comments. numVars stays -1 without a
+// problem line; a last clause without its 0 is left out, and `complete`
+// (when given) tells whether there was none.
+inline Cnf parseDimacs(const std::string& text, bool* complete = nullptr) {
+  Cnf f;
+  f.numVars = -1;
+  std::istringstream in(text);
+  std::string line;
+  Clause clause;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first;
+    if (!(words >> first) || first[0] == 'c') continue;
+    if (first == "p") {
+      std::string cnf;
+      words >> cnf >> f.numVars;
+      continue;
+    }
+    words.clear();
+    words.str(line);
+    long x;
+    while (words >> x) {
+      if (x == 0) {
+        f.clauses.push_back(clause);
+        clause.clear();
+      } else {
+        clause.push_back(static_cast<int>(x));
+      }
+    }
+  }
+  if (complete != nullptr) *complete = clause.empty();
+  return f;
+}
+
+inline std::string dimacsText(const Cnf& f) {
+  std::ostringstream out;
+  out << "p cnf " << f.numVars << ' ' << f.clauses.size() << '\n';
+  for (const Clause& c : f.clauses) {
+    for (int x : c) out << x << ' ';
+    out << "0\n";
+  }
+  return out.str();
+}
+
+// Whether every clause has a literal that holds when isTrue(v) tells
+// whether variable v is true.
+template <class IsTrue>
+bool satisfiedBy(const Cnf& f, IsTrue isTrue) {
+  for (const Clause& cl : f.clauses) {
+    bool sat = false;
+    for (int x : cl) sat = sat || isTrue(std::abs(x)) == (x > 0);
+    if (!sat) return false;
+  }
+  return true;
+}
+
+inline bool satisfiedBy(const Cnf& f, const std::set<int>& trueVars) {
+  return satisfiedBy(f, [&trueVars](int v) { return trueVars.count(v) != 0; });
+}
+
 inline Plenk::Literal toLit(int x) {
   return x > 0 ? Plenk::posLit(static_cast<Plenk::Var>(x))
                : Plenk::negLit(static_cast<Plenk::Var>(-x));
@@ -107,12 +171,7 @@ inline bool load(Plenk::Solver& s, const Cnf& f) {
 }
 
 inline bool satisfies(const Plenk::Solver& s, const Cnf& f) {
-  for (const Clause& cl : f.clauses) {
-    bool sat = false;
-    for (int x : cl) sat |= s.isTrue(toLit(x));
-    if (!sat) return false;
-  }
-  return true;
+  return satisfiedBy(f, [&s](int v) { return s.isTrue(toLit(v)); });
 }
 
 // All models as bit sets (bit v-1 = variable v true), in increasing order,
@@ -132,6 +191,21 @@ inline std::vector<uint32_t> bruteForceModels(const Cnf& f) {
     if (ok) out.push_back(a);
   }
   return out;
+}
+
+// Number of models of a formula read by the DIMACS reader, which makes
+// every variable that stands in no clause false; tautologies are dropped,
+// so their variables do not count as standing in one.
+inline uint64_t readerModelCount(const Cnf& f) {
+  uint32_t used = 0;
+  for (const Clause& c : f.clauses) {
+    uint32_t pos = 0, neg = 0;
+    for (int x : c) (x > 0 ? pos : neg) |= 1u << (std::abs(x) - 1);
+    if ((pos & neg) == 0) used |= pos | neg;
+  }
+  uint64_t n = 0;
+  for (uint32_t m : bruteForceModels(f)) n += (m & ~used) == 0;
+  return n;
 }
 
 // Number of models, by enumeration of all assignments (numVars <= 24).
