@@ -457,8 +457,11 @@ TEST(LparseRun, BadInputIsAReadError) {
 TEST(LparseRun, GrounderInputsAreRefusedClearly) {
   TempDir dir;
   std::string f = dir.write("p.lp", "a.\n");
-  for (std::vector<std::string> args : {std::vector<std::string>{f}, {"--ground", f}, {"--text", f},
-                                        {"--lparse", f}, {"--aspils=1", f}}) {
+  // --text prints rule-language input (e2e_text_test.cpp), not plain ground
+  // input.
+  for (std::vector<std::string> args : {std::vector<std::string>{f}, {"--ground", f},
+                                        {"--text", "--ground", f}, {"--lparse", f},
+                                        {"--aspils=1", f}}) {
     RunResult r = runZorvane(args);
     EXPECT_EQ(r.exitCode, 1) << args[0];
     EXPECT_EQ(r.err.rfind("\nmaltor Error: ", 0), 0u) << r.err;
