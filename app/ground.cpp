@@ -63,9 +63,9 @@ void Application::ground(NS_MALTOR::NS_OUTPUT::Output* out) {
 
   phaseTimer(0);
   std::unique_ptr<Grounder> grounder(new Grounder(grounderOptions));
-  cspSolver = new Plenk::NerifSolver(cspLazyLearn, cspUseCdg, weakAnswerSets, cspNumAs,
-                                     grounderOptions.debug);
-  grounder->setCSPSolver(cspSolver);
+  cspSolver = std::make_unique<Plenk::NerifSolver>(cspLazyLearn, cspUseCdg, weakAnswerSets,
+                                                   cspNumAs, grounderOptions.debug);
+  grounder->setCSPSolver(cspSolver.get());
   std::unique_ptr<LparseParser> parser(new LparseParser(grounder.get(), streams));
   if (!parser->parse(out)) throw MaltorException("Error: Parsing failed.");
   grounder->prepare(false);
