@@ -1,7 +1,9 @@
 // Ground programs ended into the solver: for small random programs the
 // answer sets found by search equal a brute-force stable-model enumeration,
-// across preprocessing settings, rule transformation, every loop mode and
-// lookback on and off; optima equal brute-force optima.
+// across preprocessing settings, rule transformation (also of rules held
+// back by the Lparse reader, with the highest atom unnamed), every loop
+// mode and lookback on and off; in supported-model mode they equal the
+// brute-force supported models; optima equal brute-force optima.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,13 +13,17 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
 #include "brute_force_stable.h"
+#include "logic_program/lparse_reader.h"
 #include "logic_program/program_builder.h"
 #include "logic_program/unfounded_check.h"
 #include "solver/enumerator.h"
 #include "solver/minimize_constraint.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "support/supported_models.h"
 
 namespace Plenk {
 namespace {
@@ -82,6 +88,63 @@ std::set<uint32_t> expectedAnswerSets(const RandomProgram& p) {
   return out;
 }
 
+// The supported models, bit a for atom a as above.
+std::set<uint32_t> expectedSupportedModels(const RandomProgram& p) {
+  zorvane_test::SupportedProgram sp;
+  sp.numAtoms = static_cast<int>(p.numAtoms);
+  for (const Rule& r : p.rules) {
+    zorvane_test::SupportedRule x;
+    x.type = r.type;
+    x.bound = r.bound;
+    x.heads.assign(r.heads.begin(), r.heads.end());
+    for (const Lit& l : r.body) x.body.push_back({static_cast<int>(l.atom), l.positive, l.weight});
+    sp.rules.push_back(x);
+  }
+  sp.computeTrue.assign(p.computeTrue.begin(), p.computeTrue.end());
+  sp.computeFalse.assign(p.computeFalse.begin(), p.computeFalse.end());
+  std::set<uint32_t> out;
+  for (const std::set<int>& m : zorvane_test::supportedModels(sp)) {
+    uint32_t bits = 0;
+    for (int a : m) bits |= 1u << a;
+    out.insert(bits);
+  }
+  return out;
+}
+
+// The program in the numeric Lparse format, atoms 1..named named "a<id>".
+std::string lparseText(const RandomProgram& p, uint32_t named) {
+  std::ostringstream out;
+  for (const Rule& r : p.rules) {
+    std::vector<const Lit*> lits;
+    for (const Lit& l : r.body) {
+      if (!l.positive) lits.push_back(&l);
+    }
+    const size_t numNeg = lits.size();
+    for (const Lit& l : r.body) {
+      if (l.positive) lits.push_back(&l);
+    }
+    out << r.type;
+    if (r.type == choiceRule) out << ' ' << r.heads.size();
+    for (uint32_t h : r.heads) out << ' ' << h;
+    if (r.type == weightRule) out << ' ' << r.bound;
+    out << ' ' << lits.size() << ' ' << numNeg;
+    if (r.type == constraintRule) out << ' ' << r.bound;
+    for (const Lit* l : lits) out << ' ' << l->atom;
+    if (r.type == weightRule) {
+      for (const Lit* l : lits) out << ' ' << l->weight;
+    }
+    out << '\n';
+  }
+  out << "0\n";
+  for (uint32_t a = 1; a <= named; ++a) out << a << " a" << a << '\n';
+  out << "0\nB+\n";
+  for (uint32_t a : p.computeTrue) out << a << '\n';
+  out << "0\nB-\n";
+  for (uint32_t a : p.computeFalse) out << a << '\n';
+  out << "0\n1\n";
+  return out.str();
+}
+
 std::vector<int64_t> costOf(const RandomProgram& p, uint32_t m) {
   std::vector<int64_t> cost;
   for (const std::vector<Lit>& level : p.minimize) {
@@ -123,7 +186,29 @@ struct Config {
   int32_t eq;
   int loopMode;
   bool transform;
+  // The rules go through the Lparse reader, which holds the extended rules
+  // of these kinds back (its transExt; -1: the rules are added directly),
+  // and the highest atom gets no name.
+  int readerTransExt = -1;
+  bool supported = false;  // no unfounded-set check, suppModels
 };
+
+// The atoms whose values the symbol table shows.
+uint32_t namedAtoms(const RandomProgram& p, const Config& c) {
+  return c.readerTransExt >= 0 ? p.numAtoms - 1 : p.numAtoms;
+}
+
+// The models a config must find, projected onto its named atoms, in
+// increasing order; repeats are kept.
+std::vector<uint32_t> expectedModels(const RandomProgram& p, const Config& c) {
+  const uint32_t mask = (2u << namedAtoms(p, c)) - 2u;
+  std::vector<uint32_t> out;
+  for (uint32_t m : c.supported ? expectedSupportedModels(p) : expectedAnswerSets(p)) {
+    out.push_back(m & mask);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 struct Found {
   bool consistent = false;
@@ -134,10 +219,33 @@ Found solveProgram(const RandomProgram& p, const Config& c, int optimize) {
   Solver s;
   if (c.loopMode == DefaultUnfoundedCheck::noLookback) s.strategies().noLookback = 1;
   ProgramBuilder b;
-  b.startProgram(new DefaultUnfoundedCheck(static_cast<DefaultUnfoundedCheck::LoopMode>(c.loopMode)),
-                 c.eq);
-  for (uint32_t a = 1; a <= p.numAtoms; ++a) b.setAtomName(a, ("a" + std::to_string(a)).c_str());
+  DefaultUnfoundedCheck* check =
+      c.supported ? nullptr
+                  : new DefaultUnfoundedCheck(static_cast<DefaultUnfoundedCheck::LoopMode>(c.loopMode));
+  b.startProgram(check, c.eq);
+  b.suppModels = c.supported;
+  Found f;
+  const uint32_t named = namedAtoms(p, c);
+  if (c.readerTransExt >= 0) {
+    std::istringstream in(lparseText(p, named));
+    LparseReader reader;
+    reader.transExt = c.readerTransExt;
+    reader.read(in, b);
+    // Every atom of the input counts, whether or not a rule of it is kept.
+    uint32_t highest = named;
+    for (const Rule& r : p.rules) {
+      for (uint32_t h : r.heads) highest = std::max(highest, h);
+      for (const Lit& l : r.body) highest = std::max(highest, l.atom);
+    }
+    for (uint32_t a : p.computeTrue) highest = std::max(highest, a);
+    for (uint32_t a : p.computeFalse) highest = std::max(highest, a);
+    EXPECT_EQ(reader.stats.atoms, static_cast<int32_t>(highest));
+  }
+  for (uint32_t a = 1; a <= p.numAtoms && c.readerTransExt < 0; ++a) {
+    b.setAtomName(a, ("a" + std::to_string(a)).c_str());
+  }
   for (const Rule& r : p.rules) {
+    if (c.readerTransExt >= 0) break;
     BuilderRule br = zorvane_test::toBuilderRule(r);
     if (c.transform) {
       b.addTransformedRule(br, 0);
@@ -151,9 +259,12 @@ Found solveProgram(const RandomProgram& p, const Config& c, int optimize) {
     for (const Lit& l : *it) br.addToBody(l.atom, l.positive, l.weight);
     b.addRule(br);
   }
-  for (uint32_t a : p.computeTrue) b.setCompute(a, true);
-  for (uint32_t a : p.computeFalse) b.setCompute(a, false);
-  Found f;
+  for (uint32_t a : p.computeTrue) {
+    if (c.readerTransExt < 0) b.setCompute(a, true);
+  }
+  for (uint32_t a : p.computeFalse) {
+    if (c.readerTransExt < 0) b.setCompute(a, false);
+  }
   bool ok = b.endProgram(s, false, false);
   std::unique_ptr<MinimizeEnumerator> minEnum;
   if (ok && b.hasMinimize()) {
@@ -164,7 +275,7 @@ Found solveProgram(const RandomProgram& p, const Config& c, int optimize) {
   ok = ok && s.endAddConstraints(false);
   if (!ok) return f;
   f.consistent = true;
-  Collector col(b.symbols, p.numAtoms, minEnum.get());
+  Collector col(b.symbols, named, minEnum.get());
   SolveParams params;
   params.enumerator = &col;
   solve(s, 0, params);
@@ -173,8 +284,14 @@ Found solveProgram(const RandomProgram& p, const Config& c, int optimize) {
 }
 
 const Config configs[] = {
-    {0, 0, false}, {1, 0, false}, {5, 1, false}, {-1, 2, false}, {5, 3, false}, {5, 4, false},
-    {0, 2, true},  {1, 3, true},  {5, 0, true},  {-1, 4, true},  {-1, 1, false}, {0, 4, false},
+    {0, 0, false},         {1, 0, false},         {5, 1, false},        {-1, 2, false},
+    {5, 3, false},         {5, 4, false},         {0, 2, true},         {1, 3, true},
+    {5, 0, true},          {-1, 4, true},         {-1, 1, false},       {0, 4, false},
+    {5, 0, false, 3},      {0, 2, false, 1},      {-1, 1, false, 2},    {0, 0, false, 0},
+    {0, 0, false, -1, true}, {0, 0, true, -1, true}, {0, 0, false, 3, true},
+    // Equivalence preprocessing follows support: supported-model mode
+    // leaves it out.
+    {5, 0, false, -1, true},
 };
 
 TEST(EndProgram, SelfBlockingRuleUnderEquivalences) {
@@ -190,8 +307,10 @@ TEST(EndProgram, SelfBlockingRuleUnderEquivalences) {
   p.rules.push_back(Rule{basicRule, 0, {3}, {}});
   for (const Config& c : configs) {
     Found f = solveProgram(p, c, 0);
-    EXPECT_EQ(std::set<uint32_t>(f.models.begin(), f.models.end()), (std::set<uint32_t>{8u}))
-        << "eq " << c.eq << " loops " << c.loopMode << " transform " << c.transform;
+    const uint32_t shown = c.readerTransExt >= 0 ? 0u : 8u;  // atom 3 is unnamed
+    EXPECT_EQ(f.models, (std::vector<uint32_t>{shown}))
+        << "eq " << c.eq << " loops " << c.loopMode << " transform " << c.transform << " reader "
+        << c.readerTransExt << " supported " << c.supported;
   }
 }
 
@@ -199,13 +318,12 @@ TEST(EndProgram, AnswerSetsEqualBruteForce) {
   std::mt19937 rng(20261226);
   for (int n = 0; n < 3000; ++n) {
     RandomProgram p = randomProgram(rng, false);
-    std::set<uint32_t> expected = expectedAnswerSets(p);
     for (const Config& c : configs) {
       Found f = solveProgram(p, c, 0);
-      std::set<uint32_t> got(f.models.begin(), f.models.end());
-      ASSERT_EQ(got, expected) << "program " << n << " eq " << c.eq << " loops " << c.loopMode
-                               << " transform " << c.transform;
-      ASSERT_EQ(got.size(), f.models.size()) << "duplicate answer, program " << n;
+      std::sort(f.models.begin(), f.models.end());
+      ASSERT_EQ(f.models, expectedModels(p, c))
+          << "program " << n << " eq " << c.eq << " loops " << c.loopMode << " transform "
+          << c.transform << " reader " << c.readerTransExt << " supported " << c.supported;
     }
   }
 }
@@ -227,6 +345,8 @@ TEST(EndProgram, OptimaEqualBruteForce) {
       }
     }
     for (const Config& c : configs) {
+      // Minimize statements and unnamed atoms do not meet here.
+      if (c.readerTransExt >= 0 || c.supported) continue;
       Found plain = solveProgram(p, c, 0);
       if (answers.empty()) {
         EXPECT_TRUE(plain.models.empty()) << "program " << n;
