@@ -269,6 +269,9 @@ bool NerifSolver::initialize(ProgramBuilder& builder) {
     }
     t->literal = x;
     t->variable = varOf(x);
+    // SAT preprocessing runs after this; an eliminated variable would get
+    // its value without the extension seeing it.
+    if (t->variable != 0) s.state(t->variable).flags |= VarState::frozenFlag;
     const std::vector<SymbolEntry>& entries = builder.symbols.entries;
     if (entry.first >= 0 && static_cast<size_t>(entry.first) < entries.size()) {
       t->name = entries[entry.first].name;

@@ -143,8 +143,9 @@ class NerifSolver : public CSPSolver {
   void setSolver(Solver& s) override;
   // Forces the extra atom false, maps the first record of each atom uid to
   // the atom's solver literal (the symbol table's for a named atom, else the
-  // builder's), records the values of seeds true at level 0 and propagates
-  // once.
+  // builder's) and freezes its variable, so that SAT preprocessing keeps it,
+  // records the values of seeds true at level 0 and propagates once. Runs
+  // before the solver's constraints are ended.
   bool initialize(ProgramBuilder& builder) override;
   bool isTAtomLiteral(Literal p) const override {
     const Var v = varOf(p);

@@ -221,6 +221,16 @@ bool addBodyConstraints(const ProgramBuilder& pb, BuilderBody& b, Solver& s, Cla
   return addNormalBodyClauses(pb, b, shared, single);
 }
 
+// The choice body {extraAtom} of a frozen atom, which supports nothing: the
+// extension makes the extra atom false. Equivalence preprocessing gives the
+// body the extra atom's variable, simple preprocessing a variable of its
+// own, so the body is also told by its one literal.
+bool isExtraAtomBody(const ProgramBuilder& pb, const BuilderBody& b, Var extraVar) {
+  if (!pb.hasExtraAtom || pb.extraAtom < 0 || !b.choice) return false;
+  if (extraVar != 0 && varOf(b.lit) == extraVar) return true;
+  return b.size == 1 && b.positives == 1 && varOf(b.lits()[0]) == static_cast<uint32_t>(pb.extraAtom);
+}
+
 bool addAtomConstraints(ProgramBuilder& pb, BuilderAtom& a, Solver& s, ClauseCreator& shared,
                         ClauseCreator& single) {
   PodVector<BuilderBody*>& bodies = pb.bodies;
@@ -239,7 +249,7 @@ bool addAtomConstraints(ProgramBuilder& pb, BuilderAtom& a, Solver& s, ClauseCre
       static_cast<uint32_t>(pb.extraAtom) < pb.symbols.entries.size()) {
     extraVar = varOf(pb.symbols.entries[static_cast<uint32_t>(pb.extraAtom)].lit);
   }
-  bool sawExtra = false, tautology = false;
+  bool sawExtra = false, tautology = false, forcedTrue = false;
   uint32_t added = 0;
   bool ok = true;
   uint32_t j = 0;
@@ -251,7 +261,7 @@ bool addAtomConstraints(ProgramBuilder& pb, BuilderAtom& a, Solver& s, ClauseCre
     const Literal e = b->lit;
     const bool complementPresent = (marks(e) & signOf(complement(e))) != 0;
     if ((marks(e) & signOf(e)) == 0) {
-      if (pb.hasExtraAtom && b->choice && extraVar != 0 && varOf(e) == extraVar) {
+      if (isExtraAtomBody(pb, *b, extraVar)) {
         sawExtra = true;
       } else {
         shared.add(e);
@@ -261,7 +271,7 @@ bool addAtomConstraints(ProgramBuilder& pb, BuilderAtom& a, Solver& s, ClauseCre
     }
     if (!b->choice && ok && e != al) {
       if (e == complement(al)) {
-        ok = single.start().add(al).create();
+        forcedTrue = true;
       } else {
         ok = single.start().add(al).add(complement(e)).create();
       }
@@ -272,9 +282,11 @@ bool addAtomConstraints(ProgramBuilder& pb, BuilderAtom& a, Solver& s, ClauseCre
   marks(al) &= static_cast<uint8_t>(~3u);
   for (uint32_t bodyId : a.definingBodies) marks(bodies[bodyId]->lit) &= static_cast<uint8_t>(~3u);
   if (!ok) return false;
-  if (sawExtra && added == 0) return true;
-  if (tautology) return true;
-  return shared.create();
+  if (!(sawExtra && added == 0) && !tautology && !shared.create()) return false;
+  // A body that is the atom's complement makes the atom true. The unit
+  // clause comes last: made while the shared clause was collected, it would
+  // have made that clause's first literal false behind the creator's back.
+  return !forcedTrue || single.start().add(al).create();
 }
 
 bool createConstraints(ProgramBuilder& pb, Solver& s, SccRecord& record, uint32_t firstAtom) {

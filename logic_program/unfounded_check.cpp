@@ -386,11 +386,20 @@ void DefaultUnfoundedCheck::propagateSources() {
           }
           head->invalidateSource();
           sourceQueue_.push_back(head);
+          // The atom that lost its source first may be false already, and
+          // is then not searched from: the heads resting on it are.
+          queueLostSource(head);
         }
       }
     }
   }
   sourceQueue_.clear();
+}
+
+void DefaultUnfoundedCheck::queueLostSource(UfsAtomNode* a) {
+  if (a->hasFlag(UfsAtomNode::inLostSourceQueue)) return;
+  a->setFlag(UfsAtomNode::inLostSourceQueue);
+  lostSourceQueue_.push(a);
 }
 
 PropResult DefaultUnfoundedCheck::propagate(const Literal&, uint32_t& data, Solver&) {

@@ -243,6 +243,8 @@ class DefaultUnfoundedCheck : public PostPropagator, private Constraint {
   void addWatch(Literal p, UfsBodyNode* n, uint32_t data);
   void setSource(UfsBodyNode* b, UfsAtomNode* a);
   void propagateSources();
+  // Queues a for the search of a new source, once.
+  void queueLostSource(UfsAtomNode* a);
   void releaseNodes();
 
   // ---- search (unfounded_search.cpp) ---------------------------------
@@ -266,7 +268,9 @@ class DefaultUnfoundedCheck : public PostPropagator, private Constraint {
   PodVector<WatchEntry> watchTable_;
   // Atoms whose source was set or invalidated and not yet propagated.
   PodVector<UfsAtomNode*> sourceQueue_;
-  // Atoms that lost their source because the source body failed.
+  // Atoms that lost their source, because the source body failed or
+  // because it rested on an atom that lost its own; each looks for a new
+  // source unless it is false.
   NodeQueue<UfsAtomNode*> lostSourceQueue_;
   // The set under search, afterwards the unfounded set found.
   NodeQueue<UfsAtomNode*> unfoundedSet_;

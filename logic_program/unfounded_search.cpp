@@ -74,10 +74,7 @@ bool DefaultUnfoundedCheck::findUnfoundedSet() {
         h->invalidateSource();
         sourceQueue_.push_back(h);
       }
-      if (!h->hasFlag(UfsAtomNode::inLostSourceQueue)) {
-        h->setFlag(UfsAtomNode::inLostSourceQueue);
-        lostSourceQueue_.push(h);
-      }
+      queueLostSource(h);
     }
   }
   propagateSources();

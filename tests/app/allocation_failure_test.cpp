@@ -26,10 +26,19 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
+// The library frees what the nothrow form gives (temporary buffers of
+// std::stable_sort) with the sized delete below: it must come from malloc as
+// well.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (failAllocations) return nullptr;
+  return std::malloc(size ? size : 1);
+}
+
 // Kept out of line: inlined, the compiler would pair the free with the
 // new expression at the call site and warn of a mismatch.
 [[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 

@@ -465,6 +465,61 @@ TEST(LparseRun, ProgramsThatOnceWentWrong) {
   }
 }
 
+// a5 :- a8. a5 :- a10. a8 :- 2 [a8 = 2, a8 = 2, a10 = 3]. {a7, a9}.
+// a10 :- not a7, a8, a9. a2 :- a10. a10 :- 3 [not a5 = 2, a7 = 3].
+// a11 :- a2, a5, a5. Compute: not a11. Atom 11 has the empty name.
+// While SatElite held the completion, a10 became false with its source still
+// valid, and a8 was sourced again through a10's weight; when a10 then lost
+// its source, a8 lost its own but was never searched, and {a5, a8}, held only
+// by a8's own weight body, was printed.
+TEST(LparseRun, LoopAtomRestingOnAFalseAtomOfItsWeightBody) {
+  const std::string text = program(
+      "1 5 1 0 8\n1 5 1 0 10\n5 8 2 3 0 8 8 10 2 2 3\n3 2 7 9 0 0\n1 10 3 1 7 8 9\n1 2 1 0 10\n"
+      "5 10 3 2 1 5 7 2 3\n1 11 3 0 2 5 5\n",
+      "11 \n1 a1\n3 a3\n4 a4\n5 a5\n6 a6\n7 a7\n8 a8\n9 a9\n", "B+\n0\nB-\n11\n0\n");
+  const std::vector<std::vector<std::string>> optionSets = {
+      {},
+      {"--sat-prepro=yes"},
+      {"--sat-prepro=yes", "--loops=no"},
+      {"--sat-prepro=yes", "--loops=distinct"},
+      {"--sat-prepro=yes", "--loops=shared"},
+      {"--sat-prepro=1,0,-1"},
+  };
+  TempDir dir;
+  const std::string path = dir.write("p.lp", text);
+  for (const std::vector<std::string>& options : optionSets) {
+    std::vector<std::string> args = {"--plenk", "--number=0"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(path);
+    const RunResult r = runZorvane(args);
+    const std::string what = options.empty() ? "default options" : options[0] + (options.size() > 1 ? " " + options[1] : "");
+    EXPECT_EQ(r.exitCode, 1) << what;
+    checkPrintedModels(text, r.out, what);
+    const std::vector<AnswerSet> found = answers(r.out);
+    EXPECT_EQ(found.size(), 2u) << what << "\n" << r.out;
+    EXPECT_EQ(asSet(found), (std::set<AnswerSet>{{}, {"a9"}})) << what << "\n" << r.out;
+  }
+}
+
+// g :- not p, q. q. p :- g. p :- f. r :- not f. r :- not p. {f}.
+// Equivalence preprocessing makes g the complement of p, so the body {g}
+// of p is p's complement: p must hold. Its unit clause was made while p's
+// support clause was collected, and the support clause, whose first literal
+// it had made false, then asserted that literal: the one answer set
+// {f, p, q} was lost under the default options.
+TEST(LparseRun, AtomWithItsComplementAsBody) {
+  const std::string text = program("1 1 2 1 4 3\n1 3 0 0\n1 4 1 0 1\n1 4 1 0 2\n1 5 1 1 2\n1 5 1 1 4\n3 1 2 0 0\n",
+                                   "1 g\n2 f\n3 q\n4 p\n5 r\n");
+  TempDir dir;
+  const std::string path = dir.write("p.lp", text);
+  for (const char* eq : {"--eq=5", "--eq=1", "--eq=-1", "--eq=0"}) {
+    const RunResult r = runZorvane({"--plenk", "--number=0", eq, path});
+    EXPECT_EQ(r.exitCode, 1) << eq;
+    checkPrintedModels(text, r.out, eq);
+    EXPECT_EQ(answers(r.out), (std::vector<AnswerSet>{{"f", "p", "q"}})) << eq << "\n" << r.out;
+  }
+}
+
 TEST(LparseRun, BraveAndCautiousConsequences) {
   TempDir dir;
   // {a, b}. c :- a. c :- b. :- not a, not b.
