@@ -312,8 +312,17 @@ TEST(LparseRun, RandomCornerProgramsAgainstBruteForce) {
   EXPECT_GT(stableDiffers, 10);
 }
 
-// Programs on which a rewriting option or --supp-models once went wrong.
-TEST(LparseRun, RewritingAndSupportedModelsThatOnceWentWrong) {
+// Corner programs on which a rewriting option, --sat-prepro or
+// --supp-models once went wrong.
+TEST(LparseRun, CornerProgramsThatOnceWentWrong) {
+  // {4, 7} :- not 3. 3 :- not 9. 9 :- 2 [9=0, 1=2, 9=2]. 1 :- 9, 3. 1 :- 3.
+  // 2 :- 9. 2 :- 1. 7 :- 1. :- 2, 7. (and a weight rule that is dropped)
+  // 9 holds only through its own weight body, so no answer set, but two
+  // supported models.
+  const std::string ownWeightBody = program(
+      "5 1 1 2 0 4 4 0 0\n3 3 4 4 7 1 1 3\n1 3 1 1 9\n5 9 2 3 0 9 1 9 0 2 2\n1 1 2 0 9 3\n"
+      "1 1 1 0 3\n1 2 1 0 9\n1 2 1 0 1\n1 7 1 0 1\n1 12 2 0 2 7\n",
+      "1 a1\n2 a2\n3 a3\n4 a4\n5 a5\n6 a6\n7 a7\n8 a8\n9 a9\n", "B+\n0\nB-\n12\n0\n");
   struct Case {
     const char* name;
     std::string text;
@@ -348,6 +357,11 @@ TEST(LparseRun, RewritingAndSupportedModelsThatOnceWentWrong) {
        {"--supp-models"},
        {{"d"}, {"d", "e"}, {"a", "b", "d"}, {"a", "b", "d", "e"}},
        nullptr},
+      // Found by the random corner programs: SatElite and the unfounded-set
+      // check let 9 stand on its own weight body.
+      {"a loop atom held by its own weight body", ownWeightBody, {"--sat-prepro=yes"}, {}, nullptr},
+      {"the same program's supported models", ownWeightBody, {"--supp-models", "--sat-prepro=yes"},
+       {{"a2", "a9"}, {"a2", "a4", "a9"}}, nullptr},
   };
   TempDir dir;
   for (Case& c : cases) {

@@ -23,6 +23,7 @@
 #include "solver/minimize_constraint.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "support/random_lparse_corners.h"
 #include "support/supported_models.h"
 
 namespace Plenk {
@@ -316,7 +317,8 @@ TEST(EndProgram, SelfBlockingRuleUnderEquivalences) {
 
 TEST(EndProgram, AnswerSetsEqualBruteForce) {
   std::mt19937 rng(20261226);
-  for (int n = 0; n < 3000; ++n) {
+  const int numPrograms = static_cast<int>(zorvane_test::scaledRandomCount(3000));
+  for (int n = 0; n < numPrograms; ++n) {
     RandomProgram p = randomProgram(rng, false);
     for (const Config& c : configs) {
       Found f = solveProgram(p, c, 0);
