@@ -362,7 +362,8 @@ class ProgramBuilder {
   std::unique_ptr<IncrementalState> incremental;
   int32_t eqIterations = 0;  // 0: simple preprocessing
   // Supported-model semantics (no unfounded-set check): rules keep the heads
-  // that occur positively in their own bodies, every body gets a variable,
+  // that occur positively in their own bodies, every body left gets a
+  // variable (also one reached only through a positive loop),
   // and endProgram preprocesses in simple mode whatever eqIterations says,
   // since the equivalence passes follow support. Set by the caller before
   // the first rule; startProgram keeps it.
@@ -382,7 +383,6 @@ class ProgramBuilder {
   std::pair<BuilderBody*, uint32_t> findOrAddBody(BuilderRule& r, const RuleSummary& s);
   // Clears the marks simplify left for a rule that is not stored.
   void clearRuleMarks(const BuilderRule& r);
-
   IncrementalState& incrementalState();
 
   DefaultUnfoundedCheck* unfoundedCheck_ = nullptr;
