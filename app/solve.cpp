@@ -83,6 +83,7 @@ bool Application::setupLogicProgram() {
         static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(loops));
   }
   builder->startProgram(check, eqIterations);
+  builder->suppModels = suppModels;
 
   // Only numeric Lparse input reaches here; the run sequence refuses the
   // grounder's inputs.
