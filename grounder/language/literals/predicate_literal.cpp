@@ -1,0 +1,215 @@
+#include "grounder/language/literals/predicate_literal.h"
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+#include "grounder/engine/dependency_graph.h"
+#include "grounder/engine/domain.h"
+#include "grounder/engine/grounder.h"
+#include "grounder/engine/grounding_order_graph.h"
+#include "grounder/engine/indexed_domain.h"
+#include "grounder/engine/safety_graph.h"
+#include "grounder/language/literals/assignment_literal.h"
+#include "grounder/language/terms/variable.h"
+#include "grounder/output/objects.h"
+
+namespace NS_MALTOR {
+
+void TermListDeleter::operator()(TermVector* list) const {
+  for (Term* term : *list) delete term;
+  delete list;
+}
+
+namespace {
+
+OwnedTermList cloneTerms(const TermVector& terms) {
+  OwnedTermList copy(new TermVector());
+  copy->reserve(terms.size());
+  for (const Term* term : terms) {
+    std::unique_ptr<Term> clone(term->clone());
+    copy->push_back(clone.get());
+    clone.release();
+  }
+  return copy;
+}
+
+}  // namespace
+
+PredicateLiteral::PredicateLiteral(Grounder* grounder, int name, TermVector* args)
+    : name_(name), predicate_(-1), domain_(nullptr), args_(args) {
+  if (!args_) args_.reset(new TermVector());
+  predicate_ = grounder->internPredicate(name, getArity());
+  domain_ = grounder->getDomain(predicate_);
+  values_.resize(args_->size());
+}
+
+PredicateLiteral::PredicateLiteral(const PredicateLiteral& other)
+    : Literal(other),
+      name_(other.name_),
+      predicate_(other.predicate_),
+      domain_(other.domain_),
+      args_(cloneTerms(*other.args_)),
+      values_(other.args_->size()) {}
+
+PredicateLiteral::~PredicateLiteral() = default;
+
+void PredicateLiteral::print(const GlobalStorage* storage, std::ostream& out) const {
+  if (isNeg()) out << "not ";
+  out << storage->getString(name_);
+  if (args_->empty()) return;
+  out << '(';
+  for (size_t i = 0; i < args_->size(); ++i) {
+    if (i > 0) out << ", ";
+    (*args_)[i]->print(storage, out);
+  }
+  out << ')';
+}
+
+void PredicateLiteral::getVars(VarSet& vars) const {
+  for (const Term* term : *args_) term->getVars(vars);
+}
+
+void PredicateLiteral::preprocess(Grounder* grounder, Expandable* expandable) {
+  TermVector& args = *args_;
+  // A pool clones this literal while its slot is being rewritten; the list
+  // itself never changes length, so the slot references stay valid.
+  for (size_t i = 0; i < args.size(); ++i) args[i]->preprocess(this, args[i], grounder, expandable);
+  for (Term*& arg : args) {
+    if (!arg->isComplex()) continue;
+    int name = grounder->newVariableName();
+    // Both variables exist before the assignment takes the argument over,
+    // so the slot never holds a term another owner deletes.
+    std::unique_ptr<Variable> assigned(new Variable(grounder, name));
+    std::unique_ptr<Variable> replacement(new Variable(grounder, name));
+    std::unique_ptr<Literal> assignment(new AssignmentLiteral(assigned.release(), arg));
+    arg = replacement.release();
+    expandable->appendLiteral(assignment.release(), APPEND_UNNEST);
+  }
+  const std::string& text = grounder->getString(name_);
+  if (!text.empty() && text[0] == '-') grounder->addClassicalNegation(name_, getArity());
+}
+
+void PredicateLiteral::addDefinition() {
+  if (!isNeg()) domain_->addDefinition();
+}
+
+void PredicateLiteral::removeDefinition() {
+  if (!isNeg()) domain_->removeDefinition();
+}
+
+void PredicateLiteral::updateSolved() {
+  if (!isNeg()) domain_->updateSolved();
+}
+
+bool PredicateLiteral::solved() const { return domain_->isSolved(); }
+
+void PredicateLiteral::computeValues(Grounder* grounder) {
+  TermVector& args = *args_;
+  for (size_t i = 0; i < args.size(); ++i) values_[i] = args[i]->getValue(grounder);
+}
+
+bool PredicateLiteral::isFact(Grounder* grounder) {
+  if (domain_->isSolved()) return true;
+  computeValues(grounder);
+  if (!isNeg()) return domain_->isFact(values_);
+  return domain_->isComplete() && !domain_->inDomain(values_);
+}
+
+bool PredicateLiteral::match(Grounder* grounder) {
+  if (domain_->isComplete()) {
+    computeValues(grounder);
+    bool derived = domain_->inDomain(values_);
+    if (!isNeg()) return derived;
+    if (!derived) return true;
+    if (domain_->isSolved()) return false;
+    return !domain_->isFact(values_);
+  }
+  if (!isNeg() || !domain_->hasFacts()) return true;
+  computeValues(grounder);
+  return !domain_->isFact(values_);
+}
+
+bool PredicateLiteral::isFact(const ValueVector& values) const {
+  if (domain_->isSolved()) return true;
+  if (!isNeg()) return domain_->isFact(values);
+  return domain_->isComplete() && !domain_->inDomain(values);
+}
+
+bool PredicateLiteral::match(const ValueVector& values) const {
+  if (domain_->isComplete()) {
+    bool derived = domain_->inDomain(values);
+    if (!isNeg()) return derived;
+    if (!derived) return true;
+    if (domain_->isSolved()) return false;
+    return !domain_->isFact(values);
+  }
+  return !isNeg() || !domain_->isFact(values);
+}
+
+NS_OUTPUT::Object* PredicateLiteral::convert() { return convert(values_); }
+
+NS_OUTPUT::Object* PredicateLiteral::convert(const ValueVector& values) const {
+  return new NS_OUTPUT::Atom(isNeg(), domain_, predicate_, values);
+}
+
+IndexedDomain* PredicateLiteral::createIndexedDomain(Grounder* grounder, const VarSet& bound) {
+  if (domain_->isComplete() && !isNeg()) {
+    VarSet vars;
+    getVars(vars);
+    for (int var : vars) {
+      if (bound.count(var) == 0) {
+        return new IndexedDomainNewDefault(grounder, domain_->getAtoms(), bound, *args_);
+      }
+    }
+  }
+  return new IndexedDomainMatchOnly(this);
+}
+
+DependencyNode* PredicateLiteral::createNode(ProgramDependencyGraph* graph,
+                                             DependencyNode* statement, int mode) {
+  DependencyNode* node = graph->getPredicateNode(predicate_, domain_, isTAtom());
+  if (mode == DEP_BODY) {
+    DependencyNode::addEdge(statement, node, isNeg());
+  } else if (mode == DEP_HEAD) {
+    DependencyNode::addEdge(node, statement, false);
+  }
+  return node;
+}
+
+void PredicateLiteral::createNode(GroundingOrderGraphBuilder* builder, bool head) {
+  VarSet needed;
+  VarSet provided;
+  if (head || isNeg() || !domain_->isComplete()) {
+    getVars(needed);
+  } else {
+    for (const Term* term : *args_) term->getVars(term->isComplex() ? needed : provided);
+  }
+  builder->addLiteralNode(this, head, needed, provided, false);
+}
+
+void PredicateLiteral::createNode(SafetyGraph* graph, bool head, bool delayed) {
+  if (delayed) return;  // never deferred
+  VarSet vars;
+  getVars(vars);
+  if (!head && !isNeg() && domain_->isComplete()) {
+    graph->addNode(VarSet(), std::move(vars));
+  } else {
+    graph->addNode(std::move(vars), VarSet());
+  }
+}
+
+double PredicateLiteral::heuristicValue() const {
+  constexpr double last = std::numeric_limits<double>::max();
+  if (isNeg()) return domain_->isSolved() ? 0.0 : last;
+  if (!domain_->isComplete()) return last;
+  size_t tuples = domain_->getAtoms().size();
+  if (args_->empty() || tuples == 0) return 0.0;
+  return std::pow(static_cast<double>(tuples), 1.0 / static_cast<double>(args_->size()));
+}
+
+void PredicateLiteral::addIncParam(Grounder* grounder, const Value& param) {
+  for (Term*& arg : *args_) arg->addIncParam(grounder, arg, param);
+}
+
+}  // namespace NS_MALTOR

@@ -1,0 +1,110 @@
+// PredicateLiteral: the atom of the rule language, name(t1, ..., tn),
+// possibly under "not".
+//
+// Everything the literal knows about its predicate it reads from the
+// predicate's Domain: the derived tuples, the fact tuples, whether the
+// predicate is complete (no defining rule waits to be ground) and whether
+// it is solved (complete, and its tuples are all facts). Truth under the
+// current binding follows from these:
+// - complete domain: the tuple is looked up among all derived tuples; a
+//   negative literal over a domain that is not solved is also true for a
+//   derived tuple that is not a fact;
+// - incomplete domain: only the facts are known, so a positive literal
+//   holds for every binding and a negative one unless the tuple is a fact.
+// A positive body literal over a complete domain binds its variables from
+// the derived tuples (IndexedDomainNewDefault); every other literal is a
+// test (IndexedDomainMatchOnly) and needs its variables bound by others.
+//
+// Current values. match and isFact evaluate the arguments into a vector
+// sized once at construction, and convert copies that vector into the
+// ground atom. Rules call isFact before convert, so convert always sees the
+// binding being emitted: isFact skips the evaluation only for a solved
+// domain, where the literal is a fact and is never converted. None of the
+// three allocates, save the atom convert returns (and the function symbols
+// an argument may intern).
+//
+// Preprocessing rewrites the argument slots in place (intervals, pools,
+// #const values), then moves every arithmetic argument into an assignment
+// to a fresh variable, and registers the consistency constraint of a
+// classically negated predicate (a name beginning with "-") once.
+//
+// Ownership: the literal owns its argument list and the terms in it; the
+// Domain belongs to the storage. The list is never replaced, so a binder
+// splitter may keep a pointer to it for the life of the rule.
+#ifndef ZORVANE_GROUNDER_LANGUAGE_LITERALS_PREDICATE_LITERAL_H
+#define ZORVANE_GROUNDER_LANGUAGE_LITERALS_PREDICATE_LITERAL_H
+
+#include <memory>
+
+#include "grounder/engine/interfaces.h"
+
+namespace NS_MALTOR {
+
+// Deletes a term list together with the terms in it.
+struct TermListDeleter {
+  void operator()(TermVector* list) const;
+};
+using OwnedTermList = std::unique_ptr<TermVector, TermListDeleter>;
+
+class PredicateLiteral : public Literal {
+ public:
+  // Takes args over (null: no arguments), also when it throws; interns
+  // (name, number of arguments) as a predicate.
+  PredicateLiteral(Grounder* grounder, int name, TermVector* args);
+  // Clones the arguments; the copy's current values start UNDEF.
+  PredicateLiteral(const PredicateLiteral& other);
+  ~PredicateLiteral() override;
+
+  Domain* getDomain() const { return domain_; }
+  int getPredicateId() const { return predicate_; }
+  int getName() const { return name_; }
+  int getArity() const { return static_cast<int>(args_->size()); }
+  TermVector* getArgs() const { return args_.get(); }
+
+  // "not " if negated, the name, and "(" args ", " ")" if there are any.
+  void print(const GlobalStorage* storage, std::ostream& out) const override;
+  void getVars(VarSet& vars) const override;
+  bool checkConditions(LiteralVector&) override { return true; }
+  void preprocess(Grounder* grounder, Expandable* expandable) override;
+  // Positive literals only.
+  void addDefinition() override;
+  void removeDefinition() override;
+  void updateSolved() override;
+  bool solved() const override;
+  bool isFact(Grounder* grounder) override;
+  Literal* clone() const override { return new PredicateLiteral(*this); }
+  IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
+  bool match(Grounder* grounder) override;
+  // The atom of the current values.
+  NS_OUTPUT::Object* convert() override;
+  DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
+                             int mode) override;
+  void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
+  void createNode(SafetyGraph* graph, bool head, bool delayed) override;
+  double heuristicValue() const override;
+  void addIncParam(Grounder* grounder, const Value& param) override;
+
+  // The decisions of isFact and match, and the atom of convert, on given
+  // values; neither reads nor writes the current values.
+  bool isFact(const ValueVector& values) const;
+  bool match(const ValueVector& values) const;
+  NS_OUTPUT::Object* convert(const ValueVector& values) const;
+
+ protected:
+  // Marks the predicate's dependency node as a t-atom predicate.
+  virtual bool isTAtom() const { return false; }
+  const ValueVector& currentValues() const { return values_; }
+  // Evaluates every argument into the current values.
+  void computeValues(Grounder* grounder);
+
+ private:
+  int name_;       // string index of the name as written ("-p" when classically negated)
+  int predicate_;  // index of (name, arity) in the storage
+  Domain* domain_;  // not owned
+  OwnedTermList args_;  // never null; its length is fixed
+  ValueVector values_;  // current values, one per argument
+};
+
+}  // namespace NS_MALTOR
+
+#endif
