@@ -1,0 +1,316 @@
+#include "grounder/language/aggregates/aggregate_literal.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+#include <ostream>
+
+#include "grounder/engine/binder_search.h"
+#include "grounder/engine/dependency_graph.h"
+#include "grounder/engine/grounder.h"
+#include "grounder/engine/grounding_order_graph.h"
+#include "grounder/engine/indexed_domain.h"
+#include "grounder/engine/maltor_exception.h"
+#include "grounder/engine/safety_graph.h"
+#include "grounder/language/aggregates/conditional_literal.h"
+#include "grounder/language/terms/variable.h"
+
+namespace NS_MALTOR {
+
+namespace {
+
+constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+// Binds X to minimum, minimum + 1, ..., maximum of the aggregate's range.
+class IndexedDomainAggregate : public IndexedDomain {
+ public:
+  IndexedDomainAggregate(AggregateLiteral* aggregate, int uid)
+      : aggregate_(aggregate), uid_(uid) {}
+
+  void firstMatch(int binder, BinderSearch* search, int& status) override {
+    int64_t minimum = 0, maximum = 0, fixed = 0;
+    aggregate_->computeRange(search->getGrounder(), minimum, maximum, fixed);
+    // Values beyond 32 bits cannot be bound; the aggregate cannot take the
+    // ones the range leaves out.
+    min_ = std::max(minimum, kInt32Min);
+    max_ = std::min(maximum, kInt32Max);
+    current_ = min_;
+    if (max_ < min_) {
+      status = NO_MATCH;
+      return;
+    }
+    bind(binder, search);
+    status = MATCHED;
+  }
+  void nextMatch(int binder, BinderSearch* search, int& status) override {
+    if (current_ >= max_) {
+      status = EXHAUSTED;
+      return;
+    }
+    ++current_;
+    bind(binder, search);
+    status = MATCHED;
+  }
+
+ private:
+  void bind(int binder, BinderSearch* search) {
+    search->getGrounder()->setValue(uid_, Value(Value::INT, static_cast<int32_t>(current_)),
+                                    binder);
+    aggregate_->setValue(current_);
+  }
+
+  AggregateLiteral* aggregate_;  // not owned
+  int uid_;
+  int64_t current_ = 0;
+  int64_t min_ = 0;
+  int64_t max_ = 0;
+};
+
+void deleteElements(LiteralVector* elements) {
+  if (elements == nullptr) return;
+  for (Literal* element : *elements) delete element;
+  elements->clear();
+}
+
+}  // namespace
+
+BoundCheck checkRange(int64_t minimum, int64_t maximum, const int32_t* lower,
+                      const int32_t* upper) {
+  BoundCheck check;
+  check.lo = lower != nullptr ? std::max<int64_t>(*lower, minimum) : minimum;
+  check.hi = upper != nullptr ? std::min<int64_t>(*upper, maximum) : maximum;
+  if (check.hi < check.lo) {
+    check.outcome = BoundCheck::CERTAINLY_FALSE;
+  } else if (check.lo <= minimum && check.hi >= maximum) {
+    check.outcome = BoundCheck::CERTAINLY_TRUE;
+  } else {
+    check.outcome = BoundCheck::UNDECIDED;
+  }
+  return check;
+}
+
+int32_t clampToInt32(int64_t v) {
+  return static_cast<int32_t>(std::min(std::max(v, kInt32Min), kInt32Max));
+}
+
+AggregateLiteral::AggregateLiteral(LiteralVector* elements)
+    : elements_(elements != nullptr ? elements : new LiteralVector()) {}
+
+AggregateLiteral::AggregateLiteral(const AggregateLiteral& other)
+    : Literal(other), Expandable(), elements_(new LiteralVector()) {
+  try {
+    if (other.equal_ != nullptr) {
+      equal_ = static_cast<Variable*>(other.equal_->clone());
+      // A preprocessed source aliases its bounds to its equal term; the
+      // copy aliases its own.
+      lower_ = other.lower_ == other.equal_ ? equal_ : nullptr;
+      upper_ = other.upper_ == other.equal_ ? equal_ : nullptr;
+    } else {
+      if (other.lower_ != nullptr) lower_ = other.lower_->clone();
+      if (other.upper_ != nullptr) upper_ = other.upper_->clone();
+    }
+    elements_->reserve(other.elements_->size());
+    for (const Literal* element : *other.elements_) elements_->push_back(element->clone());
+  } catch (...) {
+    deleteElements(elements_.get());
+    if (equal_ != nullptr) {
+      delete equal_;
+    } else {
+      delete lower_;
+      delete upper_;
+    }
+    throw;
+  }
+}
+
+AggregateLiteral::~AggregateLiteral() {
+  if (equal_ != nullptr) {
+    delete equal_;
+  } else {
+    delete lower_;
+    delete upper_;
+  }
+  deleteElements(elements_.get());
+}
+
+ConditionalLiteral* AggregateLiteral::element(size_t i) const {
+  return static_cast<ConditionalLiteral*>((*elements_)[i]);
+}
+
+void AggregateLiteral::setBounds(Term* lower, Term* upper) {
+  if (equal_ != nullptr) {
+    delete equal_;
+  } else {
+    delete lower_;
+    delete upper_;
+  }
+  equal_ = nullptr;
+  lower_ = lower;
+  upper_ = upper;
+}
+
+void AggregateLiteral::setEqual(Variable* equal) {
+  setBounds(nullptr, nullptr);
+  equal_ = equal;
+}
+
+bool AggregateLiteral::checkBounds(Grounder* grounder, int64_t minimum, int64_t maximum) {
+  int32_t lower = 0, upper = 0;
+  if (lower_ != nullptr) lower = lower_->getValue(grounder).toInt();
+  if (upper_ != nullptr) upper = upper_->getValue(grounder).toInt();
+  BoundCheck check = checkRange(minimum, maximum, lower_ != nullptr ? &lower : nullptr,
+                                upper_ != nullptr ? &upper : nullptr);
+  computedLower_ = check.lo;
+  computedUpper_ = check.hi;
+  switch (check.outcome) {
+    case BoundCheck::CERTAINLY_FALSE: return isNeg();
+    case BoundCheck::CERTAINLY_TRUE: return !isNeg();
+    default: return true;
+  }
+}
+
+void AggregateLiteral::getVars(VarSet& vars) const {
+  if (equal_ != nullptr) {
+    equal_->getVars(vars);
+  } else {
+    if (lower_ != nullptr) lower_->getVars(vars);
+    if (upper_ != nullptr) upper_->getVars(vars);
+  }
+  for (const Literal* element : *elements_) element->getVars(vars);
+}
+
+bool AggregateLiteral::checkConditions(LiteralVector& nonDomain) {
+  for (Literal* element : *elements_) {
+    if (!element->checkConditions(nonDomain)) return false;
+  }
+  return true;
+}
+
+void AggregateLiteral::preprocessElements(Grounder* grounder) {
+  for (size_t i = 0; i < elements_->size(); ++i) (*elements_)[i]->preprocess(grounder, this);
+}
+
+void AggregateLiteral::preprocess(Grounder* grounder, Expandable* outer) {
+  preprocessElements(grounder);
+  if (equal_ != nullptr) {
+    lower_ = upper_ = equal_;
+    return;
+  }
+  // A pool in a bound clones this aggregate; the slot may be replaced.
+  if (upper_ != nullptr) upper_->preprocess(this, upper_, grounder, outer);
+  if (lower_ != nullptr) lower_->preprocess(this, lower_, grounder, outer);
+}
+
+void AggregateLiteral::addDefinition() {
+  for (Literal* element : *elements_) element->addDefinition();
+}
+
+void AggregateLiteral::removeDefinition() {
+  for (Literal* element : *elements_) element->removeDefinition();
+}
+
+int AggregateLiteral::freeEqualVar(const VarSet& bound) const {
+  if (equal_ == nullptr || bound.count(equal_->getUid()) != 0) return -1;
+  return equal_->getUid();
+}
+
+IndexedDomain* AggregateLiteral::createIndexedDomain(Grounder*, const VarSet& bound) {
+  int uid = freeEqualVar(bound);
+  if (uid >= 0) return new IndexedDomainAggregate(this, uid);
+  return new IndexedDomainMatchOnly(this);
+}
+
+bool AggregateLiteral::match(Grounder* grounder) {
+  int64_t minimum = 0, maximum = 0, fixed = 0;
+  computeRange(grounder, minimum, maximum, fixed);
+  return checkBounds(grounder, minimum, maximum);
+}
+
+void AggregateLiteral::ground(Grounder* grounder, int step) {
+  for (Literal* element : *elements_) element->ground(grounder, step);
+}
+
+DependencyNode* AggregateLiteral::createNode(ProgramDependencyGraph* graph,
+                                             DependencyNode* statement, int mode) {
+  for (Literal* element : *elements_) {
+    DependencyNode* predicate = element->createNode(graph, statement, DEP_STATEMENT_LITERAL);
+    if (predicate == nullptr) continue;
+    DependencyNode::addEdge(statement, predicate, true);
+    if (mode == DEP_HEAD && !element->isNeg()) DependencyNode::addEdge(predicate, statement, false);
+  }
+  return nullptr;
+}
+
+VarSet AggregateLiteral::neededVars() const {
+  VarSet vars;
+  if (equal_ == nullptr) {
+    if (lower_ != nullptr) lower_->getVars(vars);
+    if (upper_ != nullptr) upper_->getVars(vars);
+  }
+  return vars;
+}
+
+VarSet AggregateLiteral::providedVars() const {
+  VarSet vars;
+  if (equal_ != nullptr) equal_->getVars(vars);
+  return vars;
+}
+
+void AggregateLiteral::createNode(GroundingOrderGraphBuilder* builder, bool head) {
+  builder->addLiteralNode(this, head, neededVars(), providedVars(), true);
+  for (Literal* element : *elements_) element->createNode(builder, head);
+}
+
+void AggregateLiteral::createNode(SafetyGraph* graph, bool head, bool delayed) {
+  if (!delayed) {
+    graph->addDelayedNode(this, head, neededVars(), providedVars());
+    return;
+  }
+  for (Literal* element : *elements_) graph->addElementGraph(element, head);
+}
+
+double AggregateLiteral::heuristicValue() const { return std::numeric_limits<double>::max(); }
+
+void AggregateLiteral::addIncParam(Grounder* grounder, const Value& param) {
+  if (equal_ == nullptr) {
+    if (upper_ != nullptr) upper_->addIncParam(grounder, upper_, param);
+    if (lower_ != nullptr) lower_->addIncParam(grounder, lower_, param);
+  }
+  for (Literal* element : *elements_) element->addIncParam(grounder, param);
+}
+
+void AggregateLiteral::appendLiteral(Literal* literal, int) {
+  std::unique_ptr<Literal> owned(literal);
+  if (dynamic_cast<ConditionalLiteral*>(literal) == nullptr) {
+    throw MaltorException("Error: internal grounder error: an aggregate element is no condition.");
+  }
+  elements_->push_back(owned.get());
+  owned.release();
+}
+
+void AggregateLiteral::printBracketed(const GlobalStorage* storage, std::ostream& out,
+                                      const char* opening) const {
+  if (isNeg()) out << "not ";
+  if (lower_ != nullptr) {
+    lower_->print(storage, out);
+    out << ' ';
+  }
+  out << opening;
+  printElements(storage, out, ", ");
+  out << ']';
+  if (upper_ != nullptr) {
+    out << ' ';
+    upper_->print(storage, out);
+  }
+}
+
+void AggregateLiteral::printElements(const GlobalStorage* storage, std::ostream& out,
+                                     const char* sep) const {
+  for (size_t i = 0; i < elements_->size(); ++i) {
+    if (i > 0) out << sep;
+    (*elements_)[i]->print(storage, out);
+  }
+}
+
+}  // namespace NS_MALTOR

@@ -1,0 +1,448 @@
+#include "grounder/language/aggregates/conditional_literal.h"
+
+#include <cassert>
+#include <limits>
+#include <ostream>
+#include <utility>
+
+#include "grounder/engine/binder_search.h"
+#include "grounder/engine/grounder.h"
+#include "grounder/engine/grounding_order_graph.h"
+#include "grounder/engine/maltor_exception.h"
+#include "grounder/engine/safety_graph.h"
+#include "grounder/language/aggregates/aggregate_literal.h"
+#include "grounder/language/literals/predicate_literal.h"
+#include "grounder/output/objects.h"
+
+namespace NS_MALTOR {
+
+namespace {
+
+void deleteLiterals(LiteralVector* literals) {
+  if (literals == nullptr) return;
+  for (Literal* literal : *literals) delete literal;
+  literals->clear();
+}
+
+// A copy of the list with a clone of every literal; null for null.
+std::unique_ptr<LiteralVector> cloneLiterals(const LiteralVector* literals) {
+  if (literals == nullptr) return nullptr;
+  auto copy = std::make_unique<LiteralVector>();
+  copy->reserve(literals->size());
+  try {
+    for (const Literal* literal : *literals) copy->push_back(literal->clone());
+  } catch (...) {
+    deleteLiterals(copy.get());
+    throw;
+  }
+  return copy;
+}
+
+PredicateLiteral* asPredicateLiteral(Literal* literal) {
+  auto* atom = dynamic_cast<PredicateLiteral*>(literal);
+  if (atom == nullptr) {
+    delete literal;
+    throw MaltorException("Error: internal grounder error: the element of a condition is no atom.");
+  }
+  return atom;
+}
+
+// Stands for L in the element's graph when the weight has variables: L is
+// a head there, so its variables and the weight's are all needed.
+class HeadNodeHelper : public Literal {
+ public:
+  HeadNodeHelper(Literal* literal, VarSet extra) : literal_(literal), extra_(std::move(extra)) {}
+
+  void createNode(GroundingOrderGraphBuilder* builder, bool head) override {
+    VarSet needed = extra_;
+    literal_->getVars(needed);
+    builder->addLiteralNode(literal_, head, needed, VarSet(), false);
+  }
+  double heuristicValue() const override { return std::numeric_limits<double>::quiet_NaN(); }
+
+  void print(const GlobalStorage*, std::ostream&) const override {}
+  void getVars(VarSet&) const override {}
+  bool checkConditions(LiteralVector&) override { return true; }
+  void preprocess(Grounder*, Expandable*) override {}
+  void addDefinition() override {}
+  void removeDefinition() override {}
+  bool solved() const override { return true; }
+  bool isFact(Grounder*) override { return false; }
+  Literal* clone() const override { return new HeadNodeHelper(literal_, extra_); }
+  IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override {
+    return new IndexedDomainMatchOnly(this);
+  }
+  bool match(Grounder*) override { return false; }
+  NS_OUTPUT::Object* convert() override { return nullptr; }
+  DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
+    return nullptr;
+  }
+  void createNode(SafetyGraph*, bool, bool) override {}
+  void addIncParam(Grounder*, const Value&) override {}
+
+ private:
+  Literal* literal_;  // not owned: the element's L
+  VarSet extra_;      // the weight's variables
+};
+
+// Receives what preprocessing of L produces: pool copies of L become new
+// elements of the enclosing literal, binding and unnesting literals
+// conditions.
+class ConditionalLiteralExpander : public Expandable {
+ public:
+  ConditionalLiteralExpander(ConditionalLiteral* owner, Expandable* outer)
+      : owner_(owner), outer_(outer) {}
+
+  void appendLiteral(Literal* literal, int kind) override {
+    if (kind != APPEND_EXPANSION) {
+      owner_->appendLiteral(literal, kind);
+      return;
+    }
+    std::unique_ptr<Literal> atom(literal);
+    std::unique_ptr<LiteralVector> conditions = cloneLiterals(owner_->getConditions());
+    std::unique_ptr<Term> weight(owner_->hasWeight() ? owner_->getWeight()->clone() : nullptr);
+    std::unique_ptr<ConditionalLiteral> element;
+    try {
+      element = std::make_unique<ConditionalLiteral>(atom.release(), conditions.get());
+    } catch (...) {
+      deleteLiterals(conditions.get());
+      throw;
+    }
+    conditions.release();  // the element's now
+    element->setWeight(weight.release());
+    outer_->appendLiteral(element.release(), APPEND_EXPANSION);
+  }
+
+ private:
+  ConditionalLiteral* owner_;
+  Expandable* outer_;
+};
+
+// Receives what preprocessing of the weight produces: a copy of the whole
+// element (a pool) goes to the enclosing literal, binding and unnesting
+// literals become conditions.
+class WeightExpander : public Expandable {
+ public:
+  WeightExpander(ConditionalLiteral* owner, Expandable* outer) : owner_(owner), outer_(outer) {}
+
+  void appendLiteral(Literal* literal, int kind) override {
+    if (kind == APPEND_EXPANSION) {
+      outer_->appendLiteral(literal, kind);
+    } else {
+      owner_->appendLiteral(literal, kind);
+    }
+  }
+
+ private:
+  ConditionalLiteral* owner_;
+  Expandable* outer_;
+};
+
+// The expander of conjunction and disjunction elements: a pool copy of L
+// makes a copy of the whole aggregate, a binding literal binds a variable
+// of the rule, an unnesting literal is a condition.
+class DisjunctiveConditionalLiteralExpander : public Expandable {
+ public:
+  DisjunctiveConditionalLiteralExpander(ConditionalLiteral* owner, AggregateLiteral* aggregate,
+                                        Expandable* outer)
+      : owner_(owner), aggregate_(aggregate), outer_(outer) {}
+
+  void appendLiteral(Literal* literal, int kind) override {
+    if (kind == APPEND_EXPANSION) {
+      // The owner's copy inside the aggregate's copy takes the literal over
+      // and clears the owner's field; until then it is ours.
+      owner_->setLiteralForNextCopy(literal);
+      std::unique_ptr<Literal> copy;
+      try {
+        copy.reset(aggregate_->clone());
+      } catch (...) {
+        if (owner_->getLiteralForNextCopy() != nullptr) delete literal;
+        owner_->setLiteralForNextCopy(nullptr);
+        throw;
+      }
+      owner_->setLiteralForNextCopy(nullptr);
+      outer_->appendLiteral(copy.release(), APPEND_EXPANSION);
+    } else if (kind == APPEND_BINDER) {
+      outer_->appendLiteral(literal, kind);
+    } else {
+      owner_->appendLiteral(literal, kind);
+    }
+  }
+
+ private:
+  ConditionalLiteral* owner_;
+  AggregateLiteral* aggregate_;
+  Expandable* outer_;
+};
+
+}  // namespace
+
+ConditionalLiteral::ConditionalLiteral(Literal* literal, LiteralVector* conditions)
+    : conditions_(conditions) {
+  try {
+    literal_ = asPredicateLiteral(literal);
+  } catch (...) {
+    deleteLiterals(conditions_.get());
+    throw;
+  }
+  Literal::setNeg(literal_->isNeg());
+}
+
+ConditionalLiteral::ConditionalLiteral(const ConditionalLiteral& other)
+    : Literal(other), Groundable(), Expandable(), literal_(nullptr) {
+  std::unique_ptr<Term> weight(other.weight_ != nullptr ? other.weight_->clone() : nullptr);
+  std::unique_ptr<LiteralVector> conditions = cloneLiterals(other.conditions_.get());
+  try {
+    if (other.literalForNextCopy_ != nullptr) {
+      // Taken over: the giver learns so from the cleared field.
+      literal_ = static_cast<PredicateLiteral*>(other.literalForNextCopy_);
+      other.literalForNextCopy_ = nullptr;
+    } else {
+      literal_ = static_cast<PredicateLiteral*>(other.literal_->clone());
+    }
+  } catch (...) {
+    deleteLiterals(conditions.get());
+    throw;
+  }
+  conditions_ = std::move(conditions);
+  weight_ = weight.release();
+}
+
+ConditionalLiteral::~ConditionalLiteral() {
+  delete literal_;
+  deleteLiterals(conditions_.get());
+  delete weight_;
+}
+
+void ConditionalLiteral::setWeight(Term* weight) {
+  delete weight_;
+  weight_ = weight;
+}
+
+Literal* ConditionalLiteral::releaseLiteral() {
+  Literal* literal = literal_;
+  literal_ = nullptr;
+  delete this;
+  return literal;
+}
+
+int ConditionalLiteral::getPredicateId() const { return literal_->getPredicateId(); }
+
+bool ConditionalLiteral::currentMatches() const { return literal_->match(currentValues()); }
+
+bool ConditionalLiteral::currentIsFact() const { return literal_->isFact(currentValues()); }
+
+void ConditionalLiteral::removeCurrent() {
+  assert(hasNext());
+  size_t current = static_cast<size_t>(cursor_);
+  size_t last = count_ - 1;
+  if (current != last) {
+    std::swap(values_[current], values_[last]);
+    if (weight_ != nullptr) weights_[current] = weights_[last];
+  }
+  --count_;
+  if (weight_ != nullptr) weights_.pop_back();
+  --cursor_;
+}
+
+void ConditionalLiteral::setNeg(bool neg) {
+  literal_->setNeg(neg);
+  Literal::setNeg(neg);
+}
+
+void ConditionalLiteral::print(const GlobalStorage* storage, std::ostream& out) const {
+  literal_->print(storage, out);
+  if (conditions_ != nullptr) {
+    for (const Literal* condition : *conditions_) {
+      out << " : ";
+      condition->print(storage, out);
+    }
+  }
+  if (weight_ != nullptr) {
+    out << " = ";
+    weight_->print(storage, out);
+  }
+}
+
+void ConditionalLiteral::getVars(VarSet& vars) const {
+  literal_->getVars(vars);
+  if (conditions_ != nullptr) {
+    for (const Literal* condition : *conditions_) condition->getVars(vars);
+  }
+  if (weight_ != nullptr) weight_->getVars(vars);
+}
+
+bool ConditionalLiteral::checkConditions(LiteralVector& nonDomain) {
+  if (conditions_ != nullptr) {
+    for (Literal* condition : *conditions_) {
+      if (!condition->solved()) nonDomain.push_back(condition);
+    }
+  }
+  return nonDomain.empty();
+}
+
+void ConditionalLiteral::preprocessConditions(Grounder* grounder, size_t from) {
+  // Conditions may be appended meanwhile; they are preprocessed in turn.
+  for (size_t i = from; conditions_ != nullptr && i < conditions_->size(); ++i) {
+    (*conditions_)[i]->preprocess(grounder, this);
+  }
+}
+
+void ConditionalLiteral::preprocess(Grounder* grounder, Expandable* outer) {
+  ConditionalLiteralExpander expander(this, outer);
+  literal_->preprocess(grounder, &expander);
+  preprocessConditions(grounder, 0);
+  if (weight_ != nullptr) {
+    size_t added = conditions_ != nullptr ? conditions_->size() : 0;
+    WeightExpander weightExpander(this, outer);
+    weight_->preprocess(this, weight_, grounder, &weightExpander);
+    // The conditions the weight added (ranges, unnesting).
+    preprocessConditions(grounder, added);
+  }
+}
+
+void ConditionalLiteral::preprocessDisjunction(Grounder* grounder, AggregateLiteral* aggregate,
+                                               Expandable* outer) {
+  DisjunctiveConditionalLiteralExpander expander(this, aggregate, outer);
+  literal_->preprocess(grounder, &expander);
+  preprocessConditions(grounder, 0);
+}
+
+void ConditionalLiteral::addDefinition() {
+  if (!isNeg()) literal_->addDefinition();
+}
+
+void ConditionalLiteral::removeDefinition() {
+  if (!isNeg()) literal_->removeDefinition();
+}
+
+bool ConditionalLiteral::solved() const { return literal_->solved(); }
+
+IndexedDomain* ConditionalLiteral::createIndexedDomain(Grounder*, const VarSet&) {
+  return new IndexedDomainMatchOnly(this);
+}
+
+void ConditionalLiteral::buildOwnGraph() {
+  graph_ = std::make_unique<GroundingOrderGraph>();
+  GroundingOrderGraphBuilder builder(graph_.get());
+  builder.addHead(literal_);
+  for (Literal* condition : *conditions_) builder.addBody(condition);
+  builder.build();
+}
+
+void ConditionalLiteral::ground(Grounder* grounder, int step) {
+  switch (step) {
+    case PREPARE:
+      if (conditions_ != nullptr) {
+        try {
+          if (graph_ == nullptr) buildOwnGraph();
+          graph_->sortBody(*conditions_);
+          search_ = std::make_unique<BinderSearch>(grounder, this, *conditions_, graph_.get(),
+                                                   graph_->getVars());
+        } catch (...) {
+          graph_.reset();
+          headHelper_.reset();
+          throw;
+        }
+      }
+      graph_.reset();
+      headHelper_.reset();
+      break;
+    case REPREPARE:
+      if (search_ != nullptr) search_->reinit();
+      break;
+    case GROUND:
+      count_ = 0;
+      weights_.clear();
+      if (search_ != nullptr) {
+        search_->ground();
+      } else {
+        grounded(grounder);
+      }
+      break;
+    case RELEASE:
+      if (search_ != nullptr) {
+        if (grounder->isIncremental()) {
+          search_->release();
+        } else {
+          search_.reset();
+        }
+      }
+      break;
+    default: break;
+  }
+}
+
+void ConditionalLiteral::grounded(Grounder* grounder) {
+  // The weight first: a conversion error records nothing.
+  int32_t weight = 0;
+  if (weight_ != nullptr) weight = weight_->getValue(grounder).toInt();
+  if (count_ == values_.size()) values_.emplace_back();
+  ValueVector& values = values_[count_];
+  values.clear();
+  for (const Term* arg : *literal_->getArgs()) values.push_back(arg->getValue(grounder));
+  if (weight_ != nullptr) weights_.push_back(weight);
+  ++count_;
+}
+
+void ConditionalLiteral::appendLiteral(Literal* literal, int) {
+  std::unique_ptr<Literal> owned(literal);
+  if (conditions_ == nullptr) conditions_ = std::make_unique<LiteralVector>();
+  conditions_->push_back(owned.get());
+  owned.release();
+}
+
+NS_OUTPUT::Object* ConditionalLiteral::convert() { return literal_->convert(currentValues()); }
+
+DependencyNode* ConditionalLiteral::createNode(ProgramDependencyGraph* graph,
+                                               DependencyNode* statement, int mode) {
+  DependencyNode* node = literal_->createNode(graph, statement, mode);
+  if (conditions_ != nullptr) {
+    for (Literal* condition : *conditions_) condition->createNode(graph, statement, DEP_BODY);
+  }
+  return node;
+}
+
+void ConditionalLiteral::createNode(GroundingOrderGraphBuilder* builder, bool) {
+  graph_ = std::make_unique<GroundingOrderGraph>();
+  headHelper_.reset();
+  auto nested = std::make_unique<GroundingOrderGraphBuilder>(graph_.get());
+  VarSet weightVars;
+  if (weight_ != nullptr) weight_->getVars(weightVars);
+  if (!weightVars.empty()) {
+    headHelper_ = std::make_unique<HeadNodeHelper>(literal_, std::move(weightVars));
+    nested->addHead(headHelper_.get());
+  } else {
+    nested->addHead(literal_);
+  }
+  if (conditions_ != nullptr) {
+    for (Literal* condition : *conditions_) nested->addBody(condition);
+  }
+  builder->addNested(nested.release());
+}
+
+void ConditionalLiteral::createNode(SafetyGraph* graph, bool, bool) {
+  if (weight_ != nullptr) {
+    VarSet needed;
+    weight_->getVars(needed);
+    graph->addNode(needed, VarSet());
+  }
+  literal_->createNode(graph, true, false);
+  if (conditions_ != nullptr) {
+    for (Literal* condition : *conditions_) condition->createNode(graph, false, false);
+  }
+}
+
+double ConditionalLiteral::heuristicValue() const {
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+void ConditionalLiteral::addIncParam(Grounder* grounder, const Value& param) {
+  literal_->addIncParam(grounder, param);
+  if (conditions_ != nullptr) {
+    for (Literal* condition : *conditions_) condition->addIncParam(grounder, param);
+  }
+  if (weight_ != nullptr) weight_->addIncParam(grounder, weight_, param);
+}
+
+}  // namespace NS_MALTOR

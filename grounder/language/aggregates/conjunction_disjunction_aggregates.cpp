@@ -1,0 +1,155 @@
+#include "grounder/language/aggregates/conjunction_disjunction_aggregates.h"
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "grounder/engine/dependency_graph.h"
+#include "grounder/language/aggregates/conditional_literal.h"
+#include "grounder/output/objects.h"
+
+namespace NS_MALTOR {
+
+namespace {
+
+void deleteObjects(std::vector<NS_OUTPUT::Atom*>& atoms) {
+  for (NS_OUTPUT::Atom* atom : atoms) delete atom;
+  atoms.clear();
+}
+
+// The Atoms of the instances left, elements in list order.
+void collectAtoms(const AggregateLiteral& aggregate, std::vector<NS_OUTPUT::Atom*>& atoms) {
+  try {
+    for (size_t i = 0; i < aggregate.numElements(); ++i) {
+      ConditionalLiteral* e = aggregate.element(i);
+      for (e->start(); e->hasNext(); e->next()) {
+        atoms.push_back(static_cast<NS_OUTPUT::Atom*>(e->convert()));
+      }
+    }
+  } catch (...) {
+    deleteObjects(atoms);
+    throw;
+  }
+}
+
+}  // namespace
+
+Literal* ConjunctionAggregate::create(Literal* literal, LiteralVector* conditions) {
+  if (conditions == nullptr || conditions->empty()) {
+    delete conditions;
+    return literal;
+  }
+  auto elements = std::make_unique<LiteralVector>();
+  elements->push_back(new ConditionalLiteral(literal, conditions));
+  return new ConjunctionAggregate(elements.release());
+}
+
+void ConjunctionAggregate::print(const GlobalStorage* storage, std::ostream& out) const {
+  printElements(storage, out, ", ");
+}
+
+void ConjunctionAggregate::setNeg(bool neg) {
+  for (Literal* element : *elements_) element->setNeg(neg);
+}
+
+void ConjunctionAggregate::preprocess(Grounder* grounder, Expandable* outer) {
+  for (size_t i = 0; i < elements_->size(); ++i) {
+    element(i)->preprocessDisjunction(grounder, this, outer);
+  }
+}
+
+bool ConjunctionAggregate::match(Grounder* grounder) {
+  fact_ = true;
+  for (size_t i = 0; i < numElements(); ++i) {
+    ConditionalLiteral* e = element(i);
+    e->ground(grounder, GROUND);
+    for (e->start(); e->hasNext(); e->next()) {
+      if (!e->currentMatches()) return false;
+      if (e->currentIsFact()) {
+        e->removeCurrent();
+      } else {
+        fact_ = false;
+      }
+    }
+  }
+  return true;
+}
+
+NS_OUTPUT::Object* ConjunctionAggregate::convert() {
+  std::vector<NS_OUTPUT::Atom*> atoms;
+  collectAtoms(*this, atoms);
+  NS_OUTPUT::ObjectVector literals(atoms.begin(), atoms.end());
+  atoms.clear();
+  try {
+    return new NS_OUTPUT::Conjunction(literals);
+  } catch (...) {
+    for (NS_OUTPUT::Object* literal : literals) delete literal;
+    throw;
+  }
+}
+
+DependencyNode* ConjunctionAggregate::createNode(ProgramDependencyGraph* graph,
+                                                 DependencyNode* statement, int mode) {
+  for (Literal* element : *elements_) {
+    DependencyNode* predicate = element->createNode(graph, statement, DEP_STATEMENT_LITERAL);
+    if (predicate == nullptr) continue;
+    DependencyNode::addEdge(statement, predicate, element->isNeg());
+    if (mode == DEP_HEAD && !element->isNeg()) DependencyNode::addEdge(predicate, statement, false);
+  }
+  return nullptr;
+}
+
+Literal* DisjunctionAggregate::create(LiteralVector* elements) {
+  std::unique_ptr<LiteralVector> list(elements);
+  if (list->size() == 1 && !static_cast<ConditionalLiteral*>(list->front())->hasConditions()) {
+    auto* element = static_cast<ConditionalLiteral*>(list->front());
+    list->clear();
+    return element->releaseLiteral();
+  }
+  return new DisjunctionAggregate(list.release());
+}
+
+void DisjunctionAggregate::print(const GlobalStorage* storage, std::ostream& out) const {
+  printElements(storage, out, " | ");
+}
+
+void DisjunctionAggregate::setNeg(bool neg) {
+  for (Literal* element : *elements_) element->setNeg(neg);
+}
+
+void DisjunctionAggregate::preprocess(Grounder* grounder, Expandable* outer) {
+  for (size_t i = 0; i < elements_->size(); ++i) {
+    element(i)->preprocessDisjunction(grounder, this, outer);
+  }
+}
+
+bool DisjunctionAggregate::match(Grounder* grounder) {
+  fact_ = false;
+  bool result = false;
+  for (size_t i = 0; i < numElements(); ++i) {
+    ConditionalLiteral* e = element(i);
+    e->ground(grounder, GROUND);
+    for (e->start(); e->hasNext(); e->next()) {
+      if (!e->currentMatches()) continue;
+      if (e->currentIsFact()) {
+        fact_ = true;
+        return true;
+      }
+      result = true;
+    }
+  }
+  return result;
+}
+
+NS_OUTPUT::Object* DisjunctionAggregate::convert() {
+  std::vector<NS_OUTPUT::Atom*> atoms;
+  collectAtoms(*this, atoms);
+  try {
+    return new NS_OUTPUT::Disjunction(atoms);
+  } catch (...) {
+    deleteObjects(atoms);
+    throw;
+  }
+}
+
+}  // namespace NS_MALTOR

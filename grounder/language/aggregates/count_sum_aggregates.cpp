@@ -1,0 +1,155 @@
+#include "grounder/language/aggregates/count_sum_aggregates.h"
+
+#include <vector>
+
+#include "grounder/engine/hash_table.h"
+#include "grounder/engine/value.h"
+#include "grounder/language/aggregates/conditional_literal.h"
+#include "grounder/output/objects.h"
+
+namespace NS_MALTOR {
+
+namespace {
+
+// A member of a count: the predicate id, complemented for a negated
+// element, and the atom's arguments.
+struct CountKey {
+  int32_t signedId;
+  ValueVector values;
+};
+struct CountProbe {
+  int32_t signedId;
+  const ValueVector* values;
+};
+struct CountKeyTraits {
+  static uint32_t hash(const CountProbe& p) {
+    return static_cast<uint32_t>(p.signedId) + valueTupleHash(*p.values);
+  }
+  static bool equal(const CountKey& stored, const CountProbe& p) {
+    return stored.signedId == p.signedId && valueTupleEqual(stored.values, *p.values);
+  }
+};
+using CountSet = ChainedHashTable<CountKey, NoValue, CountKeyTraits>;
+
+// The written literals (and with weights their weights) of the instances
+// left in the elements, elements in list order, instances in cursor order.
+void collectInstances(const AggregateLiteral& aggregate, NS_OUTPUT::ObjectVector& literals,
+                      std::vector<int>* weights) {
+  for (size_t i = 0; i < aggregate.numElements(); ++i) {
+    ConditionalLiteral* element = aggregate.element(i);
+    for (element->start(); element->hasNext(); element->next()) {
+      literals.push_back(element->convert());
+      if (weights != nullptr) weights->push_back(element->currentWeight());
+    }
+  }
+}
+
+// The ground aggregate with the bounds the decision keeps.
+NS_OUTPUT::Aggregate* makeAggregate(bool negated, int type, NS_OUTPUT::ObjectVector& literals,
+                                    std::vector<int>& weights, bool writeLower, int64_t lower,
+                                    bool writeUpper, int64_t upper) {
+  int32_t lo = clampToInt32(lower), hi = clampToInt32(upper);
+  if (writeLower && writeUpper) return new NS_OUTPUT::Aggregate(negated, type, lo, literals, weights, hi);
+  if (writeLower) return new NS_OUTPUT::Aggregate(negated, type, lo, literals, weights);
+  if (writeUpper) return new NS_OUTPUT::Aggregate(negated, type, literals, weights, hi);
+  return new NS_OUTPUT::Aggregate(negated, type, literals, weights);
+}
+
+// Deletes the collected literals when the aggregate could not be made.
+struct LiteralsGuard {
+  NS_OUTPUT::ObjectVector& literals;
+  ~LiteralsGuard() {
+    for (NS_OUTPUT::Object* literal : literals) delete literal;
+  }
+};
+
+}  // namespace
+
+void CountAggregate::print(const GlobalStorage* storage, std::ostream& out) const {
+  printBracketed(storage, out, "sum [");
+}
+
+void CountAggregate::computeRange(Grounder* grounder, int64_t& minimum, int64_t& maximum,
+                                  int64_t& fixed) {
+  fact_ = true;
+  minimum = maximum = fixed = 0;
+  rangeMin_ = rangeMax_ = 0;
+  CountSet seen;
+  for (size_t i = 0; i < numElements(); ++i) {
+    ConditionalLiteral* e = element(i);
+    e->ground(grounder, GROUND);
+    int32_t id = e->getPredicateId();
+    int32_t signedId = e->isNeg() ? ~id : id;
+    for (e->start(); e->hasNext(); e->next()) {
+      CountProbe probe{signedId, &e->currentValues()};
+      bool added = seen.insertSearchFirst(CountKeyTraits::hash(probe), probe, [&probe] {
+                           return CountKey{probe.signedId, *probe.values};
+                         }).second;
+      if (!added || !e->currentMatches()) {
+        e->removeCurrent();
+      } else if (e->currentIsFact()) {
+        ++fixed;
+        ++rangeMax_;
+      } else {
+        fact_ = false;
+        ++maximum;
+        ++rangeMax_;
+      }
+    }
+  }
+  minimum += fixed;
+  maximum += fixed;
+}
+
+NS_OUTPUT::Object* CountAggregate::convert() {
+  NS_OUTPUT::ObjectVector literals;
+  std::vector<int> weights;
+  LiteralsGuard guard{literals};
+  collectInstances(*this, literals, nullptr);
+  return makeAggregate(isNeg(), NS_OUTPUT::Aggregate::COUNT, literals, weights,
+                       computedLower_ > rangeMin_, computedLower_,
+                       computedUpper_ < rangeMax_, computedUpper_);
+}
+
+void SumAggregate::print(const GlobalStorage* storage, std::ostream& out) const {
+  printBracketed(storage, out, "sum [");
+}
+
+void SumAggregate::computeRange(Grounder* grounder, int64_t& minimum, int64_t& maximum,
+                                int64_t& fixed) {
+  fact_ = true;
+  minimum = maximum = fixed = 0;
+  rangeMin_ = rangeMax_ = 0;
+  for (size_t i = 0; i < numElements(); ++i) {
+    ConditionalLiteral* e = element(i);
+    e->ground(grounder, GROUND);
+    for (e->start(); e->hasNext(); e->next()) {
+      int64_t w = e->currentWeight();
+      if (!e->currentMatches()) {
+        e->removeCurrent();
+        continue;
+      }
+      if (e->currentIsFact()) {
+        fixed += w;
+      } else {
+        fact_ = false;
+        (w > 0 ? maximum : minimum) += w;
+      }
+      (w > 0 ? rangeMax_ : rangeMin_) += w;
+    }
+  }
+  minimum += fixed;
+  maximum += fixed;
+}
+
+NS_OUTPUT::Object* SumAggregate::convert() {
+  NS_OUTPUT::ObjectVector literals;
+  std::vector<int> weights;
+  LiteralsGuard guard{literals};
+  collectInstances(*this, literals, &weights);
+  return makeAggregate(isNeg(), NS_OUTPUT::Aggregate::SUM, literals, weights,
+                       lower_ != nullptr && computedLower_ > rangeMin_, computedLower_,
+                       upper_ != nullptr && computedUpper_ < rangeMax_, computedUpper_);
+}
+
+}  // namespace NS_MALTOR
