@@ -11,30 +11,11 @@
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/safety_graph.h"
 #include "grounder/language/literals/assignment_literal.h"
+#include "grounder/language/literals/binder_splitter.h"
 #include "grounder/language/terms/variable.h"
 #include "grounder/output/objects.h"
 
 namespace NS_MALTOR {
-
-void TermListDeleter::operator()(TermVector* list) const {
-  for (Term* term : *list) delete term;
-  delete list;
-}
-
-namespace {
-
-OwnedTermList cloneTerms(const TermVector& terms) {
-  OwnedTermList copy(new TermVector());
-  copy->reserve(terms.size());
-  for (const Term* term : terms) {
-    std::unique_ptr<Term> clone(term->clone());
-    copy->push_back(clone.get());
-    clone.release();
-  }
-  return copy;
-}
-
-}  // namespace
 
 PredicateLiteral::PredicateLiteral(Grounder* grounder, int name, TermVector* args)
     : name_(name), predicate_(-1), domain_(nullptr), args_(args) {
@@ -49,7 +30,7 @@ PredicateLiteral::PredicateLiteral(const PredicateLiteral& other)
       name_(other.name_),
       predicate_(other.predicate_),
       domain_(other.domain_),
-      args_(cloneTerms(*other.args_)),
+      args_(cloneList(*other.args_)),
       values_(other.args_->size()) {}
 
 PredicateLiteral::~PredicateLiteral() = default;
@@ -206,6 +187,18 @@ double PredicateLiteral::heuristicValue() const {
   size_t tuples = domain_->getAtoms().size();
   if (args_->empty() || tuples == 0) return 0.0;
   return std::pow(static_cast<double>(tuples), 1.0 / static_cast<double>(args_->size()));
+}
+
+void PredicateLiteral::binderSplit(Expandable* expandable, const VarSet& relevant) {
+  if (isNeg() || isTAtom() || !domain_->isSolved()) return;
+  VarSet vars;
+  getVars(vars);
+  VarVector selected;
+  for (int var : vars) {
+    if (relevant.count(var) != 0) selected.push_back(var);
+  }
+  if (selected.empty() || selected.size() == vars.size()) return;
+  expandable->appendLiteral(new BinderSplitter(domain_, args_.get(), selected), APPEND_BINDER);
 }
 
 void PredicateLiteral::addIncParam(Grounder* grounder, const Value& param) {

@@ -34,17 +34,10 @@
 #ifndef ZORVANE_GROUNDER_LANGUAGE_LITERALS_PREDICATE_LITERAL_H
 #define ZORVANE_GROUNDER_LANGUAGE_LITERALS_PREDICATE_LITERAL_H
 
-#include <memory>
-
 #include "grounder/engine/interfaces.h"
+#include "grounder/language/owned_lists.h"
 
 namespace NS_MALTOR {
-
-// Deletes a term list together with the terms in it.
-struct TermListDeleter {
-  void operator()(TermVector* list) const;
-};
-using OwnedTermList = std::unique_ptr<TermVector, TermListDeleter>;
 
 class PredicateLiteral : public Literal {
  public:
@@ -82,6 +75,10 @@ class PredicateLiteral : public Literal {
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
   void createNode(SafetyGraph* graph, bool head, bool delayed) override;
   double heuristicValue() const override;
+  // A BinderSplitter over the relevant variables (APPEND_BINDER), for a
+  // positive literal over a solved domain some but not all of whose
+  // variables are relevant; t-atoms never split.
+  void binderSplit(Expandable* expandable, const VarSet& relevant) override;
   void addIncParam(Grounder* grounder, const Value& param) override;
 
   // The decisions of isFact and match, and the atom of convert, on given

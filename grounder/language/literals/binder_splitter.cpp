@@ -1,0 +1,143 @@
+#include "grounder/language/literals/binder_splitter.h"
+
+#include <algorithm>
+#include <cassert>
+#include <ostream>
+
+#include "grounder/engine/binder_search.h"
+#include "grounder/engine/domain.h"
+#include "grounder/engine/grounder.h"
+#include "grounder/engine/grounding_order_graph.h"
+#include "grounder/engine/hash_table.h"
+#include "grounder/engine/indexed_domain.h"
+
+namespace NS_MALTOR {
+
+namespace {
+
+void sortUnique(VarVector& vars) {
+  std::sort(vars.begin(), vars.end());
+  vars.erase(std::unique(vars.begin(), vars.end()), vars.end());
+}
+
+// Key: the values of the bound variables, in boundVars_ order. Value: the
+// distinct tuples of the free variables' values, flat, each in freeVars_
+// order. Matching allocates nothing.
+class IndexedDomainBS : public IndexedDomain {
+ public:
+  IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms, const TermVector& args,
+                  const VarVector& splitVars, const VarSet& bound);
+
+  void firstMatch(int binder, BinderSearch* search, int& status) override;
+  void nextMatch(int binder, BinderSearch* search, int& status) override;
+
+ private:
+  using Index = ChainedHashTable<ValueVector, ValueVector, ValueTupleTraits>;
+
+  void bindNext(Grounder* grounder, int binder);
+
+  ValueVector key_;  // work area of firstMatch
+  Index index_;
+  VarVector freeVars_;   // ascending
+  VarVector boundVars_;  // ascending
+  const Value* cursor_ = nullptr;
+  const Value* end_ = nullptr;
+};
+
+IndexedDomainBS::IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms,
+                                 const TermVector& args, const VarVector& splitVars,
+                                 const VarSet& bound) {
+  VarVector others;
+  VarSet termVars;
+  for (const Term* term : args) {
+    termVars.clear();
+    term->getVars(termVars);
+    for (int var : termVars) {
+      if (!std::binary_search(splitVars.begin(), splitVars.end(), var)) {
+        others.push_back(var);
+      } else if (bound.count(var) != 0) {
+        boundVars_.push_back(var);
+      } else {
+        freeVars_.push_back(var);
+      }
+    }
+  }
+  sortUnique(freeVars_);
+  sortUnique(boundVars_);
+  sortUnique(others);
+  key_.reserve(boundVars_.size());
+
+  // The substitution holds the free variables, the bound ones, then the
+  // others, whose values only have to unify.
+  VarVector unifyVars(freeVars_);
+  unifyVars.insert(unifyVars.end(), boundVars_.begin(), boundVars_.end());
+  unifyVars.insert(unifyVars.end(), others.begin(), others.end());
+  const auto numFree = static_cast<std::ptrdiff_t>(freeVars_.size());
+  const auto numProjected = numFree + static_cast<std::ptrdiff_t>(boundVars_.size());
+  ValueVector subst(unifyVars.size());
+  ValueVector projection;
+  ValueVector probe;
+  ValueVectorSet seen;
+  for (const auto& atom : atoms) {
+    const ValueVector& tuple = atom.key;
+    assert(tuple.size() == args.size());
+    if (tuple.size() != args.size()) continue;
+    std::fill(subst.begin(), subst.end(), Value());
+    bool unified = true;
+    for (size_t i = 0; i < args.size() && unified; ++i) {
+      unified = args[i]->unify(grounder, tuple[i], unifyVars, subst);
+    }
+    if (!unified) continue;
+    projection.assign(subst.begin(), subst.begin() + numProjected);
+    if (!seen.insertGrowFirst(projection).second) continue;
+    probe.assign(subst.begin() + numFree, subst.begin() + numProjected);
+    Index::Entry* entry =
+        index_.insertGrowFirst(valueTupleHash(probe), probe, [&probe] { return probe; }).first;
+    entry->value.insert(entry->value.end(), subst.begin(), subst.begin() + numFree);
+  }
+}
+
+void IndexedDomainBS::bindNext(Grounder* grounder, int binder) {
+  for (int var : freeVars_) {
+    grounder->setValue(var, *cursor_, binder);
+    ++cursor_;
+  }
+}
+
+void IndexedDomainBS::firstMatch(int binder, BinderSearch* search, int& status) {
+  Grounder* grounder = search->getGrounder();
+  key_.clear();
+  for (int var : boundVars_) key_.push_back(grounder->getValue(var));
+  const Index::Entry* entry = index_.find(key_);
+  if (entry == nullptr) {
+    status = NO_MATCH;
+    return;
+  }
+  cursor_ = entry->value.data();
+  end_ = cursor_ + entry->value.size();
+  bindNext(grounder, binder);
+  status = MATCHED;
+}
+
+void IndexedDomainBS::nextMatch(int binder, BinderSearch* search, int& status) {
+  if (cursor_ == end_) {
+    status = EXHAUSTED;
+    return;
+  }
+  bindNext(search->getGrounder(), binder);
+  status = MATCHED;
+}
+
+}  // namespace
+
+void BinderSplitter::print(const GlobalStorage*, std::ostream& out) const { out << "true"; }
+
+IndexedDomain* BinderSplitter::createIndexedDomain(Grounder* grounder, const VarSet& bound) {
+  return new IndexedDomainBS(grounder, domain_->getAtoms(), *args_, vars_, bound);
+}
+
+void BinderSplitter::createNode(GroundingOrderGraphBuilder* builder, bool head) {
+  builder->addLiteralNode(this, head, VarSet(), VarSet(vars_.begin(), vars_.end()), false);
+}
+
+}  // namespace NS_MALTOR

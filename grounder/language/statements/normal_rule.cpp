@@ -1,0 +1,359 @@
+#include "grounder/language/statements/normal_rule.h"
+
+#include <cassert>
+#include <ostream>
+
+#include "grounder/engine/binder_search.h"
+#include "grounder/engine/dependency_graph.h"
+#include "grounder/engine/evaluator.h"
+#include "grounder/engine/grounder.h"
+#include "grounder/engine/grounding_order_graph.h"
+#include "grounder/engine/indexed_domain.h"
+#include "grounder/engine/safety_graph.h"
+#include "grounder/language/owned_lists.h"
+#include "grounder/output/objects.h"
+
+namespace NS_MALTOR {
+
+// Receives what the head hands out while it is preprocessed. A pool copy
+// of the head becomes a rule of its own with a copy of the body as it
+// stands now (literals the head appended before, such as an interval's
+// range literal, included) and the rule's section flags; everything else
+// joins the rule's body.
+class NormalRuleExpander : public Expandable {
+ public:
+  NormalRuleExpander(NormalRule* rule, Grounder* grounder) : rule_(rule), grounder_(grounder) {}
+
+  void appendLiteral(Literal* literal, int kind) override {
+    if (kind != APPEND_EXPANSION) {
+      rule_->appendLiteral(literal, kind);
+      return;
+    }
+    std::unique_ptr<Literal> head(literal);
+    OwnedLiteralList body;
+    if (rule_->body_ != nullptr) body = cloneList(*rule_->body_);
+    std::unique_ptr<NormalRule> copy(new NormalRule(head.release(), body.release()));
+    copy->flags_ = rule_->flags_ & NormalRule::SECTION_FLAGS;
+    copy->incPart_ = rule_->incPart_;
+    grounder_->addStatement(copy.release());
+  }
+
+ private:
+  NormalRule* rule_;    // not owned
+  Grounder* grounder_;  // not owned
+};
+
+NormalRule::NormalRule(Literal* head, LiteralVector* body) : head_(head), body_(body) {}
+
+NormalRule::~NormalRule() {
+  deleteSearch();  // refers to the literals
+  delete head_;
+  if (body_ != nullptr) LiteralListDeleter()(body_);
+}
+
+void NormalRule::deleteSearch() {
+  delete search_;
+  search_ = nullptr;
+}
+
+void NormalRule::print(const GlobalStorage* storage, std::ostream& out) const {
+  if (head_ != nullptr) head_->print(storage, out);
+  if (body_ != nullptr) {
+    out << " :- ";
+    for (size_t i = 0; i < body_->size(); ++i) {
+      if (i > 0) out << ", ";
+      (*body_)[i]->print(storage, out);
+    }
+  }
+  out << '.';
+}
+
+void NormalRule::buildDepGraph(ProgramDependencyGraph* graph) {
+  DependencyNode* node = graph->addStatementNode(this, false);
+  if (head_ != nullptr) {
+    head_->createNode(graph, node, DEP_HEAD);
+  } else {
+    DependencyNode::addEdge(node, node, true);
+  }
+  if (body_ == nullptr) return;
+  for (Literal* literal : *body_) literal->createNode(graph, node, DEP_BODY);
+}
+
+void NormalRule::getVars(VarSet& vars) const {
+  if (head_ != nullptr) head_->getVars(vars);
+  if (body_ == nullptr) return;
+  for (const Literal* literal : *body_) literal->getVars(vars);
+}
+
+bool NormalRule::checkConditions(LiteralVector& nonDomain) {
+  nonDomain.clear();
+  if (head_ != nullptr && !head_->checkConditions(nonDomain)) return false;
+  if (body_ == nullptr) return true;
+  for (Literal* literal : *body_) {
+    if (!literal->checkConditions(nonDomain)) return false;
+  }
+  return true;
+}
+
+VarVector NormalRule::relevantVars(const VarSet& vars) const {
+  VarSet collected;
+  if (head_ != nullptr) head_->getVars(collected);
+  if (body_ != nullptr) {
+    for (const Literal* literal : *body_) {
+      if (!literal->solved()) literal->getVars(collected);
+    }
+  }
+  VarVector relevant;
+  for (int var : collected) {
+    if (vars.count(var) != 0) relevant.push_back(var);
+  }
+  return relevant;
+}
+
+bool NormalRule::check(Grounder* grounder, VarVector& unsafe) {
+  unsafe.clear();
+  SafetyGraph graph(nullptr);
+  if (head_ != nullptr) head_->createNode(&graph, true, false);
+  if (body_ != nullptr) {
+    for (Literal* literal : *body_) literal->createNode(&graph, false, false);
+  }
+  if (!graph.check()) {
+    graph.getUnboundVars(unsafe);
+    return false;
+  }
+  if (graph.hasVars()) {
+    flags_ &= ~NO_VARIABLES;
+  } else {
+    flags_ |= NO_VARIABLES;
+  }
+  // The graph's variables, not the statement's: those of aggregate
+  // elements are local to their element and never count here.
+  if (grounder->getOptions().bindersplit && graph.hasVars() && body_ != nullptr) {
+    VarVector relevant = relevantVars(graph.getVars());
+    if (relevant.size() != graph.getVars().size()) {
+      VarSet relevantSet(relevant.begin(), relevant.end());
+      // Splitters appended meanwhile are not offered a split.
+      const size_t present = body_->size();
+      for (size_t i = 0; i < present; ++i) (*body_)[i]->binderSplit(this, relevantSet);
+    }
+  }
+  return true;
+}
+
+void NormalRule::preprocess(Grounder* grounder) {
+  if (head_ != nullptr) {
+    NormalRuleExpander expander(this, grounder);
+    head_->preprocess(grounder, &expander);
+  }
+  // By index, re-reading the length: literals appended meanwhile are
+  // preprocessed too.
+  for (size_t i = 0; body_ != nullptr && i < body_->size(); ++i) {
+    (*body_)[i]->preprocess(grounder, this);
+  }
+}
+
+void NormalRule::addDefinition() {
+  if (head_ != nullptr) head_->addDefinition();
+}
+
+void NormalRule::removeDefinition() {
+  if (head_ != nullptr) head_->removeDefinition();
+}
+
+void NormalRule::updateSolved() {
+  if (head_ != nullptr) head_->updateSolved();
+}
+
+void NormalRule::appendLiteral(Literal* literal, int) {
+  std::unique_ptr<Literal> owned(literal);
+  if (body_ == nullptr) body_ = new LiteralVector();
+  body_->push_back(owned.get());
+  owned.release();
+}
+
+void NormalRule::setIncPart(Grounder* grounder, int part, const Value& param) {
+  if (part == incPart_) return;
+  const GrounderOptions& options = grounder->getOptions();
+  switch (part) {
+    case INC_BASE:
+      incPart_ = part;
+      flags_ |= BASE;
+      return;
+    case INC_VOLATILE:
+      incPart_ = part;
+      flags_ &= ~ENABLED;
+      if (options.ibase) return;
+      flags_ |= options.ifixed < 0 ? FIRST_VOLATILE_STEP : LAST_STEP;
+      appendLiteral(new DeltaLiteral(), APPEND_UNNEST);
+      break;
+    case INC_CUMULATIVE:
+      incPart_ = part;
+      flags_ &= ~ENABLED;
+      if (options.ibase) return;
+      flags_ |= CUMULATIVE;
+      break;
+    default:
+      return;
+  }
+  if (head_ != nullptr) head_->addIncParam(grounder, param);
+  if (body_ == nullptr) return;
+  for (Literal* literal : *body_) literal->addIncParam(grounder, param);
+}
+
+void NormalRule::groundLiterals(Grounder* grounder, int step) {
+  if (head_ != nullptr) head_->ground(grounder, step);
+  if (body_ == nullptr) return;
+  for (Literal* literal : *body_) literal->ground(grounder, step);
+}
+
+void NormalRule::ground(Grounder* grounder, int step) {
+  const GrounderOptions& options = grounder->getOptions();
+  const int incStep = grounder->getIncStep();
+  bool activated = false;
+  if ((flags_ & LAST_STEP) != 0 && incStep == options.ifixed) {
+    flags_ = (flags_ & ~LAST_STEP) | ENABLED;
+    activated = true;
+  }
+  if ((flags_ & CUMULATIVE) != 0 && incStep >= 1) {
+    flags_ = (flags_ & ~CUMULATIVE) | ENABLED;
+    activated = true;
+  }
+  if ((flags_ & FIRST_VOLATILE_STEP) != 0 && incStep >= options.firstVolatileStep) {
+    flags_ = (flags_ & ~FIRST_VOLATILE_STEP) | ENABLED;
+    activated = true;
+  }
+  if (activated && step == REPREPARE) step = PREPARE;  // never prepared before
+  if ((flags_ & ENABLED) == 0) return;
+
+  switch (step) {
+    case PREPARE: {
+      deleteSearch();
+      if (body_ == nullptr || (flags_ & NO_VARIABLES) != 0) {
+        groundLiterals(grounder, PREPARE);
+        break;
+      }
+      GroundingOrderGraph graph;
+      {
+        GroundingOrderGraphBuilder builder(&graph);
+        if (head_ != nullptr) builder.addHead(head_);
+        for (Literal* literal : *body_) builder.addBody(literal);
+        builder.build();
+      }
+      const VarVector& graphVars = graph.getVars();
+      VarVector relevant = relevantVars(VarSet(graphVars.begin(), graphVars.end()));
+      graph.sortBody(*body_);
+      search_ = new BinderSearch(grounder, this, *body_, &graph, relevant);
+      groundLiterals(grounder, PREPARE);
+      break;
+    }
+    case REPREPARE:
+      if (search_ != nullptr) search_->reinit();
+      groundLiterals(grounder, REPREPARE);
+      break;
+    case GROUND:
+      if (search_ != nullptr) {
+        search_->ground();
+        break;
+      }
+      if (body_ != nullptr) {
+        for (Literal* literal : *body_) {
+          if (!literal->match(grounder)) return;
+        }
+      }
+      grounded(grounder);
+      break;
+    case RELEASE:
+      if (search_ != nullptr && grounder->isIncremental()) {
+        search_->release();
+      } else {
+        deleteSearch();
+      }
+      groundLiterals(grounder, RELEASE);
+      if ((flags_ & BASE) != 0) flags_ &= ~ENABLED;
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+
+// The ground body under construction; owns its objects until a
+// Conjunction takes them over.
+struct GroundBody {
+  NS_OUTPUT::ObjectVector objects;
+  GroundBody() = default;
+  GroundBody(const GroundBody&) = delete;
+  GroundBody& operator=(const GroundBody&) = delete;
+  ~GroundBody() {
+    for (NS_OUTPUT::Object* object : objects) delete object;
+  }
+  void add(NS_OUTPUT::Object* object) {
+    std::unique_ptr<NS_OUTPUT::Object> owned(object);
+    if (auto* conjunction = dynamic_cast<NS_OUTPUT::Conjunction*>(object)) {
+      // Flattened: its literals join the body in their order.
+      objects.insert(objects.end(), conjunction->literals.begin(), conjunction->literals.end());
+      conjunction->literals.clear();
+      return;
+    }
+    objects.push_back(object);
+    owned.release();
+  }
+};
+
+}  // namespace
+
+void NormalRule::grounded(Grounder* grounder) {
+  Evaluator* evaluator = grounder->getEvaluator();
+  assert(evaluator != nullptr);
+  std::unique_ptr<NS_OUTPUT::Object> head;
+  if (head_ != nullptr && head_->match(grounder)) {
+    if (head_->isFact(grounder)) return;  // satisfied already
+    head.reset(head_->convert());
+  }
+  GroundBody body;
+  if (body_ != nullptr) {
+    for (Literal* literal : *body_) {
+      if (literal->isFact(grounder)) continue;
+      NS_OUTPUT::Object* object = literal->convert();
+      assert(object != nullptr);
+      if (object != nullptr) body.add(object);
+    }
+  }
+  std::unique_ptr<NS_OUTPUT::Object> statement;
+  if (head != nullptr && body.objects.empty()) {
+    statement.reset(new NS_OUTPUT::Fact(head.get()));
+    head.release();
+  } else {
+    std::unique_ptr<NS_OUTPUT::Conjunction> conjunction(new NS_OUTPUT::Conjunction(body.objects));
+    if (head != nullptr) {
+      statement.reset(new NS_OUTPUT::Rule(head.get(), conjunction.get()));
+      head.release();
+    } else {
+      statement.reset(new NS_OUTPUT::Integrity(conjunction.get()));
+    }
+    conjunction.release();
+  }
+  evaluator->add(statement.release());
+}
+
+void DeltaLiteral::print(const GlobalStorage*, std::ostream& out) const { out << "delta"; }
+
+bool DeltaLiteral::isFact(Grounder* grounder) { return grounder->getOptions().ifixed >= 0; }
+
+IndexedDomain* DeltaLiteral::createIndexedDomain(Grounder*, const VarSet&) {
+  return new IndexedDomainMatchOnly(this);
+}
+
+NS_OUTPUT::Object* DeltaLiteral::convert() { return new NS_OUTPUT::DeltaObject(); }
+
+DependencyNode* DeltaLiteral::createNode(ProgramDependencyGraph*, DependencyNode* statement, int) {
+  DependencyNode::addEdge(statement, statement, true);
+  return nullptr;
+}
+
+void DeltaLiteral::createNode(GroundingOrderGraphBuilder* builder, bool head) {
+  builder->addLiteralNode(this, head, VarSet(), VarSet(), false);
+}
+
+}  // namespace NS_MALTOR
