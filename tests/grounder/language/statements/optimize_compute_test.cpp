@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "minimize {p(X) : q(X,Y)}.",
                       "q(1,1).\nq(1,2).\np(1) :- a.\nminimize [ p(1) = 1, p(1) = 2 ].\n"
                       "minimize [ p(1) = 1 ].\n"},
+        // A pool in an element makes one element per alternative, each with
+        // the element's weight.
+        StatementCase{"Pools", "q(1) :- a. q(2) :- b. minimize [q(1;2) = 3]. compute {q(1;2)}.",
+                      "q(1) :- a.\nq(2) :- b.\nminimize [ q(1) = 3, q(2) = 3 ].\n"
+                      "compute 1 { q(1), q(2) }.\n"},
         // Weights from the conditions: a weighted cover.
         StatementCase{"WeightedElements",
                       "w(1,5). w(2,7). in(X) :- w(X,W), not out(X). out(X) :- w(X,W), not in(X). "
