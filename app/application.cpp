@@ -4,6 +4,8 @@
 
 Application application;
 
+Application::~Application() { solver.setCSPSolver(nullptr); }
+
 std::istream& Application::getInput() {
   if (files.empty()) return std::cin;
   if (!inputFile.is_open()) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/timer.h"
+#include "extension/csp_solver.h"
 #include "grounder/engine/grounder_options.h"
 #include "logic_program/rule_stats.h"
 #include "solver/enumerator.h"
@@ -32,7 +33,6 @@
 #include "solver/symbol_table.h"
 
 namespace Plenk {
-class CSPSolver;
 class DecisionHeuristic;
 }  // namespace Plenk
 
@@ -48,6 +48,9 @@ enum OutputMode : int { LPARSE_OUTPUT = 0, ASPILS_OUTPUT = 1, SOLVE = 2, TEXT_OU
 class Application {
  public:
   Application() = default;
+  // Detaches the extension from the solver; the fields then go in reverse
+  // order of declaration.
+  ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
@@ -70,9 +73,9 @@ class Application {
   bool applySolverOptions(Plenk::Solver& s, const ProgramOptions::OptionValues& store);
   bool applyStrategyOptions(Plenk::Solver& s, const ProgramOptions::OptionValues& store);
   bool applySearchOptions(Plenk::Solver& s, const ProgramOptions::OptionValues& store);
-  // A new heuristic for `heuristic` and `lookahead`, owned by the caller;
-  // null for the unit heuristic without lookahead.
-  Plenk::DecisionHeuristic* createHeuristic(const std::vector<int>& hParams) const;
+  // A new heuristic for `heuristic` and `lookahead`; null for the unit
+  // heuristic without lookahead.
+  std::unique_ptr<Plenk::DecisionHeuristic> createHeuristic(const std::vector<int>& hParams) const;
   void printVersion(std::ostream& out);
 
   // ---- phase timers and statistics (statistics.cpp) ---------------------
@@ -149,8 +152,14 @@ class Application {
   Timer totalTimer;  // the whole solve driver
 
   // ---- the run's objects -------------------------------------------------
+  // Declaration order is destruction order reversed: the enumerator, the
+  // symbol table, the statistics and the extension go before the solver,
+  // which must outlive them (the consequence enumerator removes its clause's
+  // watches from the solver when it is destroyed).
   Plenk::Solver solver;
-  Plenk::CSPSolver* cspSolver = nullptr;  // owned; deleted by the solve driver
+  // The extension; deleted by the solve driver after the result output, at
+  // the latest with the application, also when the run ends by an exception.
+  std::unique_ptr<Plenk::CSPSolver> cspSolver;
   bool dimacsOutput = false;
   std::unique_ptr<Plenk::RuleStats> ruleStats;
   std::unique_ptr<Plenk::SymbolTable> symbolTable;

@@ -302,25 +302,23 @@ bool Application::applyStrategyOptions(Plenk::Solver& s, const OptionValues& sto
   return true;
 }
 
-Plenk::DecisionHeuristic* Application::createHeuristic(const std::vector<int>& hParams) const {
+std::unique_ptr<Plenk::DecisionHeuristic> Application::createHeuristic(
+    const std::vector<int>& hParams) const {
   const bool hasP0 = !hParams.empty();
   const bool hasP1 = hParams.size() > 1;
   const bool loopsOn = hasP0 && hParams[0] == 1;
-  Plenk::DecisionHeuristic* h = nullptr;
+  std::unique_ptr<Plenk::DecisionHeuristic> h;
   if (heuristic == "berkmin") {
-    h = new Plenk::PlenkBerkmin(hasP1 ? static_cast<uint32_t>(hParams[1]) : 0, !hasP0 || loopsOn);
+    h = std::make_unique<Plenk::PlenkBerkmin>(hasP1 ? static_cast<uint32_t>(hParams[1]) : 0,
+                                              !hasP0 || loopsOn);
   } else if (heuristic == "vmtf") {
-    h = new Plenk::PlenkVmtf(hasP1 ? static_cast<uint32_t>(hParams[1]) : 8, loopsOn);
+    h = std::make_unique<Plenk::PlenkVmtf>(hasP1 ? static_cast<uint32_t>(hParams[1]) : 8, loopsOn);
   } else if (heuristic == "vsids") {
-    h = new Plenk::PlenkVsids(loopsOn);
+    h = std::make_unique<Plenk::PlenkVsids>(loopsOn);
   } else if (heuristic == "none") {
-    h = new Plenk::SelectFirst();
+    h = std::make_unique<Plenk::SelectFirst>();
   }
-  if (lookahead != -1) {
-    std::unique_ptr<Plenk::DecisionHeuristic> inner(h);
-    h = new Plenk::Lookahead(lookahead, inner.get());
-    inner.release();
-  }
+  if (lookahead != -1) h = std::make_unique<Plenk::Lookahead>(lookahead, std::move(h));
   return h;
 }
 

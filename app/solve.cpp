@@ -24,13 +24,13 @@ void emptyProgress(int, int) {}
 void Application::prepareSolver(Plenk::Solver& s) {
   if (seed != -1) Plenk::randomSeed = static_cast<uint32_t>(seed);
   if (satPrepro[0] != 0) {
-    std::unique_ptr<Plenk::SatElite::SatElite> pre(new Plenk::SatElite::SatElite(s));
+    auto pre = std::make_unique<Plenk::SatElite::SatElite>(s);
     pre->maxIters = satPrepro[0];
     pre->maxOcc = satPrepro[1] < 0 ? UINT32_MAX : static_cast<uint32_t>(satPrepro[1]);
     pre->maxSeconds = satPrepro[2];
     pre->elimPure = numModels == 1;
     pre->progress = quiet ? nullptr : &emptyProgress;
-    s.strategies().setSatPrePro(pre.release());
+    s.strategies().setSatPrePro(std::move(pre));
   }
 }
 
@@ -50,8 +50,7 @@ int Application::runSolver() {
   if (cspSolver != nullptr) {
     // The solver must not keep a pointer to the deleted extension.
     solver.setCSPSolver(nullptr);
-    delete cspSolver;
-    cspSolver = nullptr;
+    cspSolver.reset();
   }
   return 1;
 }
@@ -77,12 +76,12 @@ bool Application::setupLogicProgram() {
   ruleStats.reset(new Plenk::RuleStats());
   symbolTable.reset(new Plenk::SymbolTable());
   std::unique_ptr<Plenk::ProgramBuilder> builder(new Plenk::ProgramBuilder());
-  Plenk::DefaultUnfoundedCheck* check = nullptr;
+  std::unique_ptr<Plenk::DefaultUnfoundedCheck> check;
   if (!suppModels) {
-    check = new Plenk::DefaultUnfoundedCheck(
+    check = std::make_unique<Plenk::DefaultUnfoundedCheck>(
         static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(loops));
   }
-  builder->startProgram(check, eqIterations);
+  builder->startProgram(std::move(check), eqIterations);
 
   // Only numeric Lparse input reaches here; the run sequence refuses the
   // grounder's inputs.
@@ -123,14 +122,16 @@ bool Application::setupLogicProgram() {
                                                consequences == "brave" ? 0 : 1, quiet));
     solveParams.enumerator = enumerator.get();
   } else if (hasMinimize) {
-    Plenk::MinimizeConstraint* mc = r ? builder->createMinimize(solver) : nullptr;
+    Plenk::ConstraintPtr<Plenk::MinimizeConstraint> owned;
+    if (r) owned = builder->createMinimize(solver);
+    Plenk::MinimizeConstraint* mc = owned.get();
     if (mc != nullptr) {
       mc->allOptimal = optimizeMode == 1;
       mc->restartOnModel = optimizeMode == 2;
       for (uint32_t i = 0; i < optValues.size() && i < mc->numLevels(); ++i) {
         mc->level(i).bound = optValues[i];
       }
-      enumerator.reset(new Plenk::MinimizeEnumerator(mc));
+      enumerator.reset(new Plenk::MinimizeEnumerator(std::move(owned)));
       solveParams.enumerator = enumerator.get();
       if (!optValues.empty()) r = mc->integrateBounds(solver);
     }

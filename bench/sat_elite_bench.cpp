@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
   pre->maxSeconds = maxSeconds;
   pre->elimPure = pure;
   if (trace) pre->progress = printProgress;
-  s.strategies().setSatPrePro(pre);
+  s.strategies().setSatPrePro(std::unique_ptr<Plenk::SatPreprocessor>(pre));
 
   auto t0 = std::chrono::steady_clock::now();
   Plenk::ClauseCreator cc(s);

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
 
   auto start = std::chrono::steady_clock::now();
   Plenk::Solver s;
-  s.strategies().setHeuristic(h);
+  s.strategies().setHeuristic(std::unique_ptr<Plenk::DecisionHeuristic>(h));
   for (int v = 0; v < numVars; ++v) s.addVar(Plenk::ATOM_VAR);
   s.startAddConstraints();
   Plenk::ClauseCreator cc(s);

@@ -75,6 +75,8 @@ NerifSolver::NerifConstraint* NerifSolver::acquireReason() {
   } else {
     r = new NerifConstraint(this);
   }
+  // Kept by non-decreasing level, so that a backjump pops only from the end.
+  assert(liveReasons_.empty() || liveReasons_.back().level <= solver->decisionLevel());
   liveReasons_.push_back(LiveReason{r, solver->decisionLevel()});
   return r;
 }
@@ -88,6 +90,8 @@ bool NerifSolver::forceWithScratch(Literal p, TAtom* c, NerifConstraint*& made) 
     if (s.isFree(p)) {
       r = made = acquireReason();
     } else {
+      // The force only records the conflict; the solver copies the literals.
+      assert(s.isFalse(p));
       r = conflictReason_.get();
     }
     r->reasonLiterals.assign(reasonScratch_.begin(), reasonScratch_.end());

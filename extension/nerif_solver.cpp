@@ -309,6 +309,9 @@ bool NerifSolver::recordTermAssignment(TAtom* seed) {
   const int f = seed->fterm;
   assert(f >= 0 && f < n_terms);
   if (!termAssigned[f]) {
+    // The trail stays in non-decreasing level order, so that a backjump
+    // pops exactly the values recorded above its level.
+    assert(termTrail_.empty() || termLevel[termTrail_.back()] <= solver->decisionLevel());
     termValue[f] = seed->seedValue;
     termAssigned[f] = 1;
     termLevel[f] = solver->decisionLevel();

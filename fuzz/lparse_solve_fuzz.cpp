@@ -176,9 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Application& app = applyCommandLine({"--number=0"}, extra, config, s);
 
   Plenk::ProgramBuilder b;
-  b.startProgram(
-      new Plenk::DefaultUnfoundedCheck(static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops)),
-      app.eqIterations);
+  b.startProgram(std::make_unique<Plenk::DefaultUnfoundedCheck>(
+                     static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops)),
+                 app.eqIterations);
   std::istringstream in(text);
   Plenk::LparseReader reader;
   reader.transExt = app.transExt;
@@ -190,11 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<Plenk::MinimizeEnumerator> optimizer;
   bool ok = b.endProgram(s, app.initialLookahead, false);
   if (ok && b.hasMinimize()) {
-    Plenk::MinimizeConstraint* mc = b.createMinimize(s);
+    Plenk::ConstraintPtr<Plenk::MinimizeConstraint> mc = b.createMinimize(s);
     if (mc != nullptr) {
       mc->allOptimal = app.optimizeMode == 1;
       mc->restartOnModel = app.optimizeMode == 2;
-      optimizer.reset(new Plenk::MinimizeEnumerator(mc));
+      optimizer.reset(new Plenk::MinimizeEnumerator(std::move(mc)));
       found.inner = optimizer.get();
     }
   }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pre->maxIters = (data[0] & 2) != 0 ? 1 : -1;
   const uint32_t cutoff = (data[0] >> 2) & 3u;
   pre->maxOcc = cutoff == 0 ? UINT32_MAX : cutoff;
-  s.strategies().setSatPrePro(pre);
+  s.strategies().setSatPrePro(std::unique_ptr<Plenk::SatPreprocessor>(pre));
   const int frozenEvery = (data[0] >> 4) & 3;
   for (int v = 1; frozenEvery != 0 && v <= f.numVars; v += frozenEvery) {
     s.state(static_cast<Plenk::Var>(v)).flags |= Plenk::VarState::frozenFlag;

@@ -16,12 +16,6 @@ namespace Plenk {
 
 namespace {
 
-constexpr uint8_t positiveMark = 1;
-constexpr uint8_t negativeMark = 2;
-constexpr uint8_t headMark = 4;
-
-uint8_t signMark(Literal x) { return isNegative(x) ? negativeMark : positiveMark; }
-
 // Solver literal of builder literal x: its atom's literal, complemented for
 // a negative x.
 Literal solverLiteral(const PodVector<BuilderAtom*>& atoms, Literal x) {
@@ -30,16 +24,6 @@ Literal solverLiteral(const PodVector<BuilderAtom*>& atoms, Literal x) {
 
 bool marked(const PodVector<uint8_t>& varTypes, Literal e) {
   return (varTypes[varOf(e)] & signMark(e)) != 0;
-}
-
-void removeOne(IdVec& list, uint32_t id) {
-  for (uint32_t i = 0; i != list.size(); ++i) {
-    if (list[i] == id) {
-      list[i] = list.back();
-      list.pop_back();
-      return;
-    }
-  }
 }
 
 int32_t clampedSum(int32_t a, int64_t b) { return saturateToInt32(int64_t{a} + b); }
@@ -182,7 +166,7 @@ bool BuilderBody::simplifyBody(ProgramBuilder& b, uint32_t id, BodyHashes& hashe
       agg->bound = clampedSum(agg->bound, -int64_t{w});
     }
     if (drop) {
-      removeOne(isNegative(x) ? a->negOccurrences : a->posOccurrences, id);
+      (isNegative(x) ? a->negOccurrences : a->posOccurrences).swapRemoveValue(id);
     } else {
       if (agg && agg->weights) agg->weights[kept] = w;
       l[kept++] = x;
@@ -211,7 +195,7 @@ bool BuilderBody::simplifyBody(ProgramBuilder& b, uint32_t id, BodyHashes& hashe
   // Every literal left is irrelevant: the body holds.
   for (uint32_t i = 0; i != size; ++i) {
     BuilderAtom* a = b.atoms[varOf(l[i])];
-    removeOne(isNegative(l[i]) ? a->negOccurrences : a->posOccurrences, id);
+    (isNegative(l[i]) ? a->negOccurrences : a->posOccurrences).swapRemoveValue(id);
   }
   size = 0;
   positives = 0;

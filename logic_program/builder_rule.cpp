@@ -15,10 +15,6 @@ namespace Plenk {
 
 namespace {
 
-constexpr uint8_t positiveMark = 1;
-constexpr uint8_t negativeMark = 2;
-constexpr uint8_t headMark = 4;
-
 bool hasWeights(RuleType t) { return t == weightRule || t == minimizeRule; }
 bool isAggregate(RuleType t) { return t == constraintRule || t == weightRule; }
 
@@ -114,7 +110,7 @@ RuleSummary BuilderRule::simplify(PodVector<uint8_t>& marks) {
   for (uint32_t i = 0, n = body.size(); i != n; ++i) {
     const WeightLiteral wl = body[i];
     const uint32_t a = varOf(wl.lit);
-    const uint8_t sign = isNegative(wl.lit) ? negativeMark : positiveMark;
+    const uint8_t sign = signMark(wl.lit);
     const uint8_t other = sign ^ (positiveMark | negativeMark);
     growMarks(marks, a);
     if ((marks[a] & sign) != 0) {

@@ -1,6 +1,8 @@
 #include "logic_program/dimacs_reader.h"
 
 #include <cassert>
+#include <memory>
+#include <utility>
 
 #include "logic_program/read_error.h"
 #include "logic_program/stream_source.h"
@@ -50,7 +52,7 @@ class CnfParser {
   LitVec& clause_;
   int32_t numVars_ = -1;  // -1 until the problem line is read
   int32_t numClauses_ = 0;
-  SatPreprocessor* setAside_ = nullptr;  // owned while set aside
+  std::unique_ptr<SatPreprocessor> setAside_;  // while set aside
   bool finished_ = false;                 // parse() returned, marks clear
 };
 
@@ -156,8 +158,7 @@ bool CnfParser::assignUnused(bool assignPure) {
 void CnfParser::restorePreprocessor() {
   if (setAside_ == nullptr) return;
   // Installing deletes whatever preprocessor was put in meanwhile.
-  solver_.strategies().setSatPrePro(setAside_);
-  setAside_ = nullptr;
+  solver_.strategies().setSatPrePro(std::move(setAside_));
 }
 
 void CnfParser::clearMarks() {

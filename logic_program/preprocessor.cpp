@@ -273,10 +273,18 @@ bool ProgramPreprocessor::runPass(uint32_t firstAtom, uint32_t& resetBound) {
 
 uint32_t ProgramPreprocessor::classifyBody(uint32_t t) {
   BuilderBody* body = builder.bodies[t];
+  // A body is classified at most once per pass; a merged one is removed and
+  // never classified again, so that its root stays.
+  assert(!visited(t) && !body->removed && (root(t) == noNode || root(t) == t));
   body->lit = falseLiteral;
   setRoot(t, t);
   setVisited(t, true);
+  // Ready: counter == size means that the atom of every literal is
+  // classified (the literal list is unchanged since the pass began).
   const bool ready = nodeInfo[t].counter() == body->size;
+  assert(!ready || std::all_of(body->lits(), body->lits() + body->size, [this](uint32_t x) {
+           return test(varOf(x), NodeInfo::classifiedBit);
+         }));
   const bool pending = test(t, NodeInfo::pendingBit);
   BodyHashes hashes;
   if (pending && !body->simplifyBody(builder, t, hashes, *this, ready)) {
@@ -450,8 +458,7 @@ uint32_t ProgramPreprocessor::classifyAtom(uint32_t h, uint32_t t) {
       const uint32_t b = occurrences[j];
       BuilderBody* next = builder.bodies[b];
       if (next->removed) {
-        occurrences[j] = occurrences.back();
-        occurrences.pop_back();
+        occurrences.swapRemove(j);
         continue;
       }
       bool reached = true;

@@ -14,17 +14,6 @@ namespace {
 // VarType ATOM_VAR in bits 5-7: the sentinel variable's entry.
 constexpr uint8_t sentinelVarType = ATOM_VAR << 5;
 
-// Removes one occurrence of id, moving the last entry into its place.
-void removeOne(IdVec& list, uint32_t id) {
-  for (uint32_t i = 0; i != list.size(); ++i) {
-    if (list[i] == id) {
-      list[i] = list.back();
-      list.pop_back();
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 // ---- body nodes -------------------------------------------------------------
@@ -43,8 +32,7 @@ BuilderBody* BuilderBody::create(const BuilderRule& r, const RuleSummary& s,
                                  ProgramBuilder& b) {
   assert(r.type != minimizeRule && r.type != noRule);
   const uint32_t n = r.body.size();
-  void* mem = ::operator new(sizeof(BuilderBody) + n * sizeof(uint32_t));
-  BuilderBody* body = new (mem) BuilderBody(n, s.positives, r.type == choiceRule);
+  BuilderBody* body = Block::create(n, n, s.positives, r.type == choiceRule);
   try {
     const bool aggregate = r.type == constraintRule || r.type == weightRule;
     int32_t* weights = nullptr;
@@ -86,10 +74,7 @@ BuilderBody* BuilderBody::create(const BuilderRule& r, const RuleSummary& s,
   return body;
 }
 
-void BuilderBody::destroy() {
-  this->~BuilderBody();
-  ::operator delete(static_cast<void*>(this));
-}
+void BuilderBody::destroy() { Block::destroy(this); }
 
 // ---- life cycle -------------------------------------------------------------
 
@@ -97,14 +82,13 @@ ProgramBuilder::ProgramBuilder() { varTypes.push_back(sentinelVarType); }
 
 ProgramBuilder::~ProgramBuilder() { reset(true); }
 
-ProgramBuilder& ProgramBuilder::startProgram(DefaultUnfoundedCheck* check, int32_t eqIters) {
-  // Handing in the check the builder already owns keeps it alive.
-  if (check != nullptr && check == unfoundedCheck_) ownsCheck_ = false;
+ProgramBuilder& ProgramBuilder::startProgram(std::unique_ptr<DefaultUnfoundedCheck> check,
+                                             int32_t eqIters) {
   reset(true);
   appendAtom();
   eqIterations = eqIters;
   symbols = SymbolTable();
-  setUnfoundedCheck(check, true);
+  setUnfoundedCheck(std::move(check));
   ended = false;
   return *this;
 }
@@ -120,7 +104,7 @@ void ProgramBuilder::reset(bool full) {
   for (BuilderAtom* a : atoms) delete a;
   atoms.clear();
   atomMap.clear();
-  setUnfoundedCheck(nullptr, false);
+  setUnfoundedCheck(nullptr);
   incremental.reset();
   computeFalse.clear();
   varTypes.clear();
@@ -147,10 +131,9 @@ ProgramBuilder& ProgramBuilder::updateProgram() {
   return *this;
 }
 
-void ProgramBuilder::setUnfoundedCheck(DefaultUnfoundedCheck* check, bool owned) {
-  if (ownsCheck_ && unfoundedCheck_ != check) delete unfoundedCheck_;
-  unfoundedCheck_ = check;
-  ownsCheck_ = check != nullptr && owned;
+void ProgramBuilder::setUnfoundedCheck(std::unique_ptr<DefaultUnfoundedCheck> check) {
+  unfoundedCheck_ = check.get();
+  ownedCheck_ = std::move(check);
 }
 
 ProgramBuilder::IncrementalState& ProgramBuilder::incrementalState() {
@@ -245,7 +228,7 @@ void ProgramBuilder::storeRule(BuilderRule& r, const RuleSummary& s) {
   if (body->value == value_false || s.value == value_false) {
     // A body that can never hold derives nothing, not even for the heads it
     // already has.
-    for (uint32_t h : body->heads) removeOne(atoms[h]->definingBodies, id);
+    for (uint32_t h : body->heads) atoms[h]->definingBodies.swapRemoveValue(id);
     body->heads.clear();
     if (body->value != value_true) body->value = value_false;
   } else {
@@ -278,8 +261,7 @@ std::pair<BuilderBody*, uint32_t> ProgramBuilder::findOrAddBody(BuilderRule& r,
       const uint32_t* lits = b->lits();
       for (uint32_t i = 0; i != n && same; ++i) {
         const uint32_t a = varOf(lits[i]);
-        const uint8_t bit = isNegative(lits[i]) ? 2 : 1;
-        same = a < atomMarks.size() && (atomMarks[a] & bit) != 0;
+        same = a < atomMarks.size() && (atomMarks[a] & signMark(lits[i])) != 0;
       }
       if (!same) continue;
       for (const WeightLiteral& wl : r.body) atomMarks[varOf(wl.lit)] = 0;

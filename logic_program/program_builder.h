@@ -27,13 +27,16 @@
 #include <memory>
 #include <utility>
 
+#include "logic_program/body_index.h"
+#include "logic_program/unfounded_check.h"
+#include "solver/constraint.h"
 #include "solver/literal.h"
 #include "solver/pod_vector.h"
 #include "solver/symbol_table.h"
+#include "solver/variable_size.h"
 
 namespace Plenk {
 
-class DefaultUnfoundedCheck;
 class MinimizeConstraint;
 class ProgramBuilder;
 class ProgramPreprocessor;
@@ -64,6 +67,14 @@ inline Literal atomLiteral(uint32_t atom, bool positive) {
 
 // A node literal of 2 or 3 (the constant false) means "no variable".
 inline bool hasVariable(Literal nodeLit) { return (nodeLit >> 1) != 1; }
+
+// Bits of ProgramBuilder::atomMarks: the atom occurs positively or
+// negatively in the body, or is a head. The two sign bits also serve as the
+// scratch marks of solver variables in `varTypes` during preprocessing.
+constexpr uint8_t positiveMark = 1;
+constexpr uint8_t negativeMark = 2;
+constexpr uint8_t headMark = 4;
+inline uint8_t signMark(Literal x) { return isNegative(x) ? negativeMark : positiveMark; }
 
 // x clamped to the int32 range: sums of weights are taken in 64 bits and
 // saturate where they are stored.
@@ -188,6 +199,8 @@ struct BodyHashes {
 // literals, positive ones first, each group in the order of the first rule
 // that created the body. Preprocessing only ever shortens the literal list.
 class BuilderBody {
+  using Block = VariableSize<BuilderBody, uint32_t>;
+
  public:
   // The node of the simplified rule r (not a minimize statement): resolves
   // the body atoms and clears their marks. The atoms' occurrence lists are
@@ -197,8 +210,8 @@ class BuilderBody {
   BuilderBody(const BuilderBody&) = delete;
   BuilderBody& operator=(const BuilderBody&) = delete;
 
-  uint32_t* lits() { return reinterpret_cast<uint32_t*>(this + 1); }
-  const uint32_t* lits() const { return reinterpret_cast<const uint32_t*>(this + 1); }
+  uint32_t* lits() { return Block::elements(this); }
+  const uint32_t* lits() const { return Block::elements(this); }
 
   RuleType kind() const {
     if (aggregate) return aggregate->weights ? weightRule : constraintRule;
@@ -253,6 +266,7 @@ class BuilderBody {
   std::unique_ptr<AggregateInfo> aggregate;  // constraint and weight bodies
 
  private:
+  friend Block;
   BuilderBody(uint32_t numLits, uint32_t numPositives, bool isChoice);
   ~BuilderBody() = default;
 };
@@ -279,7 +293,8 @@ class ProgramBuilder {
   // a contradictory compute statement) and takes ownership of the
   // unfounded-set check, which may be null. Must precede every other
   // operation. The extra-atom fields keep their values.
-  ProgramBuilder& startProgram(DefaultUnfoundedCheck* unfoundedCheck, int32_t eqIterations);
+  ProgramBuilder& startProgram(std::unique_ptr<DefaultUnfoundedCheck> unfoundedCheck,
+                               int32_t eqIterations);
   // Deletes all bodies and minimize statements; a full reset also the atoms,
   // the owned check, the incremental state and the compute statement.
   void reset(bool full);
@@ -290,9 +305,9 @@ class ProgramBuilder {
   // when the program is inconsistent. Defined with the translation into
   // solver constraints.
   bool endProgram(Solver& s, bool initialLookahead, bool finishSolver);
-  // The minimize constraint of all minimize statements (owned by the
-  // caller), or null without any. Defined with endProgram.
-  MinimizeConstraint* createMinimize(Solver& s);
+  // The minimize constraint of all minimize statements, or null without
+  // any. Defined with endProgram.
+  ConstraintPtr<MinimizeConstraint> createMinimize(Solver& s);
 
   // ---- atoms ----------------------------------------------------------------
   uint32_t newAtom();
@@ -323,11 +338,13 @@ class ProgramBuilder {
 
   // ---- the unfounded-set check ------------------------------------------
   DefaultUnfoundedCheck* unfoundedCheck() const { return unfoundedCheck_; }
-  bool ownsUnfoundedCheck() const { return ownsCheck_; }
-  // Replaces the check; an owned previous one is deleted.
-  void setUnfoundedCheck(DefaultUnfoundedCheck* check, bool owned);
-  // Hands the check over to a new owner; the builder still refers to it.
-  void releaseUnfoundedCheck() { ownsCheck_ = false; }
+  bool ownsUnfoundedCheck() const { return ownedCheck_ != nullptr; }
+  // Replaces the check and owns the new one; an owned previous one is
+  // deleted.
+  void setUnfoundedCheck(std::unique_ptr<DefaultUnfoundedCheck> check);
+  // Hands the owned check (null when the builder owns none) to the caller;
+  // the builder still refers to it.
+  std::unique_ptr<DefaultUnfoundedCheck> releaseUnfoundedCheck() { return std::move(ownedCheck_); }
 
   // ---- the program --------------------------------------------------------
   // Written directly by the grounder's solver bridge: it names the extra
@@ -337,11 +354,11 @@ class ProgramBuilder {
   bool extraRuleAdded = false;  // the choice rule {extraAtom}. was added
   SymbolTable symbols;
   BuilderRule rule;  // scratch rule of the frozen-atom step
-  // Per atom id: 1 positive in the body, 2 negative, 4 head. All zero
-  // between operations.
+  // Per atom id: positiveMark, negativeMark, headMark. All zero between
+  // operations.
   PodVector<uint8_t> atomMarks;
   // Body hash -> body id, one entry per body; equal keys in insertion order.
-  std::multimap<uint32_t, uint32_t> bodyIndex;
+  BodyIndex bodyIndex;
   PodVector<BuilderBody*> bodies;  // owned; index = body id
   PodVector<BuilderAtom*> atoms;   // owned; index = atom id
   std::map<uint32_t, uint32_t> atomMap;  // atom -> representative atom
@@ -371,8 +388,10 @@ class ProgramBuilder {
   void clearRuleMarks(const BuilderRule& r);
   IncrementalState& incrementalState();
 
+  // The check of the program: held by ownedCheck_ until endProgram hands it
+  // to the solver, referred to afterwards (a later step reads its loop mode).
   DefaultUnfoundedCheck* unfoundedCheck_ = nullptr;
-  bool ownsCheck_ = false;
+  std::unique_ptr<DefaultUnfoundedCheck> ownedCheck_;  // null or unfoundedCheck_
 };
 
 }  // namespace Plenk

@@ -372,14 +372,15 @@ bool ProgramBuilder::endProgram(Solver& s, bool initialLookahead, bool finishSol
     ended = true;
     if (atoms[0]->value == value_true) return false;
     if (!prepareComputeFalse(*this)) return false;
-    ProgramPreprocessor pre(*this, s.strategies().satPrePro == nullptr);
+    ProgramPreprocessor pre(*this, s.strategies().satPrePro() == nullptr);
     bool ok = eqIterations != 0 ? pre.preprocessEq(eqIterations) : pre.preprocessSimple();
     if (!ok) return false;
     addVarsToSolver(varTypes, s, incremental ? incremental->varCount : 1);
   } else {
     DefaultUnfoundedCheck* old = unfoundedCheck();
     if (old != nullptr) {
-      setUnfoundedCheck(new DefaultUnfoundedCheck(old->loopMode()), true);
+      setUnfoundedCheck(
+          std::unique_ptr<DefaultUnfoundedCheck>(new DefaultUnfoundedCheck(old->loopMode())));
     }
     addVarsToSolver(varTypes, s, incremental ? incremental->varCount : 1);
     const uint32_t fromAtom = incremental ? incremental->atomCount : 0;
@@ -414,8 +415,11 @@ bool ProgramBuilder::endProgram(Solver& s, bool initialLookahead, bool finishSol
   symbols.sccs += static_cast<int32_t>(record.sccCount);
   if (ok && record.sccCount > 0) {
     DefaultUnfoundedCheck* check = unfoundedCheck();
-    releaseUnfoundedCheck();
-    if (s.strategies().postProp != check) s.strategies().setPostProp(check);
+    // A check the builder no longer owns was handed over by an earlier step
+    // and still is the solver's post propagator.
+    std::unique_ptr<DefaultUnfoundedCheck> owned = releaseUnfoundedCheck();
+    assert(owned != nullptr || s.strategies().postProp() == check);
+    if (owned != nullptr) s.strategies().setPostProp(std::move(owned));
     ok = check->init(s, atoms, bodies, firstAtom);
     symbols.ufsNodes = static_cast<int32_t>(check->numAtomNodes() + check->numBodyNodes());
   }
@@ -426,9 +430,9 @@ bool ProgramBuilder::endProgram(Solver& s, bool initialLookahead, bool finishSol
   return !finishSolver || s.endAddConstraints(initialLookahead);
 }
 
-MinimizeConstraint* ProgramBuilder::createMinimize(Solver& s) {
+ConstraintPtr<MinimizeConstraint> ProgramBuilder::createMinimize(Solver& s) {
   if (minimize.empty()) return nullptr;
-  std::unique_ptr<MinimizeConstraint> m(new MinimizeConstraint());
+  ConstraintPtr<MinimizeConstraint> m(new MinimizeConstraint());
   WeightLitVec lits;
   for (const MinimizeStatement& stmt : minimize) {
     lits.clear();
@@ -445,7 +449,7 @@ MinimizeConstraint* ProgramBuilder::createMinimize(Solver& s) {
     m->addLevel(s, lits);
   }
   m->simplify(s, false);
-  return m.release();
+  return m;
 }
 
 }  // namespace Plenk

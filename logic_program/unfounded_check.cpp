@@ -10,6 +10,9 @@
 // for new support is left to the post propagator.
 #include "logic_program/unfounded_check.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "logic_program/program_builder.h"
 #include "solver/clause.h"
 #include "solver/solver.h"
@@ -19,13 +22,15 @@ namespace Plenk {
 namespace {
 
 // Terminators of node lists that were never filled.
-DefaultUnfoundedCheck::UfsBodyNode* noBodies[1] = {nullptr};
-DefaultUnfoundedCheck::UfsAtomNode* noAtoms[1] = {nullptr};
+DefaultUnfoundedCheck::UfsBodyNode** const noBodies =
+    DefaultUnfoundedCheck::NodeListDelete<DefaultUnfoundedCheck::UfsBodyNode>::empty;
+DefaultUnfoundedCheck::UfsAtomNode** const noAtoms =
+    DefaultUnfoundedCheck::NodeListDelete<DefaultUnfoundedCheck::UfsAtomNode>::empty;
 
 // A null-terminated copy of nodes[0 .. n).
 template <class T>
-T** copyNodeList(T* const* nodes, uint32_t n) {
-  T** list = new T*[size_t{n} + 1];
+DefaultUnfoundedCheck::NodeListPtr<T> copyNodeList(T* const* nodes, uint32_t n) {
+  DefaultUnfoundedCheck::NodeListPtr<T> list(new T*[size_t{n} + 1]);
   for (uint32_t i = 0; i != n; ++i) list[i] = nodes[i];
   list[n] = nullptr;
   return list;
@@ -45,18 +50,10 @@ int32_t bodyWeight(const BuilderBody& b, uint32_t i) {
 DefaultUnfoundedCheck::UfsAtomNode::UfsAtomNode(Literal x, uint32_t scc)
     : UfsNode(x, scc), preds(noBodies), succs(noBodies) {}
 
-DefaultUnfoundedCheck::UfsAtomNode::~UfsAtomNode() {
-  if (preds != noBodies) delete[] preds;
-  if (succs != noBodies) delete[] succs;
-}
-
 DefaultUnfoundedCheck::UfsBodyNode::UfsBodyNode(Literal x, uint32_t scc)
     : UfsNode(x, scc), preds(noAtoms), succs(noAtoms) {}
 
-DefaultUnfoundedCheck::UfsBodyNode::~UfsBodyNode() {
-  if (preds != noAtoms) delete[] preds;
-  if (succs != noAtoms) delete[] succs;
-}
+DefaultUnfoundedCheck::UfsBodyNode::~UfsBodyNode() = default;
 
 void DefaultUnfoundedCheck::UfsBodyNode::handleFalseLiteral(DefaultUnfoundedCheck&, uint32_t) {}
 
@@ -67,11 +64,11 @@ bool UfsNormal::init(NodeList which, const BuilderBody&, const DefaultUnfoundedC
                      DefaultUnfoundedCheck& check,
                      DefaultUnfoundedCheck::UfsAtomNode* const* nodes, uint32_t count) {
   if (which == predList) {
-    assert(preds == noAtoms && count < choiceFlag);
+    assert(preds.get() == noAtoms && count < choiceFlag);
     if (count != 0) preds = copyNodeList(nodes, count);
     predCount_ = (predCount_ & choiceFlag) | count;
   } else {
-    assert(succs == noAtoms);
+    assert(succs.get() == noAtoms);
     if (count != 0) succs = copyNodeList(nodes, count);
     // A choice body does not force its heads: a head that becomes false
     // must not keep resting on it.
@@ -103,18 +100,16 @@ void UfsNormal::handleFalseLiteral(DefaultUnfoundedCheck& check, uint32_t data) 
 
 UfsAggregate::UfsAggregate(Literal x, uint32_t scc) : UfsBodyNode(x, scc) {}
 
-UfsAggregate::~UfsAggregate() {
-  delete[] externalLits_;
-  delete[] weights_;
-}
-
 uint32_t UfsAggregate::predPosition(const DefaultUnfoundedCheck::UfsAtomNode& a) const {
-  uint32_t i = 0;
-  while (preds[i] != &a) {
-    assert(preds[i] != nullptr);
-    ++i;
-  }
-  return i;
+  assert(predOrder_ != nullptr);
+  const uint32_t n = static_cast<uint32_t>(weights_[0]);
+  const PredPosition* first = predOrder_.get();
+  const PredPosition* it = std::lower_bound(
+      first, first + n, &a, [](const PredPosition& x, const DefaultUnfoundedCheck::UfsAtomNode* y) {
+        return std::less<const DefaultUnfoundedCheck::UfsAtomNode*>()(x.node, y);
+      });
+  assert(it != first + n && it->node == &a && "a is a pred of the body");
+  return it->position;
 }
 
 bool UfsAggregate::init(NodeList which, const BuilderBody& b,
@@ -122,11 +117,11 @@ bool UfsAggregate::init(NodeList which, const BuilderBody& b,
                         DefaultUnfoundedCheck& check,
                         DefaultUnfoundedCheck::UfsAtomNode* const* nodes, uint32_t count) {
   if (which == succList) {
-    assert(succs == noAtoms);
+    assert(succs.get() == noAtoms);
     if (count != 0) succs = copyNodeList(nodes, count);
     return sourcedWeight_ + externalWeight_ >= bound_;
   }
-  assert(preds == noAtoms && checkOwner_ == nullptr);
+  assert(preds.get() == noAtoms && checkOwner_ == nullptr);
   checkOwner_ = &check;
   Solver& s = check.solver();
   const uint32_t* lits = b.lits();
@@ -140,9 +135,9 @@ bool UfsAggregate::init(NodeList which, const BuilderBody& b,
     }
   }
   if (count != 0) preds = copyNodeList(nodes, count);
-  externalLits_ = new Literal[external];
+  externalLits_.reset(new Literal[external]);
   if (b.aggregate && b.aggregate->weights) {
-    weights_ = new int32_t[size_t{count} + external + 1];
+    weights_.reset(new int32_t[size_t{count} + external + 1]);
     weights_[0] = static_cast<int32_t>(count);
   }
 
@@ -181,6 +176,16 @@ bool UfsAggregate::init(NodeList which, const BuilderBody& b,
     }
   }
   assert(pred == count && numExternal_ == external);
+  if (weights_ && count != 0) {
+    predOrder_.reset(new PredPosition[count]);
+    for (uint32_t i = 0; i != count; ++i) predOrder_[i] = PredPosition{preds[i], i};
+    std::sort(predOrder_.get(), predOrder_.get() + count,
+              [](const PredPosition& x, const PredPosition& y) {
+                std::less<const DefaultUnfoundedCheck::UfsAtomNode*> before;
+                if (x.node != y.node) return before(x.node, y.node);
+                return x.position < y.position;
+              });
+  }
   bound_ = b.bound();
   sourcedWeight_ = 0;
   return externalWeight_ >= bound_;
@@ -197,12 +202,12 @@ bool UfsAggregate::hasSource() {
 
 bool UfsAggregate::addSourcedPredecessor(const DefaultUnfoundedCheck::UfsAtomNode& a) {
   const bool below = sourcedWeight_ + externalWeight_ < bound_;
-  sourcedWeight_ += predWeight(predPosition(a));
+  sourcedWeight_ += weightOfPred(a);
   return below && sourcedWeight_ + externalWeight_ >= bound_;
 }
 
 bool UfsAggregate::removeSourcedPredecessor(const DefaultUnfoundedCheck::UfsAtomNode& a) {
-  sourcedWeight_ -= predWeight(predPosition(a));
+  sourcedWeight_ -= weightOfPred(a);
   // Support that rests on preds at all is searched for again.
   return externalWeight_ < bound_;
 }
@@ -273,7 +278,7 @@ DefaultUnfoundedCheck::UfsAtomNode* DefaultUnfoundedCheck::addAtomNode(uint32_t 
 
 void DefaultUnfoundedCheck::initAtomNode(UfsAtomNode* n, const BuilderAtom& a,
                                          const AtomTable& atoms, const BodyTable& bodies) {
-  assert(n->preds == noBodies && n->succs == noBodies);
+  assert(n->preds.get() == noBodies && n->succs.get() == noBodies);
   const Solver& s = solver();
   PodVector<UfsBodyNode*>& list = bodyScratch_;
   list.clear();
@@ -288,7 +293,7 @@ void DefaultUnfoundedCheck::initAtomNode(UfsAtomNode* n, const BuilderAtom& a,
   if (!list.empty()) {
     // Bodies of other SCCs come first, so that external support is met
     // first: each is put in front of the others, which reverses them.
-    UfsBodyNode** preds = new UfsBodyNode*[size_t{list.size()} + 1];
+    NodeListPtr<UfsBodyNode> preds(new UfsBodyNode*[size_t{list.size()} + 1]);
     uint32_t front = external, back = external;
     for (UfsBodyNode* bn : list) {
       if (bn->scc() != n->scc()) {
@@ -298,7 +303,7 @@ void DefaultUnfoundedCheck::initAtomNode(UfsAtomNode* n, const BuilderAtom& a,
       }
     }
     preds[back] = nullptr;
-    n->preds = preds;
+    n->preds = std::move(preds);
   }
 
   list.clear();
@@ -372,14 +377,14 @@ void DefaultUnfoundedCheck::propagateSources() {
   for (uint32_t i = 0; i < sourceQueue_.size(); ++i) {
     UfsAtomNode* a = sourceQueue_[i];
     if (a->hasValidSource()) {
-      for (UfsBodyNode** r = a->succs; *r != nullptr; ++r) {
+      for (UfsBodyNode** r = a->succs.get(); *r != nullptr; ++r) {
         if (!(*r)->addSourcedPredecessor(*a) || s.isFalse((*r)->lit)) continue;
-        for (UfsAtomNode** h = (*r)->succs; *h != nullptr; ++h) setSource(*r, *h);
+        for (UfsAtomNode** h = (*r)->succs.get(); *h != nullptr; ++h) setSource(*r, *h);
       }
     } else {
-      for (UfsBodyNode** r = a->succs; *r != nullptr; ++r) {
+      for (UfsBodyNode** r = a->succs.get(); *r != nullptr; ++r) {
         if (!(*r)->removeSourcedPredecessor(*a)) continue;
-        for (UfsAtomNode** h = (*r)->succs; *h != nullptr; ++h) {
+        for (UfsAtomNode** h = (*r)->succs.get(); *h != nullptr; ++h) {
           UfsAtomNode* head = *h;
           if (head->scc() != (*r)->scc() || head->sourceBody() != *r || !head->hasValidSource()) {
             continue;

@@ -107,6 +107,18 @@ class DefaultUnfoundedCheck : public PostPropagator, private Constraint {
 
   class UfsBodyNode;
 
+  // Owner of a null-terminated node list made with new[]. A node without
+  // entries holds the one static terminator, which is never deleted.
+  template <class T>
+  struct NodeListDelete {
+    static inline T* empty[1] = {nullptr};
+    void operator()(T** list) const {
+      if (list != empty) delete[] list;
+    }
+  };
+  template <class T>
+  using NodeListPtr = std::unique_ptr<T*[], NodeListDelete<T>>;
+
   // What atom and body nodes share: the solver literal and a word with
   // the SCC id in bits 0-29 and two flag bits.
   struct UfsNode {
@@ -131,7 +143,6 @@ class DefaultUnfoundedCheck : public PostPropagator, private Constraint {
     static constexpr uintptr_t noSource = 1;
 
     UfsAtomNode(Literal x, uint32_t scc);
-    ~UfsAtomNode();
     UfsAtomNode(const UfsAtomNode&) = delete;
     UfsAtomNode& operator=(const UfsAtomNode&) = delete;
 
@@ -142,13 +153,13 @@ class DefaultUnfoundedCheck : public PostPropagator, private Constraint {
     }
     void invalidateSource() { source |= invalidBit; }
 
-    // Owned, null-terminated. Defining bodies that had a variable and were
-    // not false at init, those of other SCCs first (reverse list order),
-    // then those of the atom's own SCC in list order.
-    UfsBodyNode** preds;
-    // Owned, null-terminated: bodies of the atom's SCC in which it occurs
-    // positively and that were not false at init.
-    UfsBodyNode** succs;
+    // Defining bodies that had a variable and were not false at init, those
+    // of other SCCs first (reverse list order), then those of the atom's own
+    // SCC in list order.
+    NodeListPtr<UfsBodyNode> preds;
+    // Bodies of the atom's SCC in which it occurs positively and that were
+    // not false at init.
+    NodeListPtr<UfsBodyNode> succs;
     // The supporting body; bit 0 set: invalid. noSource: none at all.
     uintptr_t source = noSource;
   };
@@ -179,12 +190,12 @@ class DefaultUnfoundedCheck : public PostPropagator, private Constraint {
     // Adds the literals that keep the body from supporting the unfounded set.
     virtual void addReasonLiterals(DefaultUnfoundedCheck& check) = 0;
 
-    // Owned, null-terminated: the atoms of the body's SCC among its positive
-    // literals that were not false at init.
-    UfsAtomNode** preds;
-    // Owned, null-terminated: the heads in some non-trivial SCC that were not
-    // false at init, in head-list order.
-    UfsAtomNode** succs;
+    // The atoms of the body's SCC among its positive literals that were not
+    // false at init.
+    NodeListPtr<UfsAtomNode> preds;
+    // The heads in some non-trivial SCC that were not false at init, in
+    // head-list order.
+    NodeListPtr<UfsAtomNode> succs;
     uint32_t sourcedCount = 0;  // atoms whose `source` points here
   };
 
@@ -323,7 +334,6 @@ class UfsNormal : public DefaultUnfoundedCheck::UfsBodyNode {
 class UfsAggregate : public DefaultUnfoundedCheck::UfsBodyNode {
  public:
   UfsAggregate(Literal x, uint32_t scc);
-  ~UfsAggregate() override;
 
   bool init(NodeList which, const BuilderBody& b, const DefaultUnfoundedCheck::AtomTable& atoms,
             DefaultUnfoundedCheck& check, DefaultUnfoundedCheck::UfsAtomNode* const* nodes,
@@ -343,18 +353,31 @@ class UfsAggregate : public DefaultUnfoundedCheck::UfsBodyNode {
   int64_t externalLitWeight(uint32_t i) const {
     return weights_ ? weights_[weights_[0] + 1 + i] : 1;
   }
+  // The first position of a in preds: a binary search of predOrder_.
   uint32_t predPosition(const DefaultUnfoundedCheck::UfsAtomNode& a) const;
+  // The weight a source change of pred a moves.
+  int64_t weightOfPred(const DefaultUnfoundedCheck::UfsAtomNode& a) const {
+    return weights_ ? predWeight(predPosition(a)) : 1;
+  }
+
+  struct PredPosition {
+    const DefaultUnfoundedCheck::UfsAtomNode* node;
+    uint32_t position;
+  };
 
   DefaultUnfoundedCheck* checkOwner_ = nullptr;
-  // Owned, numExternal_ entries: the literals that support the body from
-  // outside its SCC (atoms of other SCCs, negated atoms), those false at
-  // init left out. A negated atom without a variable is constantly false,
-  // so its entry is trueLiteral and supports the body for good.
-  Literal* externalLits_ = nullptr;
+  // numExternal_ entries: the literals that support the body from outside
+  // its SCC (atoms of other SCCs, negated atoms), those false at init left
+  // out. A negated atom without a variable is constantly false, so its
+  // entry is trueLiteral and supports the body for good.
+  std::unique_ptr<Literal[]> externalLits_;
   uint32_t numExternal_ = 0;
-  // Weight bodies only, owned: [number of preds, pred weights in preds
-  // order, weights of externalLits in order].
-  int32_t* weights_ = nullptr;
+  // Weight bodies only: [number of preds, pred weights in preds order,
+  // weights of externalLits in order].
+  std::unique_ptr<int32_t[]> weights_;
+  // Weight bodies only: the preds with their positions, ordered by node
+  // address and position.
+  std::unique_ptr<PredPosition[]> predOrder_;
   int64_t totalWeight_ = 0;     // literals not false at init
   int64_t bound_ = 0;
   int64_t externalWeight_ = 0;  // externalLits not false (lazily refreshed)

@@ -67,7 +67,7 @@ bool DefaultUnfoundedCheck::findUnfoundedSet() {
   // Entries may repeat; the lost-source flag keeps each atom queued once.
   for (uint32_t i = 0; i < invalidBodies_.size(); ++i) {
     UfsBodyNode* b = invalidBodies_[i];
-    for (UfsAtomNode** it = b->succs; *it != nullptr; ++it) {
+    for (UfsAtomNode** it = b->succs.get(); *it != nullptr; ++it) {
       UfsAtomNode* h = *it;
       if (h->sourceBody() != b) continue;
       if (h->hasValidSource()) {
@@ -105,7 +105,7 @@ bool DefaultUnfoundedCheck::findSource(UfsAtomNode* h) {
       p->clearFlag(UfsAtomNode::inUnfoundedSet);
       continue;
     }
-    for (UfsBodyNode** it = p->preds; *it != nullptr; ++it) {
+    for (UfsBodyNode** it = p->preds.get(); *it != nullptr; ++it) {
       UfsBodyNode* r = *it;
       if (s.isFalse(r->lit)) continue;
       if (r->scc() != p->scc() || r->hasSource()) {
@@ -115,7 +115,7 @@ bool DefaultUnfoundedCheck::findSource(UfsAtomNode* h) {
         found = true;
         break;
       }
-      for (UfsAtomNode** a = r->preds; *a != nullptr; ++a) {
+      for (UfsAtomNode** a = r->preds.get(); *a != nullptr; ++a) {
         UfsAtomNode* q = *a;
         if (q->hasValidSource() || s.isFalse(q->lit) || q->hasFlag(UfsAtomNode::inUnfoundedSet)) {
           continue;
@@ -246,7 +246,7 @@ void DefaultUnfoundedCheck::collectReasons() {
   const uint32_t scc = unfoundedSet_.front()->scc();
   for (UfsAtomNode* u : unfoundedSet_) {
     if (s.isFalse(u->lit)) continue;
-    for (UfsBodyNode** it = u->preds; *it != nullptr; ++it) {
+    for (UfsBodyNode** it = u->preds.get(); *it != nullptr; ++it) {
       UfsBodyNode* r = *it;
       if (r->hasFlag(UfsBodyNode::marked)) continue;
       r->setFlag(UfsBodyNode::marked);
@@ -312,7 +312,7 @@ void DefaultUnfoundedCheck::createLoopFormula() {
 
 void UfsNormal::addReasonLiterals(DefaultUnfoundedCheck& check) {
   const Solver& s = check.solver();
-  for (DefaultUnfoundedCheck::UfsAtomNode** a = preds; *a != nullptr; ++a) {
+  for (DefaultUnfoundedCheck::UfsAtomNode** a = preds.get(); *a != nullptr; ++a) {
     // A body that needs an atom of the set does not support it anyway.
     if ((*a)->hasFlag(DefaultUnfoundedCheck::UfsAtomNode::inUnfoundedSet) &&
         !s.isFalse((*a)->lit)) {
@@ -328,7 +328,7 @@ void UfsNormal::addReasonLiterals(DefaultUnfoundedCheck& check) {
   // propagation has not made the body false, as when the clauses of the
   // completion are still with the SAT preprocessor. Those atoms are the
   // reason.
-  for (DefaultUnfoundedCheck::UfsAtomNode** a = preds; *a != nullptr; ++a) {
+  for (DefaultUnfoundedCheck::UfsAtomNode** a = preds.get(); *a != nullptr; ++a) {
     if (s.isFalse((*a)->lit)) check.addReasonLiteral((*a)->lit, this);
   }
 }
@@ -351,7 +351,7 @@ void UfsAggregate::addReasonLiterals(DefaultUnfoundedCheck& check) {
   for (uint32_t i = 0; i != numExternal_; ++i) {
     if (s.isFalse(externalLits_[i])) check.addReasonLiteral(externalLits_[i], this);
   }
-  for (DefaultUnfoundedCheck::UfsAtomNode** a = preds; *a != nullptr; ++a) {
+  for (DefaultUnfoundedCheck::UfsAtomNode** a = preds.get(); *a != nullptr; ++a) {
     if (s.isFalse((*a)->lit)) check.addReasonLiteral((*a)->lit, this);
   }
 }

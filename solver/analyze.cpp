@@ -48,10 +48,13 @@ bool Solver::resolveConflict() {
     saved.clear();
   }
   if (numLevels_ == btLevel_) return backtrack();
-  ClauseCreator cc(*this);
+  ClauseCreator& cc = learntCreator_;
   uint32_t u = analyzeConflict(cc);
+  // u lies below the conflict level and btLevel_ below it too (the case
+  // numLevels_ == btLevel_ left above), so there is always a level to undo.
   uint32_t target = std::max(u, btLevel_);
-  if (target < numLevels_) undoSequence(target);
+  assert(target < numLevels_);
+  undoSequence(target);
   bool ok = cc.create();
   if (u < btLevel_ && ok) {
     Literal asserted = trail_.back();
@@ -62,8 +65,8 @@ bool Solver::resolveConflict() {
 
 uint32_t Solver::analyzeConflict(ClauseCreator& cc) {
   const uint32_t dl = numLevels_;
-  strategies_.heuristic->undoUntil(*this, levels_[dl - 1].trailPos);
-  strategies_.heuristic->updateReason(*this, conflict_, 0);
+  strategies_.heuristic()->undoUntil(*this, levels_[dl - 1].trailPos);
+  strategies_.heuristic()->updateReason(*this, conflict_, 0);
   analysisLits_.clear();
   uint32_t mask = 0;
   uint32_t open = 0;  // literals of the conflict level still to resolve
@@ -100,7 +103,7 @@ uint32_t Solver::analyzeConflict(ClauseCreator& cc) {
     r.clear();
     if (open == 0) break;
     reason(varOf(p)).reason(p, r);
-    strategies_.heuristic->updateReason(*this, r, p);
+    strategies_.heuristic()->updateReason(*this, r, p);
   }
   if (queueFront_ > trail_.size()) queueFront_ = trail_.size();
   cc.startAsserting(CT_CONFLICT, complement(p));

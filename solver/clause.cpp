@@ -11,12 +11,6 @@ namespace Plenk {
 
 // ---- Clause ---------------------------------------------------------------
 
-void* Clause::allocate(uint32_t numLits) {
-  // Header plus the literals and their two sentinels.
-  size_t bytes = sizeof(Clause) + (static_cast<size_t>(numLits) + 2) * sizeof(Literal);
-  return ::operator new(bytes);
-}
-
 Clause::Clause(const LitVec& lits, ConstraintType t)
     : sizeType_((static_cast<uint32_t>(t) << 30) | lits.size()),
       cache_(unmarked(lits[0])),
@@ -29,7 +23,7 @@ Clause::Clause(const LitVec& lits, ConstraintType t)
 
 Clause* Clause::newClause(Solver& s, const LitVec& lits) {
   assert(lits.size() > 3 && lits.size() <= sizeMask);
-  Clause* c = new (allocate(lits.size())) Clause(lits, CT_STATIC);
+  Clause* c = Block::create(size_t{lits.size()} + 2, lits, CT_STATIC);
   c->initWatches(s);
   return c;
 }
@@ -38,7 +32,7 @@ Clause* Clause::newLearntClause(Solver& s, const LitVec& lits, ConstraintType t,
                                 uint32_t watchIndex) {
   assert(t != CT_STATIC && lits.size() > 1 && lits.size() <= sizeMask);
   assert(watchIndex >= 1 && watchIndex < lits.size());
-  Clause* c = new (allocate(lits.size())) Clause(lits, t);
+  Clause* c = Block::create(size_t{lits.size()} + 2, lits, t);
   c->activity_ = static_cast<uint32_t>(s.stats().restarts) + 1;
   if (s.isFalse(lits[watchIndex]) && lits.size() >= s.strategies().contraction) {
     c->contract(s);
@@ -49,10 +43,7 @@ Clause* Clause::newLearntClause(Solver& s, const LitVec& lits, ConstraintType t,
   return c;
 }
 
-void Clause::destroy() {
-  this->~Clause();
-  ::operator delete(static_cast<void*>(this));
-}
+void Clause::destroy() { Block::destroy(this); }
 
 void Clause::watch(Solver& s, uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
@@ -376,10 +367,10 @@ bool ClauseCreator::create(Clause** out) {
     s.conflict().push_back(0);
     return false;
   }
-  if (type_ == CT_STATIC && s.strategies().satPrePro != nullptr) {
-    return s.strategies().satPrePro->addClause(lits_);
+  if (type_ == CT_STATIC && s.strategies().satPrePro() != nullptr) {
+    return s.strategies().satPrePro()->addClause(lits_);
   }
-  s.strategies().heuristic->newConstraint(s, lits_.begin(), n, type_);
+  s.strategies().heuristic()->newConstraint(s, lits_.begin(), n, type_);
   const bool asserting =
       asserting_ || (secondWatch_ < n && s.isFalse(lits_[secondWatch_]));
   if (n > 3) {

@@ -26,6 +26,7 @@
 
 #include "solver/constraint.h"
 #include "solver/literal.h"
+#include "solver/variable_size.h"
 
 namespace Plenk {
 
@@ -63,12 +64,15 @@ class Clause : public LearntConstraint {
  private:
   static constexpr uint32_t sizeMask = (1u << 30) - 1;
 
+  // The block: the literals and their two sentinels.
+  using Block = VariableSize<Clause, Literal>;
+  friend Block;
+
   Clause(const LitVec& lits, ConstraintType t);
   ~Clause() override = default;
-  static void* allocate(uint32_t numLits);
 
-  Literal* lits() { return reinterpret_cast<Literal*>(this + 1); }
-  const Literal* lits() const { return reinterpret_cast<const Literal*>(this + 1); }
+  Literal* lits() { return Block::elements(this); }
+  const Literal* lits() const { return Block::elements(this); }
   void setSize(uint32_t n) { sizeType_ = (sizeType_ & ~sizeMask) | n; }
   bool isLearnt() const { return type() != CT_STATIC; }
 

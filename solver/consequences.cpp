@@ -24,10 +24,7 @@ CBConsequences::CBConsequences(Solver& s, SymbolTable& table, int kind, bool qui
 }
 
 CBConsequences::~CBConsequences() {
-  if (current_ != nullptr) {
-    current_->removeWatches(*solver_);
-    current_->destroy();
-  }
+  if (current_ != nullptr) current_->removeWatches(*solver_);
   for (Clause* c : kept_) c->destroy();
 }
 
@@ -72,11 +69,10 @@ bool CBConsequences::backtrackFromModel(Solver& s) {
   if (current_ != nullptr) {
     current_->removeWatches(s);
     if (current_->locked(s)) {
-      kept_.push_back(current_);
+      kept_.push_back(current_.release());
     } else {
-      current_->destroy();
+      current_.reset();
     }
-    current_ = nullptr;
   }
   if (s.decisionLevel() == s.rootLevel()) return false;
 
@@ -89,7 +85,7 @@ bool CBConsequences::backtrackFromModel(Solver& s) {
     // The clause is made over the complements in place; the collected
     // literals are restored for the conflict below.
     for (Literal& x : collected_) x = complement(x);
-    current_ = Clause::newLearntClause(s, collected_, CT_CONFLICT, watch);
+    current_.reset(Clause::newLearntClause(s, collected_, CT_CONFLICT, watch));
     for (Literal& x : collected_) x = complement(x);
   }
   // All collected literals are true: together they violate the exclusion.

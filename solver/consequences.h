@@ -18,13 +18,14 @@
 
 #include <cstdint>
 
+#include "solver/clause.h"
+#include "solver/constraint.h"
 #include "solver/enumerator.h"
 #include "solver/literal.h"
 #include "solver/pod_vector.h"
 
 namespace Plenk {
 
-class Clause;
 struct SymbolTable;
 
 class CBConsequences : public Enumerator {
@@ -60,8 +61,8 @@ class CBConsequences : public Enumerator {
   // assigned literal when they were replaced; owned.
   PodVector<Clause*> kept_;
   LitVec collected_;
-  Clause* current_ = nullptr;  // the exclusion after the last model; owned
-  SymbolTable* table_;         // not owned
+  ConstraintPtr<Clause> current_;  // the exclusion after the last model
+  SymbolTable* table_;             // not owned
   int kind_;
   bool quiet_;
   // The solver whose watch lists hold current_'s watches.

@@ -10,6 +10,7 @@
 #define ZORVANE_SOLVER_CONSTRAINT_H
 
 #include <cstdint>
+#include <memory>
 
 #include "solver/literal.h"
 
@@ -47,6 +48,13 @@ class Constraint {
 inline void destroyConstraint(Constraint* c) {
   if (c != nullptr) c->destroy();
 }
+
+// An owning handle of a constraint kept outside the solver's lists.
+struct ConstraintDestroy {
+  void operator()(Constraint* c) const { c->destroy(); }
+};
+template <class C>
+using ConstraintPtr = std::unique_ptr<C, ConstraintDestroy>;
 
 class LearntConstraint : public Constraint {
  public:

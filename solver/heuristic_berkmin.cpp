@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "solver/probing.h"
 #include "solver/random.h"
 #include "solver/solver.h"
 
@@ -218,16 +217,14 @@ Literal PlenkBerkmin::selectByActivity(Solver& s) {
 Literal PlenkBerkmin::signByOccurrences(Solver& s, Var v) {
   const int32_t o = scores_[v].occurrences;
   if (s.strategies().saveProgress && (o > 32 || o < -32)) saveSign(s, v, o >= 0);
-  if (o != 0) return o < 0 ? negLit(v) : posLit(v);
-  return preferredLiteral(s.state(v), v);
+  return literalByBalance(o, s.state(v), v);
 }
 
 Literal PlenkBerkmin::signByBinary(Solver& s, Var v) {
   const uint32_t a = s.propagateBinary(posLit(v), 5);
   const uint32_t b = s.propagateBinary(negLit(v), 5);
   if (s.strategies().saveProgress && (a > b ? a - b : b - a) > 32) saveSign(s, v, a >= b);
-  if (a != b) return a < b ? negLit(v) : posLit(v);
-  return preferredLiteral(s.state(v), v);
+  return literalByBalance(int64_t{a} - int64_t{b}, s.state(v), v);
 }
 
 }  // namespace Plenk

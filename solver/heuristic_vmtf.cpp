@@ -9,7 +9,6 @@
 #include <cassert>
 #include <vector>
 
-#include "solver/probing.h"
 #include "solver/solver.h"
 
 namespace Plenk {
@@ -139,9 +138,7 @@ void PlenkVmtf::newConstraint(const Solver& s, const Literal* lits, uint32_t siz
 }
 
 Literal PlenkVmtf::sign(const Solver& s, Var v) const {
-  const int32_t balance = info_[v].occurrences;
-  if (balance != 0) return balance < 0 ? negLit(v) : posLit(v);
-  return preferredLiteral(s.state(v), v);
+  return literalByBalance(info_[v].occurrences, s.state(v), v);
 }
 
 Literal PlenkVmtf::select(Solver& s) {

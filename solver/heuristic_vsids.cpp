@@ -7,7 +7,6 @@
 
 #include <cassert>
 
-#include "solver/probing.h"
 #include "solver/solver.h"
 
 namespace Plenk {
@@ -162,9 +161,7 @@ Literal PlenkVsids::select(Solver& s) {
   assert(!heap_.empty() && "every free variable is in the heap");
   if (heap_.empty()) return 0;
   const Var v = heap_[0];
-  const int32_t balance = scores_[v].occurrences;
-  if (balance != 0) return balance < 0 ? negLit(v) : posLit(v);
-  return preferredLiteral(s.state(v), v);
+  return literalByBalance(scores_[v].occurrences, s.state(v), v);
 }
 
 }  // namespace Plenk

@@ -121,6 +121,27 @@ struct VarState {
   bool isEliminated() const { return (flags & eliminatedFlag) != 0; }
 };
 
+// The decision signs shared by the heuristics and the solver.
+// The default sign: positive for a body, negative otherwise.
+inline Literal preferredLiteral(const VarState& st, Var v) {
+  return st.isBody() ? posLit(v) : negLit(v);
+}
+
+// The sign an occurrence balance prefers: negative below 0, positive above,
+// the default sign at 0.
+inline Literal literalByBalance(int64_t balance, const VarState& st, Var v) {
+  if (balance != 0) return balance < 0 ? negLit(v) : posLit(v);
+  return preferredLiteral(st, v);
+}
+
+// A decision on p's variable with progress saving: the variable's saved
+// value decides the sign when it has one.
+inline Literal savedSignLiteral(const VarState& st, Literal p) {
+  const uint8_t saved = st.savedValue();
+  if (saved == 0) return p;
+  return saved == value_false ? negLit(varOf(p)) : posLit(varOf(p));
+}
+
 }  // namespace Plenk
 
 #endif

@@ -14,7 +14,8 @@
 
 namespace Plenk {
 
-Lookahead::Lookahead(int kind, DecisionHeuristic* heuristic) : heuristic_(heuristic), kind_(kind) {}
+Lookahead::Lookahead(int kind, std::unique_ptr<DecisionHeuristic> heuristic)
+    : heuristic_(std::move(heuristic)), kind_(kind) {}
 
 Lookahead::~Lookahead() = default;
 
@@ -96,10 +97,8 @@ Literal Lookahead::select(Solver& s) {
   Literal x = heuristic_->select(s);
   const Var v = varOf(x);
   if (v == 0) return x;
-  if (s.strategies().saveProgress) {
-    const uint8_t saved = s.state(v).savedValue();
-    if (saved != 0) x = saved == value_false ? negLit(v) : posLit(v);
-  }
+  assert(s.value(v) == value_free && "the wrapped heuristic chose an assigned variable");
+  if (s.strategies().saveProgress) x = savedSignLiteral(s.state(v), x);
   s.assume(x);
   return 0;
 }
@@ -158,6 +157,8 @@ Literal Lookahead::selectUnit(Solver& s) {
     }
   }
   touched_.clear();
+  // Every probe of the round was undone: the choice is still open.
+  assert(best == 0 || s.isFree(best));
   if (best != 0) return best;
   for (Var v = 1; v <= s.numVars(); ++v) {
     if (s.value(v) == value_free) return preferredLiteral(s.state(v), v);

@@ -23,8 +23,8 @@ namespace Plenk {
 class Lookahead : public DecisionHeuristic {
  public:
   // kind: 0 auto (resolved at startInit), 1 atoms, 2 bodies, 3 hybrid.
-  // heuristic: owned; null for the unit choice.
-  Lookahead(int kind, DecisionHeuristic* heuristic);
+  // heuristic: the wrapped one; null for the unit choice.
+  Lookahead(int kind, std::unique_ptr<DecisionHeuristic> heuristic);
   ~Lookahead() override;
 
   void startInit(const Solver& s) override;

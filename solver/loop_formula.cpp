@@ -11,10 +11,7 @@ namespace Plenk {
 LoopFormula* LoopFormula::newLoopFormula(Solver& s, uint32_t size, const Literal* bodyLits,
                                          uint32_t k, uint32_t watchIndex) {
   assert(k >= 1 && watchIndex < k && size >= k);
-  // Header plus the literal array: sentinel, body, slot, sentinel, atoms.
-  size_t bytes = sizeof(LoopFormula) + (static_cast<size_t>(size) + 3) * sizeof(Literal);
-  void* mem = ::operator new(bytes);
-  return new (mem) LoopFormula(s, size, bodyLits, k, watchIndex);
+  return Block::create(size_t{size} + 3, s, size, bodyLits, k, watchIndex);
 }
 
 LoopFormula::LoopFormula(Solver& s, uint32_t size, const Literal* bodyLits, uint32_t k,
@@ -34,10 +31,7 @@ LoopFormula::LoopFormula(Solver& s, uint32_t size, const Literal* bodyLits, uint
   s.addWatch(complement(L[w]), this, w * 2 + 1);
 }
 
-void LoopFormula::destroy() {
-  this->~LoopFormula();
-  ::operator delete(static_cast<void*>(this));
-}
+void LoopFormula::destroy() { Block::destroy(this); }
 
 void LoopFormula::addAtom(Literal a, Solver& s) {
   assert(end_ < capacity_);
@@ -54,7 +48,7 @@ void LoopFormula::updateHeuristic(Solver& s) {
   const Literal saved = L[slot()];
   for (uint32_t i = slotEnd_ + 1; i != end_; ++i) {
     L[slot()] = unmarked(L[i]);
-    s.strategies().heuristic->newConstraint(s, L + 1, numBody() + 1, CT_LOOP);
+    s.strategies().heuristic()->newConstraint(s, L + 1, numBody() + 1, CT_LOOP);
   }
   L[slot()] = saved;
 }

@@ -23,6 +23,7 @@
 
 #include "solver/constraint.h"
 #include "solver/literal.h"
+#include "solver/variable_size.h"
 
 namespace Plenk {
 
@@ -62,11 +63,15 @@ class LoopFormula : public LearntConstraint {
   bool inAtomState() const { return isMarked(lits()[slot()]); }
 
  private:
+  // The block: sentinel, body, slot, sentinel, atoms.
+  using Block = VariableSize<LoopFormula, Literal>;
+  friend Block;
+
   LoopFormula(Solver& s, uint32_t size, const Literal* bodyLits, uint32_t k, uint32_t watchIndex);
   ~LoopFormula() override = default;
 
-  Literal* lits() { return reinterpret_cast<Literal*>(this + 1); }
-  const Literal* lits() const { return reinterpret_cast<const Literal*>(this + 1); }
+  Literal* lits() { return Block::elements(this); }
+  const Literal* lits() const { return Block::elements(this); }
   uint32_t slot() const { return slotEnd_ - 1; }
   // Copies atom literal a into the slot, keeping the slot's mark.
   void setSlot(Literal a) {

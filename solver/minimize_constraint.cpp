@@ -245,13 +245,10 @@ bool MinimizeConstraint::selectAfterRestart(Solver& s) {
     }
   }
   if (s.numAssigned() + s.numEliminated() == s.numVars()) return false;
-  Literal p = s.strategies().heuristic->select(s);
+  Literal p = s.strategies().heuristic()->select(s);
   const Var v = varOf(p);
   if (v == 0) return true;
-  if (s.strategies().saveProgress) {
-    const uint8_t saved = s.state(v).savedValue();
-    if (saved != 0) p = saved == value_false ? negLit(v) : posLit(v);
-  }
+  if (s.strategies().saveProgress) p = savedSignLiteral(s.state(v), p);
   return s.assume(p);
 }
 
@@ -271,7 +268,7 @@ void MinimizeConstraint::printOptimum(std::ostream& os) const {
   os << '\n';
 }
 
-MinimizeEnumerator::~MinimizeEnumerator() { destroyConstraint(constraint_); }
+MinimizeEnumerator::~MinimizeEnumerator() = default;
 
 void MinimizeEnumerator::reportModel(Solver& s) {
   Enumerator::reportModel(s);

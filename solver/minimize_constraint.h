@@ -135,7 +135,7 @@ class MinimizeConstraint : public Constraint {
 // or without a printer.
 class MinimizeEnumerator : public Enumerator {
  public:
-  explicit MinimizeEnumerator(MinimizeConstraint* c) : constraint_(c) {}
+  explicit MinimizeEnumerator(ConstraintPtr<MinimizeConstraint> c) : constraint_(std::move(c)) {}
   ~MinimizeEnumerator() override;
   MinimizeEnumerator(const MinimizeEnumerator&) = delete;
   MinimizeEnumerator& operator=(const MinimizeEnumerator&) = delete;
@@ -145,10 +145,10 @@ class MinimizeEnumerator : public Enumerator {
   bool allowRestarts() const override;
   uint64_t numModels(const Solver& s) const override;
 
-  MinimizeConstraint* constraint() const { return constraint_; }
+  MinimizeConstraint* constraint() const { return constraint_.get(); }
 
  private:
-  MinimizeConstraint* constraint_;
+  ConstraintPtr<MinimizeConstraint> constraint_;
 };
 
 }  // namespace Plenk

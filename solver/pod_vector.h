@@ -233,6 +233,30 @@ class PodVector {
 
   void erase(T* pos) { erase(pos, pos + 1); }
 
+  // Removes element i in constant time by moving the last element into its
+  // place; the order of the rest is not kept.
+  void swapRemove(size_type i) {
+    assert(i < size());
+    if (begin_ + i != end_ - 1) begin_[i] = std::move(end_[-1]);
+    pop_back();
+  }
+  // swapRemove of the first element that satisfies pred; false when there
+  // is none.
+  template <class Pred>
+  bool swapRemoveFirst(Pred pred) {
+    for (size_type i = 0, n = size(); i != n; ++i) {
+      if (pred(begin_[i])) {
+        swapRemove(i);
+        return true;
+      }
+    }
+    return false;
+  }
+  // swapRemove of the first element equal to x; false when there is none.
+  bool swapRemoveValue(const T& x) {
+    return swapRemoveFirst([&x](const T& y) { return y == x; });
+  }
+
   void swap(PodVector& other) noexcept {
     std::swap(begin_, other.begin_);
     std::swap(end_, other.end_);

@@ -17,6 +17,7 @@ bool Solver::lookahead(Literal p, PodVector<ProbeScore>& scores, VarVec& touched
   p = unmarked(p);
   assert(isFree(p) && varOf(p) < scores.size());
   const uint32_t start = trail_.size();
+  [[maybe_unused]] const uint32_t level = numLevels_;
   const bool ok = assume(p) && propagate();
   --stats_.choices;
   if (!ok) {
@@ -35,6 +36,7 @@ bool Solver::lookahead(Literal p, PodVector<ProbeScore>& scores, VarVec& touched
     }
   }
   undoUntil(numLevels_ - 1);
+  assert(numLevels_ == level && trail_.size() == start && "the probe leaves no trace");
   return true;
 }
 

@@ -55,11 +55,6 @@ inline uint32_t varKind(const VarState& st) {
   return st.isBody() ? 2 : 1;
 }
 
-// The default sign of a decision: positive for a body, negative otherwise.
-inline Literal preferredLiteral(const VarState& st, Var v) {
-  return st.isBody() ? posLit(v) : negLit(v);
-}
-
 // a + b + 1024ab for the counts a and b of v's two literals: the free
 // literals each directly implies through binary implications, or, without
 // binary implications, the number of watches of each. Favours variables

@@ -25,6 +25,8 @@ bool Solver::unitPropagate() {
   } counter{*this, firstQueued};
   while (queueFront_ < trail_.size()) {
     const Literal p = trail_[queueFront_++];
+    // The watches of p say what follows from p being true.
+    assert(isTrue(p) && "a queued trail literal is true");
     WatchList& wl = watches_[watchIndex(p)];
 
     // Forcing literals never changes binary or ternary lists, so they are
@@ -82,7 +84,7 @@ bool Solver::unitPropagate() {
 bool Solver::propagate() {
   uint32_t start = queueFront_;
   for (;;) {
-    if (!unitPropagate() || !strategies_.postProp->propagate()) break;
+    if (!unitPropagate() || !strategies_.postProp()->propagate()) break;
     // Whatever the post propagator or the extension forced is propagated
     // before the round ends: no assignment is left half-propagated.
     if (queueFront_ != trail_.size()) continue;
@@ -97,7 +99,7 @@ bool Solver::propagate() {
     if (!again && queueFront_ == trail_.size()) return true;
   }
   queueFront_ = trail_.size();
-  strategies_.postProp->reset();
+  strategies_.postProp()->reset();
   return false;
 }
 

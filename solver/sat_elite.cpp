@@ -1,6 +1,7 @@
 #include "solver/sat_elite.h"
 
 #include <ctime>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -41,14 +42,10 @@ SatClause::SatClause(const Literal* lits, uint32_t size) : sig_{0, 0}, sizeQueue
 
 SatClause* SatClause::newClause(const Literal* lits, uint32_t size) {
   assert(size <= sizeMask);
-  void* mem = ::operator new(sizeof(SatClause) + static_cast<size_t>(size) * sizeof(Literal));
-  return new (mem) SatClause(lits, size);
+  return Block::create(size, lits, size);
 }
 
-void SatClause::destroy() {
-  this->~SatClause();
-  ::operator delete(static_cast<void*>(this));
-}
+void SatClause::destroy() { Block::destroy(this); }
 
 void SatClause::updateSignature() {
   uint64_t s = 0;
@@ -126,11 +123,11 @@ bool SatElite::addToSolver(const LitVec& clause) {
   SolverStrategies& st = solver_->strategies();
   struct Reinstall {
     SolverStrategies& st;
-    SatPreprocessor* p;
+    std::unique_ptr<SatPreprocessor> p;
     ~Reinstall() {
-      if (p != nullptr) st.setSatPrePro(p);
+      if (p != nullptr) st.setSatPrePro(std::move(p));
     }
-  } reinstall{st, st.satPrePro == this ? st.releaseSatPrePro() : nullptr};
+  } reinstall{st, st.satPrePro() == this ? st.releaseSatPrePro() : nullptr};
   ClauseCreator cc(*solver_);
   cc.start(CT_STATIC);
   for (Literal x : clause) cc.add(x);
@@ -303,14 +300,8 @@ void SatElite::watchClause(uint32_t slot) {
 }
 
 void SatElite::unwatchClause(uint32_t slot) {
-  PodVector<WatchEntry>& wl = occurs_[varOf((*slots_[slot])[0])].watched;
-  for (uint32_t i = 0; i != wl.size(); ++i) {
-    if (wl[i].slot == slot) {
-      wl[i] = wl.back();
-      wl.pop_back();
-      return;
-    }
-  }
+  occurs_[varOf((*slots_[slot])[0])].watched.swapRemoveFirst(
+      [slot](const WatchEntry& w) { return w.slot == slot; });
 }
 
 void SatElite::removeClause(uint32_t slot, bool del) {

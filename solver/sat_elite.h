@@ -38,6 +38,7 @@
 #include "solver/literal.h"
 #include "solver/pod_vector.h"
 #include "solver/solver_strategies.h"
+#include "solver/variable_size.h"
 
 namespace Plenk {
 
@@ -51,6 +52,8 @@ namespace SatElite {
 // it has moved to the elimination store, the first signature word holds
 // the slot it left and the second 0.
 class SatClause {
+  using Block = VariableSize<SatClause, Literal>;
+
  public:
   static SatClause* newClause(const Literal* lits, uint32_t size);
   void destroy();
@@ -64,9 +67,9 @@ class SatClause {
   bool queued() const { return (sizeQueued_ & queuedBit) != 0; }
   void setQueued(bool q) { sizeQueued_ = q ? (sizeQueued_ | queuedBit) : (sizeQueued_ & sizeMask); }
 
-  Literal* begin() { return reinterpret_cast<Literal*>(this + 1); }
+  Literal* begin() { return Block::elements(this); }
   Literal* end() { return begin() + size(); }
-  const Literal* begin() const { return reinterpret_cast<const Literal*>(this + 1); }
+  const Literal* begin() const { return Block::elements(this); }
   const Literal* end() const { return begin() + size(); }
   Literal& operator[](uint32_t i) {
     assert(i < size());
@@ -91,6 +94,7 @@ class SatClause {
 
   SatClause(const Literal* lits, uint32_t size);
   ~SatClause() = default;
+  friend Block;
 
   uint32_t sig_[2];
   uint32_t sizeQueued_;  // bits 0-30 size, bit 31 queued

@@ -13,28 +13,9 @@ namespace Plenk {
 
 namespace {
 
-// Removes the first occurrence of x (moving the last entry into its place);
-// nothing when x is already gone.
-void removeBinaryEntry(LitVec& list, Literal x) {
-  for (uint32_t i = 0; i != list.size(); ++i) {
-    if (list[i] == x) {
-      list[i] = list.back();
-      list.pop_back();
-      return;
-    }
-  }
-}
-
 // Removes the first pair containing x; false when there is none.
 bool removeTernaryEntry(PodVector<TernaryPair>& list, Literal x) {
-  for (uint32_t i = 0; i != list.size(); ++i) {
-    if (list[i].first == x || list[i].second == x) {
-      list[i] = list.back();
-      list.pop_back();
-      return true;
-    }
-  }
-  return false;
+  return list.swapRemoveFirst([x](const TernaryPair& t) { return t.first == x || t.second == x; });
 }
 
 }  // namespace
@@ -45,7 +26,7 @@ bool removeTernaryEntry(PodVector<TernaryPair>& list, Literal x) {
 bool Solver::simplify() {
   if (numLevels_ != 0) return true;
   if (trail_.empty()) {
-    strategies_.heuristic->simplify(*this, 0);
+    strategies_.heuristic()->simplify(*this, 0);
     if (hasConflict()) return false;
   }
   for (;;) {
@@ -53,7 +34,7 @@ bool Solver::simplify() {
     if (s >= trail_.size() && !shuffle_) return true;
     if (!propagate()) return false;
     simplifySAT();
-    strategies_.heuristic->simplify(*this, s);
+    strategies_.heuristic()->simplify(*this, s);
     if (hasConflict()) return false;
   }
 }
@@ -84,7 +65,8 @@ void Solver::simplifyShort(Literal p) {
   // Implications triggered by p are satisfied by what p forced.
   pos.binary.clear();
   // Clauses (p v q) are satisfied: drop their other half from ~q's list.
-  for (Literal q : neg.binary) removeBinaryEntry(watches_[watchIndex(complement(q))].binary, p);
+  // The entry may already be gone.
+  for (Literal q : neg.binary) watches_[watchIndex(complement(q))].binary.swapRemoveValue(p);
   numBinary_ -= neg.binary.size();
   neg.binary.clear();
 

@@ -1,8 +1,10 @@
 // Solver life cycle, assignment, watches and undo.
 #include "solver/solver.h"
 
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "extension/csp_solver.h"
 #include "solver/random.h"
@@ -23,8 +25,7 @@ void Solver::destroyDB() {
   for (LearntConstraint* c : learnts_) destroyConstraint(c);
   constraints_.clear();
   learnts_.clear();
-  delete randHeuristic_;
-  randHeuristic_ = nullptr;
+  randHeuristic_.reset();
 }
 
 void Solver::reset() {
@@ -43,7 +44,7 @@ void Solver::startAddConstraints() {
   uint32_t lists = 2 * (numVars() + 1);
   while (watches_.size() < lists) watches_.push_back(WatchList());
   trail_.reserve(numVars());
-  strategies_.heuristic->startInit(*this);
+  strategies_.heuristic()->startInit(*this);
 }
 
 void checkPointerAlignment() {
@@ -55,11 +56,11 @@ void checkPointerAlignment() {
 
 bool Solver::endAddConstraints(bool initialLookahead) {
   checkPointerAlignment();
-  if (strategies_.satPrePro != nullptr) {
+  if (strategies_.satPrePro() != nullptr) {
     // Taken out so that the clauses it hands back reach the solver itself.
-    SatPreprocessor* pre = strategies_.releaseSatPrePro();
+    std::unique_ptr<SatPreprocessor> pre = strategies_.releaseSatPrePro();
     bool ok = pre->preprocess();
-    strategies_.setSatPrePro(pre);
+    strategies_.setSatPrePro(std::move(pre));
     if (!ok) return false;
   }
   if (simplify() && initialLookahead) probeInitialFailedLiterals();
@@ -67,7 +68,7 @@ bool Solver::endAddConstraints(bool initialLookahead) {
   stats_.binary = numBinary_;
   stats_.ternary = numTernary_;
   if (!hasConflict()) {
-    strategies_.heuristic->endInit(*this);
+    strategies_.heuristic()->endInit(*this);
     if (randHeuristic_ != nullptr) randHeuristic_->endInit(*this);
   }
   return !hasConflict();
@@ -160,14 +161,7 @@ ConstraintWatch* Solver::findWatch(Literal p, Constraint* c) {
 
 void Solver::removeUndoWatch(uint32_t level, Constraint* c) {
   if (level == 0 || level > numLevels_) return;
-  PodVector<Constraint*>& undo = levels_[level - 1].undo;
-  for (uint32_t i = 0; i != undo.size(); ++i) {
-    if (undo[i] == c) {
-      undo[i] = undo.back();
-      undo.pop_back();
-      return;
-    }
-  }
+  levels_[level - 1].undo.swapRemoveValue(c);
 }
 
 uint32_t Solver::numWatches(Literal p) const {
@@ -189,25 +183,22 @@ void Solver::eliminate(Var v, bool elim) {
     st.value = value_free;
     st.seen = 0;
     --numEliminated_;
-    strategies_.heuristic->resurrect(v);
+    strategies_.heuristic()->resurrect(v);
   }
 }
 
 bool Solver::decide() {
-  DecisionHeuristic* h = strategies_.heuristic;
+  DecisionHeuristic* h = strategies_.heuristic();
   if (randHeuristic_ != nullptr) {
     uint32_t r = randomDraw();
-    if (randHeuristic_->probability > static_cast<double>(r) / 32768.0) h = randHeuristic_;
+    if (randHeuristic_->probability > static_cast<double>(r) / 32768.0) h = randHeuristic_.get();
   }
   if (numFreeVars() == 0) return false;
   Literal p = h->select(*this);
   Var v = varOf(p);
   if (v == 0) return true;
   assert(value(v) == value_free && "the heuristic chose an assigned variable");
-  if (strategies_.saveProgress) {
-    uint8_t saved = assign_[v].savedValue();
-    if (saved != 0) p = saved == value_false ? negLit(v) : posLit(v);
-  }
+  if (strategies_.saveProgress) p = savedSignLiteral(assign_[v], p);
   // An assigned literal leaves a conflict; search resolves it.
   assume(p);
   return true;
@@ -215,13 +206,12 @@ bool Solver::decide() {
 
 void Solver::setRandomProbability(double p) {
   if (p <= 0.0) {
-    delete randHeuristic_;
-    randHeuristic_ = nullptr;
+    randHeuristic_.reset();
     return;
   }
   if (p > 1.0) p = 1.0;
   if (randHeuristic_ == nullptr) {
-    randHeuristic_ = new SelectRandom();
+    randHeuristic_.reset(new SelectRandom());
     randHeuristic_->endInit(*this);
   }
   randomShuffle(randHeuristic_->vars);
@@ -253,7 +243,7 @@ void Solver::undoLevel(bool saveValues) {
 void Solver::undoSequence(uint32_t L) {
   assert(L < numLevels_);
   conflict_.clear();
-  strategies_.heuristic->undoUntil(*this, levels_[L].trailPos);
+  strategies_.heuristic()->undoUntil(*this, levels_[L].trailPos);
   if (cspSolver_ != nullptr) cspSolver_->backjump(L);
   undoLevel(false);
   while (numLevels_ > L) undoLevel(strategies_.saveProgress);

@@ -10,13 +10,16 @@
 //
 // This file declares the state, the assignment and propagation operations
 // (solver.cpp, propagate.cpp, simplify.cpp); conflict analysis, learnt
-// nogood deletion and search live in analyze.cpp and search.cpp.
+// nogood deletion and search live in analyze.cpp and search.cpp, the solve
+// driver of solve.h in solve.cpp.
 #ifndef ZORVANE_SOLVER_SOLVER_H
 #define ZORVANE_SOLVER_SOLVER_H
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 
+#include "solver/clause.h"
 #include "solver/constraint.h"
 #include "solver/literal.h"
 #include "solver/pod_vector.h"
@@ -26,7 +29,6 @@
 namespace Plenk {
 
 class CSPSolver;
-class ClauseCreator;
 
 struct SolverStats {
   uint64_t models = 0;
@@ -151,7 +153,7 @@ class Solver {
   const PodVector<LearntConstraint*>& learnts() const { return learnts_; }
   const PodVector<ImpliedLiteral>& implied() const { return implied_; }
   const WatchList& watches(Literal p) const { return watches_[watchIndex(p)]; }
-  SelectRandom* randomHeuristic() const { return randHeuristic_; }
+  SelectRandom* randomHeuristic() const { return randHeuristic_.get(); }
   bool shuffleRequested() const { return shuffle_; }
   void requestShuffle() { shuffle_ = true; }
 
@@ -302,11 +304,14 @@ class Solver {
   uint32_t btLevel_ = 0;
   uint32_t numEliminated_ = 0;
   uint64_t numPropagated_ = 0;
-  SelectRandom* randHeuristic_ = nullptr;
+  std::unique_ptr<SelectRandom> randHeuristic_;  // while the probability is positive
   bool shuffle_ = false;
   CSPSolver* cspSolver_ = nullptr;
   LitVec cspLits_;  // scratch: new t-atom literals handed to the extension
   LitVec redundantStack_;  // scratch of the recursive redundancy test
+  // The learnt nogood of each conflict; restarted by analyzeConflict, so
+  // that its literal buffer is reused instead of allocated per conflict.
+  ClauseCreator learntCreator_{*this};
 };
 
 // Throws std::runtime_error("Unsupported Pointer-Alignment!") when heap

@@ -17,17 +17,9 @@ void DecisionHeuristic::undoUntil(const Solver&, uint32_t) {}
 void DecisionHeuristic::newConstraint(const Solver&, const Literal*, uint32_t, ConstraintType) {}
 void DecisionHeuristic::updateReason(const Solver&, const LitVec&, Literal) {}
 
-namespace {
-
-Literal preferredLiteral(const Solver& s, Var v) {
-  return s.state(v).isBody() ? posLit(v) : negLit(v);
-}
-
-}  // namespace
-
 Literal SelectFirst::select(Solver& s) {
   for (Var v = 1; v <= s.numVars(); ++v) {
-    if (s.value(v) == value_free) return preferredLiteral(s, v);
+    if (s.value(v) == value_free) return preferredLiteral(s.state(v), v);
   }
   return 0;
 }
@@ -45,7 +37,7 @@ Literal SelectRandom::select(Solver& s) {
   for (uint32_t k = 0; k != n; ++k, ++cursor) {
     if (cursor >= n) cursor = 0;
     Var v = vars[cursor];
-    if (s.value(v) == value_free) return preferredLiteral(s, v);
+    if (s.value(v) == value_free) return preferredLiteral(s.state(v), v);
   }
   return 0;
 }
@@ -53,38 +45,33 @@ Literal SelectRandom::select(Solver& s) {
 SatPreprocessor::~SatPreprocessor() = default;
 
 SolverStrategies::SolverStrategies()
-    : heuristic(new SelectFirst()), postProp(new NoPostPropagator()) {}
+    : heuristic_(new SelectFirst()), postProp_(new NoPostPropagator()) {}
 
 SolverStrategies::~SolverStrategies() {
-  delete postProp;
-  delete heuristic;
-  delete satPrePro;
+  postProp_.reset();
+  heuristic_.reset();
+  satPrePro_.reset();
 }
 
-void SolverStrategies::setSatPrePro(SatPreprocessor* p) {
-  if (p != satPrePro) delete satPrePro;
-  satPrePro = p;
+void SolverStrategies::setSatPrePro(std::unique_ptr<SatPreprocessor> p) {
+  satPrePro_ = std::move(p);
 }
 
-void SolverStrategies::setHeuristic(DecisionHeuristic* h) {
-  if (h != heuristic) delete heuristic;
-  heuristic = h != nullptr ? h : new SelectFirst();
+void SolverStrategies::setHeuristic(std::unique_ptr<DecisionHeuristic> h) {
+  heuristic_ = h != nullptr ? std::move(h) : std::unique_ptr<DecisionHeuristic>(new SelectFirst());
 }
 
-void SolverStrategies::setPostProp(PostPropagator* p) {
-  if (p != postProp) delete postProp;
-  postProp = p != nullptr ? p : new NoPostPropagator();
+void SolverStrategies::setPostProp(std::unique_ptr<PostPropagator> p) {
+  postProp_ = p != nullptr ? std::move(p) : std::unique_ptr<PostPropagator>(new NoPostPropagator());
 }
 
-SatPreprocessor* SolverStrategies::releaseSatPrePro() {
-  SatPreprocessor* p = satPrePro;
-  satPrePro = nullptr;
-  return p;
+std::unique_ptr<SatPreprocessor> SolverStrategies::releaseSatPrePro() {
+  return std::move(satPrePro_);
 }
 
-PostPropagator* SolverStrategies::releasePostProp() {
-  PostPropagator* p = postProp;
-  postProp = new NoPostPropagator();
+std::unique_ptr<PostPropagator> SolverStrategies::releasePostProp() {
+  std::unique_ptr<PostPropagator> p(new NoPostPropagator());
+  p.swap(postProp_);
   return p;
 }
 

@@ -4,6 +4,7 @@
 #define ZORVANE_SOLVER_SOLVER_STRATEGIES_H
 
 #include <cstdint>
+#include <memory>
 
 #include "solver/constraint.h"
 #include "solver/literal.h"
@@ -76,7 +77,9 @@ class SatPreprocessor {
 };
 
 // Owns the pluggable objects of one solver. Installing an object deletes
-// the one it replaces.
+// the one it replaces; the objects are reached through the raw accessors and
+// change hands only through the setters and releases below. Destruction
+// deletes the post propagator, then the heuristic, then the preprocessor.
 class SolverStrategies {
  public:
   SolverStrategies();
@@ -84,23 +87,32 @@ class SolverStrategies {
   SolverStrategies(const SolverStrategies&) = delete;
   SolverStrategies& operator=(const SolverStrategies&) = delete;
 
-  void setSatPrePro(SatPreprocessor* p);
-  void setHeuristic(DecisionHeuristic* h);
-  void setPostProp(PostPropagator* p);
-  // Hands the preprocessor to the caller; none is installed afterwards.
-  SatPreprocessor* releaseSatPrePro();
-  // Hands the post propagator to the caller and installs a NoPostPropagator.
-  PostPropagator* releasePostProp();
+  SatPreprocessor* satPrePro() const { return satPrePro_.get(); }
+  DecisionHeuristic* heuristic() const { return heuristic_.get(); }
+  PostPropagator* postProp() const { return postProp_.get(); }
 
-  SatPreprocessor* satPrePro = nullptr;
-  DecisionHeuristic* heuristic = nullptr;
-  PostPropagator* postProp = nullptr;
+  void setSatPrePro(std::unique_ptr<SatPreprocessor> p);
+  // Null installs a SelectFirst.
+  void setHeuristic(std::unique_ptr<DecisionHeuristic> h);
+  // Null installs a NoPostPropagator.
+  void setPostProp(std::unique_ptr<PostPropagator> p);
+  // Hands the preprocessor to the caller; none is installed afterwards.
+  std::unique_ptr<SatPreprocessor> releaseSatPrePro();
+  // Hands the post propagator to the caller and installs a NoPostPropagator.
+  std::unique_ptr<PostPropagator> releasePostProp();
+
   int noLookback = 0;
   int strengthenMode = 1;
   int strengthenAntecedents = 7;
   bool randomWatches = false;
   bool saveProgress = false;
   uint32_t contraction = 250;
+
+ private:
+  // Declared in reverse order of deletion.
+  std::unique_ptr<SatPreprocessor> satPrePro_;
+  std::unique_ptr<DecisionHeuristic> heuristic_;
+  std::unique_ptr<PostPropagator> postProp_;
 };
 
 }  // namespace Plenk

@@ -17,17 +17,10 @@ inline Literal forcedOn(Literal l, uint32_t side) {
   return side == 0 ? unmarked(l) : complement(l);
 }
 
-// Removes element i by moving the last element into its place.
-inline void removeAt(WeightLitVec& lits, uint32_t i) {
-  lits[i] = lits.back();
-  lits.pop_back();
-}
-
 }  // namespace
 
-size_t BasicAggregate::blockSize(uint32_t size, bool weighted) {
-  size_t words = weighted ? 3 * static_cast<size_t>(size) + 2 : 2 * static_cast<size_t>(size);
-  return sizeof(BasicAggregate) + words * sizeof(uint32_t);
+size_t BasicAggregate::blockWords(uint32_t size, bool weighted) {
+  return weighted ? 3 * static_cast<size_t>(size) + 2 : 2 * static_cast<size_t>(size);
 }
 
 bool BasicAggregate::create(Solver& s, Literal W, WeightLitVec& lits, int bound) {
@@ -47,11 +40,11 @@ bool BasicAggregate::create(Solver& s, Literal W, WeightLitVec& lits, int bound)
     if (x.weight == 0 || s.isFalse(x.lit)) {
       // Weight 0 never matters to the bound; forcing such literals on a
       // firing side would only cut models.
-      removeAt(lits, i);
+      lits.swapRemove(i);
     } else if (s.isTrue(x.lit)) {
       rest -= x.weight;
       if (rest <= 0) return s.force(W, Antecedent());
-      removeAt(lits, i);
+      lits.swapRemove(i);
     } else {
       sum += x.weight;
       cardinality = cardinality && x.weight == 1;
@@ -66,9 +59,8 @@ bool BasicAggregate::create(Solver& s, Literal W, WeightLitVec& lits, int bound)
       return a.weight > b.weight;
     });
   }
-  void* mem = ::operator new(blockSize(lits.size() + 1, !cardinality));
-  BasicAggregate* c = new (mem) BasicAggregate(s, W, lits, static_cast<int>(rest),
-                                               static_cast<int>(sum), cardinality);
+  BasicAggregate* c = Block::create(blockWords(lits.size() + 1, !cardinality), s, W, lits,
+                                    static_cast<int>(rest), static_cast<int>(sum), cardinality);
   s.addConstraint(c);
   return true;
 }
@@ -100,7 +92,7 @@ BasicAggregate::BasicAggregate(Solver& s, Literal W, const WeightLitVec& lits, i
     cursor() = 1;
     forcedCount() = 0;
   }
-  s.strategies().heuristic->newConstraint(s, L, size_, CT_STATIC);
+  s.strategies().heuristic()->newConstraint(s, L, size_, CT_STATIC);
 }
 
 void BasicAggregate::destroy() {

@@ -30,6 +30,7 @@
 
 #include "solver/constraint.h"
 #include "solver/literal.h"
+#include "solver/variable_size.h"
 
 namespace Plenk {
 
@@ -64,18 +65,21 @@ class BasicAggregate : public Constraint {
   Literal literal(uint32_t i) const { return lits()[i]; }
   int32_t weight(uint32_t i) const { return weighted_ ? weights()[i] : 1; }
 
-  // Bytes of the block of a constraint over `size` list literals.
-  static size_t blockSize(uint32_t size, bool weighted);
+  // Words of the block of a constraint over `size` list literals.
+  static size_t blockWords(uint32_t size, bool weighted);
 
  private:
   static constexpr uint32_t maxSize = (1u << 29) - 1;
+
+  using Block = VariableSize<BasicAggregate, uint32_t>;
+  friend Block;
 
   BasicAggregate(Solver& s, Literal W, const WeightLitVec& lits, int bound, int sum,
                  bool cardinality);
   ~BasicAggregate() override = default;
 
-  uint32_t* words() { return reinterpret_cast<uint32_t*>(this + 1); }
-  const uint32_t* words() const { return reinterpret_cast<const uint32_t*>(this + 1); }
+  uint32_t* words() { return Block::elements(this); }
+  const uint32_t* words() const { return Block::elements(this); }
   Literal* lits() { return words(); }
   const Literal* lits() const { return words(); }
   int32_t* weights() { return reinterpret_cast<int32_t*>(words() + size_); }

@@ -15,8 +15,6 @@ void deleteAll(std::vector<T*>& objects) {
 
 }  // namespace
 
-void Object::printPils(Output*, std::ostream*) {}
-
 void Atom::addDomain(bool fact) {
   if (negated) return;
   if (fact) domain->addFact(args);

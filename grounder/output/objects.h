@@ -39,8 +39,9 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  // The ASPils form; the base writes nothing (a DeltaObject's form).
-  virtual void printPils(Output* output, std::ostream* out);
+  // The ASPils form (aspils_writer.h); output is the ASPils writer, whose
+  // numbering sets uid. Composites write their parts first.
+  virtual void printPils(Output* output, std::ostream* out) = 0;
   // The plain rule text; statements end with ".\n" and add to a counter of
   // output.
   virtual void printPlain(Output* output, std::ostream* out) = 0;
@@ -64,6 +65,7 @@ class Atom : public Object {
   Atom(bool negated, int predicate, const ValueVector& args) : Atom(negated, nullptr, predicate, args) {}
   Atom(bool negated, int predicate) : Atom(negated, nullptr, predicate, ValueVector()) {}
 
+  void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   // Non-negated: addFact when fact, then addAtom, on domain.
   void addDomain(bool fact) override;
@@ -93,6 +95,7 @@ class Conjunction : public Object {
   explicit Conjunction(ObjectVector& literals) { this->literals.swap(literals); }
   ~Conjunction() override;
 
+  void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool) override {}
 
@@ -105,6 +108,7 @@ class Disjunction : public Object {
   explicit Disjunction(std::vector<Atom*>& atoms) { this->atoms.swap(atoms); }
   ~Disjunction() override;
 
+  void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool fact) override;
 
@@ -129,6 +133,7 @@ class Aggregate : public Object {
   Aggregate(bool negated, int type) : Object(negated), type(type) {}
   ~Aggregate() override;
 
+  void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool fact) override;
 
@@ -155,6 +160,7 @@ class Rule : public Object {
   Rule(Object* head, Conjunction* body) : head(head), body(body) {}
   ~Rule() override;
 
+  void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   // The head as possible atoms, whatever fact says.
   void addDomain(bool fact) override;
@@ -168,6 +174,7 @@ class Fact : public Object {
   explicit Fact(Object* head) : head(head) {}
   ~Fact() override;
 
+  void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool fact) override;
 
@@ -179,6 +186,7 @@ class Integrity : public Object {
   explicit Integrity(Conjunction* body) : body(body) {}
   ~Integrity() override;
 
+  void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool) override {}
 
@@ -190,6 +198,7 @@ class Compute : public Object {
   Compute(ObjectVector& literals, int models) : models(models) { this->literals.swap(literals); }
   ~Compute() override;
 
+  void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool) override {}
 
@@ -207,6 +216,7 @@ class Optimize : public Object {
   }
   ~Optimize() override;
 
+  void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool) override {}
 
@@ -220,8 +230,10 @@ class DeltaObject : public Object {
  public:
   DeltaObject() = default;
 
-  // Writes "delta(" and then asks output for getIncUid, which throws with
-  // every writer of this system.
+  // Both forms ask output for getIncUid, which throws with every writer of
+  // this system; the plain form writes "delta(" first, the ASPils form
+  // nothing.
+  void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool) override {}
 };

@@ -36,7 +36,7 @@ const Plenk::SolverStrategies& strategies(const OptionRun& r) { return r.app->so
 
 template <class H>
 const H* heuristicAs(const OptionRun& r) {
-  return dynamic_cast<const H*>(strategies(r).heuristic);
+  return dynamic_cast<const H*>(strategies(r).heuristic());
 }
 
 // The heuristic wrapped by the installed Lookahead, or null when none is.

@@ -178,11 +178,12 @@ RunOutcome runInApplicationOrder(const TProgram& p, const std::vector<std::strin
   std::unique_ptr<Plenk::NerifSolver> ext(
       new Plenk::NerifSolver(app.cspLazyLearn, app.cspUseCdg, app.weakAnswerSets, app.cspNumAs, false));
   std::unique_ptr<Plenk::ProgramBuilder> builder(new Plenk::ProgramBuilder());
-  Plenk::DefaultUnfoundedCheck* check = nullptr;
+  std::unique_ptr<Plenk::DefaultUnfoundedCheck> check;
   if (!app.suppModels) {
-    check = new Plenk::DefaultUnfoundedCheck(static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops));
+    check = std::make_unique<Plenk::DefaultUnfoundedCheck>(
+        static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops));
   }
-  builder->startProgram(check, app.eqIterations);
+  builder->startProgram(std::move(check), app.eqIterations);
   BridgeFeed(p, *builder, *ext, app.transExt).feed();
 
   ext->setSolver(s);

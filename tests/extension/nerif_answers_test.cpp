@@ -193,7 +193,7 @@ class CaseProgram {
     }
     for (int i = 0; i < c.plain; ++i) p.atom("p" + std::to_string(i));
     if (c.extra) p.extraAtom();
-    if (randomDecisions) p.solver.strategies().setHeuristic(new Plenk::SelectRandom);
+    if (randomDecisions) p.solver.strategies().setHeuristic(std::make_unique<Plenk::SelectRandom>());
     p.build();
     for (const std::vector<int>& cl : c.clauses) {
       std::vector<Plenk::Literal> lits;

@@ -272,11 +272,11 @@ TEST(DimacsReaderPreprocessor, LargeFormulasBypassIt) {
     bool destroyed = false;
     Solver s;
     auto* pre = new RecordingPreprocessor(&destroyed);
-    s.strategies().setSatPrePro(pre);
+    s.strategies().setSatPrePro(std::unique_ptr<SatPreprocessor>(pre));
     Outcome r = readText(s, "p cnf 3 " + std::to_string(clauses) + "\n1 2 0\n-2 3 0\n");
     ASSERT_FALSE(r.error);
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(s.strategies().satPrePro, pre);
+    EXPECT_EQ(s.strategies().satPrePro(), pre);
     EXPECT_FALSE(destroyed);
     bool bypassed = clauses > DimacsReader::maxPreprocessedClauses;
     EXPECT_EQ(pre->clauses.size(), bypassed ? 0u : 2u) << clauses;
@@ -290,10 +290,10 @@ TEST(DimacsReaderPreprocessor, PutBackWhenReadingRaises) {
     bool destroyed = false;
     Solver s;
     auto* pre = new RecordingPreprocessor(&destroyed);
-    s.strategies().setSatPrePro(pre);
+    s.strategies().setSatPrePro(std::unique_ptr<SatPreprocessor>(pre));
     Outcome r = readText(s, "p cnf 3 4000001\n" + tail);
     EXPECT_TRUE(r.error) << tail;
-    EXPECT_EQ(s.strategies().satPrePro, pre) << tail;
+    EXPECT_EQ(s.strategies().satPrePro(), pre) << tail;
     EXPECT_FALSE(destroyed);
   }
 }

@@ -77,23 +77,20 @@ class GroundProgram {
     }
   }
 
-  // Ends the program; the check is owned by the solver from here on when
-  // it is installed, deleted otherwise. false: inconsistent.
+  // Ends the program; the check (taken over, may be null) is owned by the
+  // solver from here on when it is installed, deleted otherwise. false:
+  // inconsistent.
   bool end(Plenk::DefaultUnfoundedCheck* check) {
+    std::unique_ptr<Plenk::DefaultUnfoundedCheck> owned(check);
     assignVariables();
     computeSccs();
     s.startAddConstraints();
-    if (!addCompletion()) {
-      delete check;
-      return false;
-    }
-    if (sccCount == 0) {
-      delete check;
-    } else if (check != nullptr) {
+    if (!addCompletion()) return false;
+    if (sccCount != 0 && check != nullptr) {
       if (check->loopMode() == Plenk::DefaultUnfoundedCheck::noLookback) {
         s.strategies().noLookback = 1;
       }
-      s.strategies().setPostProp(check);
+      s.strategies().setPostProp(std::move(owned));
       if (!check->init(s, pb.atoms, pb.bodies, 0)) return false;
     }
     return s.endAddConstraints(false);

@@ -341,24 +341,29 @@ TEST(BuilderUnfoundedCheck, OwnedUntilHandedOver) {
   {
     ProgramBuilder pb;
     auto* first = new CountedCheck(deleted);
-    pb.startProgram(first, 0);
+    pb.startProgram(std::unique_ptr<DefaultUnfoundedCheck>(first), 0);
     EXPECT_EQ(pb.unfoundedCheck(), first);
     EXPECT_TRUE(pb.ownsUnfoundedCheck());
-    pb.startProgram(first, 0);  // the same check again stays alive
+    pb.startProgram(pb.releaseUnfoundedCheck(), 0);  // the same check again stays alive
     EXPECT_EQ(deleted, 0);
-    pb.startProgram(new CountedCheck(deleted), 0);  // the owned one goes
+    EXPECT_EQ(pb.unfoundedCheck(), first);
+    EXPECT_TRUE(pb.ownsUnfoundedCheck());
+    pb.startProgram(std::make_unique<CountedCheck>(deleted), 0);  // the owned one goes
     EXPECT_EQ(deleted, 1);
 
     auto* handed = static_cast<CountedCheck*>(pb.unfoundedCheck());
-    pb.releaseUnfoundedCheck();
+    std::unique_ptr<DefaultUnfoundedCheck> taken = pb.releaseUnfoundedCheck();
+    EXPECT_EQ(taken.get(), handed);
     EXPECT_EQ(pb.unfoundedCheck(), handed);
+    EXPECT_FALSE(pb.ownsUnfoundedCheck());
+    EXPECT_EQ(pb.releaseUnfoundedCheck(), nullptr);  // handed over only once
     pb.startProgram(nullptr, 0);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(pb.unfoundedCheck(), nullptr);
-    delete handed;
+    taken.reset();
     EXPECT_EQ(deleted, 2);
 
-    pb.startProgram(new CountedCheck(deleted), 0);
+    pb.startProgram(std::make_unique<CountedCheck>(deleted), 0);
   }
   EXPECT_EQ(deleted, 3);  // the builder's destructor deleted the last one
 }

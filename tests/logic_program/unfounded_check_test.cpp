@@ -566,7 +566,7 @@ TEST(UnfoundedCheckAnswerSets, RandomNonTightProgramsInEveryLoopMode) {
       for (const SolveSetting& st : settings) {
         randomSeed = seed;
         GroundProgram p(prog, noVarWithoutRules);
-        if (st.randomSigns) p.s.strategies().setHeuristic(new RandomSigns(seed));
+        if (st.randomSigns) p.s.strategies().setHeuristic(std::make_unique<RandomSigns>(seed));
         // Without lookback the check's assignments have no reasons.
         DefaultUnfoundedCheck* check = m == DefaultUnfoundedCheck::noLookback
                                            ? new DefaultUnfoundedCheck(m)

@@ -62,7 +62,7 @@ class RecordingHeuristic : public SelectFirst {
 class ExtensionProtocol : public ::testing::Test {
  protected:
   ExtensionProtocol() : ext(s, log) {
-    s.strategies().setHeuristic(new RecordingHeuristic(log));
+    s.strategies().setHeuristic(std::make_unique<RecordingHeuristic>(log));
     for (int i = 0; i < 6; ++i) s.addVar(ATOM_VAR);
     s.startAddConstraints();
     ext.setSolver(s);

@@ -49,7 +49,9 @@ std::vector<Named> allHeuristics() {
     out.push_back({k + " unit", [kind] { return new Lookahead(kind, nullptr); }});
     for (const Named& h : baseHeuristics()) {
       Factory inner = h.make;
-      out.push_back({k + " " + h.name, [kind, inner] { return new Lookahead(kind, inner()); }});
+      out.push_back({k + " " + h.name, [kind, inner] {
+        return new Lookahead(kind, std::unique_ptr<DecisionHeuristic>(inner()));
+      }});
     }
   }
   return out;
@@ -112,7 +114,7 @@ TEST(HeuristicSearch, ModelCountsMatchBruteForce) {
     for (const Configuration& setup : configurations) {
       for (size_t i = 0; i != fs.size(); ++i) {
         Solver s;
-        s.strategies().setHeuristic(h.make());
+        s.strategies().setHeuristic(std::unique_ptr<DecisionHeuristic>(h.make()));
         SolveParams p;
         if (setup.configure) setup.configure(s, p);
         zorvane_test::CheckingEnumerator en(fs[i]);
@@ -141,7 +143,7 @@ TEST(HeuristicSearch, VerdictsOnLargerFormulas) {
     }
     for (const Named& h : allHeuristics()) {
       Solver s;
-      s.strategies().setHeuristic(h.make());
+      s.strategies().setHeuristic(std::unique_ptr<DecisionHeuristic>(h.make()));
       SolveParams p;
       zorvane_test::CheckingEnumerator en(f);
       p.enumerator = &en;

@@ -19,7 +19,7 @@ class LookaheadTest : public ::testing::Test {
  protected:
   void make(Lookahead* heuristic, uint32_t n) {
     h = heuristic;
-    s.strategies().setHeuristic(h);
+    s.strategies().setHeuristic(std::unique_ptr<DecisionHeuristic>(h));
     for (uint32_t i = 0; i != n; ++i) s.addVar(ATOM_VAR);
     s.startAddConstraints();
   }
@@ -48,7 +48,7 @@ TEST(LookaheadKind, AutoKindFromTheVariables) {
   for (const Case& c : cases) {
     Solver s;
     Lookahead* h = new Lookahead(0, nullptr);
-    s.strategies().setHeuristic(h);
+    s.strategies().setHeuristic(std::unique_ptr<DecisionHeuristic>(h));
     for (uint32_t i = 0; i != c.bodies; ++i) s.addVar(BODY_VAR);
     for (uint32_t i = 0; i != c.atoms; ++i) s.addVar(ATOM_VAR);
     for (uint32_t i = 0; i != c.both; ++i) {
@@ -60,7 +60,7 @@ TEST(LookaheadKind, AutoKindFromTheVariables) {
 }
 
 TEST_F(LookaheadTest, TopLevelRoundsRunInSimplify) {
-  make(new Lookahead(1, new SelectFirst()), 4);
+  make(new Lookahead(1, std::make_unique<SelectFirst>()), 4);
   fails(posLit(1), 2, 3);
   done();
   EXPECT_TRUE(s.isTrue(negLit(1)));
@@ -93,7 +93,7 @@ class TopLevelContradiction : public Constraint {
 };
 
 TEST_F(LookaheadTest, UnresolvableProbeConflictFailsTheTopLevelRound) {
-  make(new Lookahead(1, new SelectFirst()), 3);
+  make(new Lookahead(1, std::make_unique<SelectFirst>()), 3);
   ASSERT_TRUE(s.addUnary(posLit(2)));
   ASSERT_TRUE(s.addUnary(posLit(3)));
   TopLevelContradiction c(posLit(2), posLit(3));
@@ -104,7 +104,7 @@ TEST_F(LookaheadTest, UnresolvableProbeConflictFailsTheTopLevelRound) {
 }
 
 TEST_F(LookaheadTest, NoProbingAtLevelZeroButBeforeEveryDecisionAbove) {
-  make(new Lookahead(1, new PlenkBerkmin(0, true)), 6);
+  make(new Lookahead(1, std::make_unique<PlenkBerkmin>(0, true)), 6);
   done();
   // Facts the top-level round has not seen: 4 fails, and so does 6 under 5.
   fails(posLit(4), 2, 3);
@@ -141,7 +141,7 @@ TEST_F(LookaheadTest, NoProbingAtLevelZeroButBeforeEveryDecisionAbove) {
 }
 
 TEST_F(LookaheadTest, SavedValueOverridesTheWrappedChoice) {
-  make(new Lookahead(1, new SelectFirst()), 3);
+  make(new Lookahead(1, std::make_unique<SelectFirst>()), 3);
   done();
   s.strategies().saveProgress = true;
   s.state(1).flags |= value_true;

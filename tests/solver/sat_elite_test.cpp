@@ -69,7 +69,7 @@ class SatEliteTest : public ::testing::Test {
     pre = new SatElite::SatElite(s);
     pre->elimPure = false;
     pre->progress = recordProgress;
-    s.strategies().setSatPrePro(pre);
+    s.strategies().setSatPrePro(std::unique_ptr<SatPreprocessor>(pre));
     progressTrace.clear();
   }
   void freeze(int v) { s.state(static_cast<Var>(v)).flags |= VarState::frozenFlag; }
@@ -141,7 +141,7 @@ TEST_F(SatEliteTest, SmallExamples) {
     fresh.startAddConstraints();
     p->elimPure = e.elimPure;
     p->maxOcc = e.maxOcc;
-    fresh.strategies().setSatPrePro(p);
+    fresh.strategies().setSatPrePro(std::unique_ptr<SatPreprocessor>(p));
     if (e.freezeAllButOne) {
       for (Var v = 2; v <= fresh.numVars(); ++v) fresh.state(v).flags |= VarState::frozenFlag;
     }
@@ -180,7 +180,7 @@ TEST_F(SatEliteTest, EmptyAndUnitClauses) {
   for (int i = 0; i != 3; ++i) t.addVar(ATOM_VAR);
   t.startAddConstraints();
   SatElite::SatElite* q = new SatElite::SatElite(t);
-  t.strategies().setSatPrePro(q);
+  t.strategies().setSatPrePro(std::unique_ptr<SatPreprocessor>(q));
   ClauseCreator c(t);
   ASSERT_TRUE(c.start().add(negLit(2)).create());
   EXPECT_TRUE(t.isTrue(negLit(2)));
@@ -284,9 +284,9 @@ TEST_F(SatEliteTest, FailedHandBackIsAConflict) {
   pre->progress = forceFactsAfterElimination;
   add({1, 2});
   // Run as endAddConstraints runs it, to see its own answer.
-  SatPreprocessor* taken = s.strategies().releaseSatPrePro();
+  std::unique_ptr<SatPreprocessor> taken = s.strategies().releaseSatPrePro();
   EXPECT_FALSE(taken->preprocess());
-  s.strategies().setSatPrePro(taken);
+  s.strategies().setSatPrePro(std::move(taken));
   EXPECT_TRUE(s.hasConflict());
   EXPECT_EQ(progressTrace.back(), std::make_pair(0, 3));
 }
@@ -298,12 +298,12 @@ TEST_F(SatEliteTest, ClausesAfterPreprocessingGoToTheSolver) {
   add({1, 2, 3});
   add({-3, 4});
   ASSERT_TRUE(s.endAddConstraints(false));
-  ASSERT_EQ(s.strategies().satPrePro, pre);
+  ASSERT_EQ(s.strategies().satPrePro(), pre);
   const uint32_t binaries = s.numBinary();
   // As top-level simplification does with a short loop formula.
   ASSERT_TRUE(add({-1, 2}));
   EXPECT_EQ(s.numBinary(), binaries + 1);
-  EXPECT_EQ(s.strategies().satPrePro, pre);
+  EXPECT_EQ(s.strategies().satPrePro(), pre);
   ASSERT_TRUE(add({1}));
   EXPECT_TRUE(s.isTrue(posLit(1)));
   ASSERT_TRUE(s.propagate());
@@ -412,7 +412,7 @@ Count countModels(const Cnf& f, const Setting* setting) {
     p->maxIters = setting->maxIters;
     p->maxOcc = setting->maxOcc;
     p->maxSeconds = setting->maxSeconds;
-    s.strategies().setSatPrePro(p);
+    s.strategies().setSatPrePro(std::unique_ptr<SatPreprocessor>(p));
     for (int v = 1; setting->frozenEvery != 0 && v <= f.numVars; v += setting->frozenEvery) {
       s.state(static_cast<Var>(v)).flags |= VarState::frozenFlag;
     }

@@ -295,7 +295,7 @@ using zorvane_test::SelectPositive;
 
 const Variant countVariants[] = {
     {"default", nullptr},
-    {"positive decisions", [](Solver& s, SolveParams&) { s.strategies().setHeuristic(new SelectPositive); }},
+    {"positive decisions", [](Solver& s, SolveParams&) { s.strategies().setHeuristic(std::make_unique<SelectPositive>()); }},
     {"recursive strengthening", [](Solver& s, SolveParams&) { s.strategies().strengthenMode = 2; }},
     {"no lookback", [](Solver& s, SolveParams&) { s.strategies().noLookback = 1; }},
     {"random, restarts, shuffle", [](Solver&, SolveParams& p) {

@@ -1,6 +1,5 @@
 #include "grounder/language/terms/func_symbol_term.h"
 
-#include <cassert>
 #include <memory>
 #include <ostream>
 
@@ -16,7 +15,6 @@ FuncSymbolTerm::FuncSymbolTerm(Grounder*, int name, TermVector* args) : name_(na
   std::unique_ptr<TermVector> list(args);
   args_.swap(*list);
   values_.resize(args_.size());
-  assert(!args_.empty());
 }
 
 FuncSymbolTerm::FuncSymbolTerm(const FuncSymbolTerm& other)

@@ -22,7 +22,8 @@ namespace NS_MALTOR {
 
 class FuncSymbolTerm : public Term {
  public:
-  // Takes the argument list and its terms over; at least one argument.
+  // Takes the argument list and its terms over; the grammar gives at least
+  // one argument.
   FuncSymbolTerm(Grounder* grounder, int name, TermVector* args);
   FuncSymbolTerm(const FuncSymbolTerm& other);
   FuncSymbolTerm& operator=(const FuncSymbolTerm&) = delete;

@@ -366,7 +366,7 @@ inline Spec randomSpec(uint32_t seed) {
 
 // A builder started with the unfounded-set check, as the application does.
 inline void startBuilder(Plenk::ProgramBuilder& b) {
-  b.startProgram(new Plenk::DefaultUnfoundedCheck(Plenk::DefaultUnfoundedCheck::LoopMode(0)), 0);
+  b.startProgram(std::make_unique<Plenk::DefaultUnfoundedCheck>(Plenk::DefaultUnfoundedCheck::LoopMode(0)), 0);
 }
 
 // Ends b's program and enumerates every answer set as the set of names of

@@ -28,6 +28,10 @@ class BuiltinLiteralsTest : public LanguageTest {
   FuncSymbolTerm* func(const std::string& name, std::initializer_list<Term*> args) {
     return new FuncSymbolTerm(&grounder, str(name), new TermVector(args));
   }
+  Value valueOf(Term* term) {
+    std::unique_ptr<Term> owned(term);
+    return owned->getValue(&grounder);
+  }
   VarSet bound(std::initializer_list<const char*> names) {
     VarSet set;
     for (const char* n : names) set.insert(uid(n));
@@ -75,7 +79,7 @@ TEST_F(BuiltinLiteralsTest, AssignmentBindsOnceOrTests) {
 
 TEST_F(BuiltinLiteralsTest, RelationsCompareByCode) {
   bind("A", symValue("a"));
-  bind("F", func("f", {num(1)})->getValue(&grounder));
+  bind("F", valueOf(func("f", {num(1)})));
   const char* differentTypes = "error: comparing different types";
   struct Case {
     int code;
@@ -154,7 +158,7 @@ TEST_F(BuiltinLiteralsTest, RangeEnumeratesBothEndsIncluded) {
 }
 
 TEST_F(BuiltinLiteralsTest, RangeWithItsVariableBoundIsATest) {
-  bind("F", func("f", {num(2)})->getValue(&grounder));
+  bind("F", valueOf(func("f", {num(2)})));
   struct Case {
     Value value;
     bool holds;

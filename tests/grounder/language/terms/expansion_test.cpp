@@ -70,12 +70,22 @@ class BodyExpander : public Expandable {
   ~BodyExpander() override {
     for (auto& entry : literals) delete entry.first;
   }
-  void appendLiteral(Literal* literal, int kind) override { literals.emplace_back(literal, kind); }
+  // The literal being preprocessed is read at every append: its slot must
+  // hold a live term then.
+  void appendLiteral(Literal* literal, int kind) override {
+    std::ostringstream owner;
+    literals[current].first->print(grounder, owner);
+    ownersAtAppend.push_back(owner.str());
+    literals.emplace_back(literal, kind);
+  }
   // Preprocesses first and everything it and its successors append; the
   // literals in order, each with its kind (-1 for first).
   std::vector<std::string> run(Grounder* g, Literal* first) {
+    grounder = g;
     literals.emplace_back(first, -1);
-    for (size_t i = 0; i < literals.size(); ++i) literals[i].first->preprocess(g, this);
+    for (current = 0; current < literals.size(); ++current) {
+      literals[current].first->preprocess(g, this);
+    }
     std::vector<std::string> out;
     for (auto& entry : literals) {
       std::ostringstream text;
@@ -86,6 +96,9 @@ class BodyExpander : public Expandable {
     return out;
   }
   std::vector<std::pair<Literal*, int>> literals;
+  std::vector<std::string> ownersAtAppend;
+  Grounder* grounder = nullptr;
+  size_t current = 0;
 };
 
 class ExpansionTest : public LanguageTest {
@@ -102,6 +115,16 @@ class ExpansionTest : public LanguageTest {
   }
   using Lines = std::vector<std::string>;
 };
+
+TEST_F(ExpansionTest, PoolOwnerHoldsALiveAlternativeWhileExpanding) {
+  BodyExpander body;
+  EXPECT_EQ(body.run(&grounder, new HolderLiteral({pool(pool(sym("a"), sym("b")), sym("c")),
+                                                   pool(sym("d"), sym("e"))})),
+            (Lines{"h(a, d)", "h(c, d) [0]", "h(b, d) [0]", "h(a, e) [0]", "h(c, e) [0]",
+                   "h(b, e) [0]"}));
+  EXPECT_EQ(body.ownersAtAppend,
+            (Lines{"h((a; b), (d; e))", "h(a, (d; e))", "h(a, d)", "h(c, d)", "h(b, d)"}));
+}
 
 TEST_F(ExpansionTest, PoolsExpandLastAlternativeFirst) {
   // a;b;c is ((a;b);c): the owner keeps a, c is cloned before b.

@@ -5,6 +5,8 @@
 #include "grounder/language/terms/cterm.h"
 #include "grounder/language/terms/func_symbol_term.h"
 #include "grounder/language/terms/function_term.h"
+#include "grounder/language/terms/multiple_args_term.h"
+#include "grounder/language/terms/range_term.h"
 
 namespace language_test {
 namespace {
@@ -110,6 +112,11 @@ TEST_F(FunctionTermTest, PrintedForms) {
       {func("f", {var("X"), num(3)}), "f(X,3)", "f(,3)"},
       {unary(F::ABS, func("f", {num(2)})), "abs(f(2))", "abs(f(2))"},
       {func("g", {func("f", {num(1), sym("a")})}), "g(f(1,a))", "g(f(1,a))"},
+      {new MultipleArgsTerm(sym("a"), sym("b")), "(a; b)", ""},
+      {new MultipleArgsTerm(new MultipleArgsTerm(sym("a"), sym("b")), sym("c")), "((a; b); c)",
+       ""},
+      {new RangeTerm(num(1), num(3)), "1..3", ""},
+      {new RangeTerm(num(1), binary(F::PLUS, var("N"), num(1))), "1..(N + 1)", ""},
   };
   for (const Case& c : cases) {
     std::unique_ptr<Term> t(c.term);

@@ -102,8 +102,9 @@ Found solveProgram(const Program& p, const Config& c, int optimize) {
   Solver s;
   if (c.loopMode == DefaultUnfoundedCheck::noLookback) s.strategies().noLookback = 1;
   ProgramBuilder b;
-  b.startProgram(new DefaultUnfoundedCheck(static_cast<DefaultUnfoundedCheck::LoopMode>(c.loopMode)),
-                 c.eq);
+  b.startProgram(
+      std::make_unique<DefaultUnfoundedCheck>(static_cast<DefaultUnfoundedCheck::LoopMode>(c.loopMode)),
+      c.eq);
   for (uint32_t a = 1; a <= p.numAtoms; ++a) b.setAtomName(a, ("a" + std::to_string(a)).c_str());
   for (const Rule& r : p.rules) {
     BuilderRule br = fixtures::toBuilderRule(r);
@@ -122,9 +123,9 @@ Found solveProgram(const Program& p, const Config& c, int optimize) {
   bool ok = b.endProgram(s, false, false);
   std::unique_ptr<MinimizeEnumerator> minEnum;
   if (ok && b.hasMinimize()) {
-    MinimizeConstraint* mc = b.createMinimize(s);
+    ConstraintPtr<MinimizeConstraint> mc = b.createMinimize(s);
     mc->allOptimal = optimize == 1;
-    minEnum.reset(new MinimizeEnumerator(mc));
+    minEnum.reset(new MinimizeEnumerator(std::move(mc)));
   }
   ok = ok && s.endAddConstraints(false);
   if (!ok) return f;

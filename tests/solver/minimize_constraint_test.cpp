@@ -321,7 +321,7 @@ TEST_F(MinimizeTest, OptimizationLineFollowsTheModel) {
   makeVars(3);
   addLevel({{a, 5}});
   addLevel({{b, 3}});
-  MinimizeEnumerator en(new MinimizeConstraint());
+  MinimizeEnumerator en(ConstraintPtr<MinimizeConstraint>(new MinimizeConstraint()));
   WeightLitVec one;
   one.push_back(WeightLiteral{c, 1});
   en.constraint()->addLevel(s, one);
@@ -360,13 +360,13 @@ using zorvane_test::SelectPositive;
 
 const Variant variants[] = {
     {"default", nullptr},
-    {"positive decisions", [](Solver& s, SolveParams&) { s.strategies().setHeuristic(new SelectPositive); }},
+    {"positive decisions", [](Solver& s, SolveParams&) { s.strategies().setHeuristic(std::make_unique<SelectPositive>()); }},
     {"positive decisions, no lookback", [](Solver& s, SolveParams&) {
-       s.strategies().setHeuristic(new SelectPositive);
+       s.strategies().setHeuristic(std::make_unique<SelectPositive>());
        s.strategies().noLookback = 1;
      }},
     {"positive decisions, recursive strengthening, saved phases", [](Solver& s, SolveParams& p) {
-       s.strategies().setHeuristic(new SelectPositive);
+       s.strategies().setHeuristic(std::make_unique<SelectPositive>());
        s.strategies().strengthenMode = 2;
        s.strategies().saveProgress = true;
        p.localRestarts = true;
@@ -430,7 +430,7 @@ OptRun optimize(const Problem& p, Mode mode, const Variant& v,
   if (v.configure) v.configure(s, params);
   RecordingPrinter printer(p);
   if (!zorvane_test::loadProblem(s, p)) return r;
-  MinimizeEnumerator en(makeMinimize(s, p));
+  MinimizeEnumerator en(ConstraintPtr<MinimizeConstraint>(makeMinimize(s, p)));
   MinimizeConstraint& mc = *en.constraint();
   mc.allOptimal = mode == Mode::AllOptimal;
   mc.restartOnModel = mode == Mode::Restart;

@@ -1,5 +1,8 @@
-// Opening the input of the readers that take one stream.
+// Opening the input of the readers that take one stream, and the lifetime
+// of the extension the application owns.
 #include <gtest/gtest.h>
+
+#include "tests/support/stub_extension.h"
 
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "logic_program/read_error.h"
 
 namespace {
 
@@ -72,6 +76,53 @@ TEST(GetInput, UnreadableFirstFile) {
   Application dir;
   dir.files = {"/"};
   EXPECT_EQ(errorOf(dir), "Can not read from '/'");
+}
+
+class CountedExtension : public zorvane_test::StubExtension {
+ public:
+  explicit CountedExtension(int& deleted) : deleted_(deleted) {}
+  ~CountedExtension() override { ++deleted_; }
+
+ private:
+  int& deleted_;
+};
+
+// A solve run deletes the extension after its result output; a run ended
+// by an error leaves it to the application, which deletes it with itself.
+TEST(ApplicationExtension, DeletedAfterTheRunOrWithTheApplication) {
+  struct Case {
+    const char* program;
+    bool raises;
+  };
+  const Case cases[] = {
+      {"1 1 0 0\n0\n1 a\n0\nB+\n0\nB-\n0\n1\n", false},
+      {"1 1 0 0\n0\n1 a\n0\nB+\n0\nB-\n0\nx\n", true},
+  };
+  const std::string path = tempPath("extension.lp");
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.program;
+    // Simple preprocessing: the equivalence passes sort with the nothrow
+    // allocation, which this program's replacement of operator new (the
+    // allocation failure test) does not pair with its delete.
+    std::string words[] = {"zorvane", "--plenk", "--quiet", "--eq=0", path};
+    char* argv[] = {&words[0][0], &words[1][0], &words[2][0], &words[3][0], &words[4][0], nullptr};
+    int deleted = 0;
+    {
+      Application app;
+      app.cspSolver.reset(new CountedExtension(deleted));
+      bool raised = false;
+      try {
+        app.run(5, argv);
+      } catch (const Plenk::ReadError&) {
+        raised = true;
+      }
+      EXPECT_EQ(raised, c.raises);
+      EXPECT_EQ(deleted, c.raises ? 0 : 1);
+      EXPECT_EQ(app.solver.cspSolver(), nullptr);
+    }
+    EXPECT_EQ(deleted, 1) << c.program;
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+// The program builder's index of bodies by the hash of their literal set.
+//
+// A multimap from body hash to body id with the operations the builder and
+// the preprocessor use: the ids filed under one hash are met in the order
+// they were inserted, and the same id may be filed more than once. Finding a hash is one probe sequence in an open-addressing
+// table of distinct hashes (linear probing, Fibonacci mixing of the key,
+// at most half full); each table slot heads a singly linked list of
+// entries in insertion order, kept in one pool with a free list, so that
+// inserting and erasing allocate nothing once the pool has grown. A hash
+// whose list becomes empty keeps its slot until the index is cleared.
+#ifndef ZORVANE_LOGIC_PROGRAM_BODY_INDEX_H
+#define ZORVANE_LOGIC_PROGRAM_BODY_INDEX_H
+
+#include <cassert>
+#include <cstdint>
+#include <utility>
+
+#include "solver/pod_vector.h"
+
+namespace Plenk {
+
+class BodyIndex {
+  static constexpr uint32_t none = UINT32_MAX;
+
+  struct Slot {
+    uint32_t hash;
+    uint32_t head;  // entry index, none for an empty list
+    uint32_t tail;
+    uint32_t used;  // 0: free slot
+  };
+
+ public:
+  // One filing: `first` the hash, `second` the body id (the names of a
+  // multimap's value pair, which the callers use).
+  struct Entry {
+    uint32_t first;
+    uint32_t second;
+    uint32_t next;  // entry index, none at the end of a list
+  };
+
+  // Walks the entries of one hash, in insertion order.
+  class Iterator {
+   public:
+    const Entry& operator*() const { return index_->entries_[entry_]; }
+    const Entry* operator->() const { return &index_->entries_[entry_]; }
+    Iterator& operator++() {
+      entry_ = index_->entries_[entry_].next;
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return entry_ == o.entry_; }
+    bool operator!=(const Iterator& o) const { return entry_ != o.entry_; }
+
+   private:
+    friend class BodyIndex;
+    Iterator(const BodyIndex* index, uint32_t entry) : index_(index), entry_(entry) {}
+    const BodyIndex* index_;
+    uint32_t entry_;
+  };
+
+  // The entries filed under hash, in insertion order.
+  std::pair<Iterator, Iterator> equal_range(uint32_t hash) const {
+    const uint32_t s = findSlot(hash);
+    return {Iterator(this, s != none ? slots_[s].head : none), Iterator(this, none)};
+  }
+
+  // Files body under hash, behind the entries already filed there.
+  void emplace(uint32_t hash, uint32_t body) {
+    if (2 * (usedSlots_ + 1) > slots_.size()) grow();
+    Slot& slot = slots_[slotFor(hash)];
+    uint32_t e;
+    if (freeEntry_ != none) {
+      e = freeEntry_;
+      freeEntry_ = entries_[e].next;
+      entries_[e] = Entry{hash, body, none};
+    } else {
+      e = entries_.size();
+      entries_.push_back(Entry{hash, body, none});
+    }
+    if (slot.head == none) {
+      slot.head = e;
+    } else {
+      entries_[slot.tail].next = e;
+    }
+    slot.tail = e;
+    ++size_;
+  }
+
+  // Removes the entry it points at; iterators to other entries stay valid.
+  void erase(Iterator it) {
+    const uint32_t e = it.entry_;
+    assert(e < entries_.size());
+    Slot& slot = slots_[findSlot(entries_[e].first)];
+    uint32_t prev = none;
+    for (uint32_t x = slot.head; x != e; x = entries_[x].next) {
+      assert(x != none && "the entry is filed under its hash");
+      prev = x;
+    }
+    const uint32_t next = entries_[e].next;
+    if (prev == none) {
+      slot.head = next;
+    } else {
+      entries_[prev].next = next;
+    }
+    if (slot.tail == e) slot.tail = prev;
+    entries_[e].next = freeEntry_;
+    freeEntry_ = e;
+    --size_;
+  }
+
+  uint32_t count(uint32_t hash) const {
+    uint32_t n = 0;
+    for (auto r = equal_range(hash); r.first != r.second; ++r.first) ++n;
+    return n;
+  }
+  uint32_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    slots_.clear();
+    entries_.clear();
+    bits_ = 0;
+    usedSlots_ = 0;
+    size_ = 0;
+    freeEntry_ = none;
+  }
+
+ private:
+  uint32_t home(uint32_t hash) const {
+    // Fibonacci hashing: the high bits of the product pick the slot.
+    return static_cast<uint32_t>((uint64_t{hash} * 0x9e3779b97f4a7c15ull) >> (64 - bits_));
+  }
+  // The slot of hash, none when the hash was never filed.
+  uint32_t findSlot(uint32_t hash) const {
+    if (slots_.empty()) return none;
+    const uint32_t mask = slots_.size() - 1;
+    for (uint32_t s = home(hash);; s = (s + 1) & mask) {
+      if (!slots_[s].used) return none;
+      if (slots_[s].hash == hash) return s;
+    }
+  }
+  // The slot of hash, taken when the hash is new; a free slot must exist.
+  uint32_t slotFor(uint32_t hash) {
+    const uint32_t mask = slots_.size() - 1;
+    for (uint32_t s = home(hash);; s = (s + 1) & mask) {
+      Slot& slot = slots_[s];
+      if (!slot.used) {
+        slot = Slot{hash, none, none, 1};
+        ++usedSlots_;
+        return s;
+      }
+      if (slot.hash == hash) return s;
+    }
+  }
+  void grow() {
+    PodVector<Slot> old;
+    old.swap(slots_);
+    const uint32_t n = old.empty() ? 16 : 2 * old.size();
+    bits_ = 0;
+    while ((uint64_t{1} << bits_) < n) ++bits_;
+    slots_.resize(n, Slot{0, none, none, 0});
+    usedSlots_ = 0;
+    for (const Slot& o : old) {
+      if (o.used) slots_[slotFor(o.hash)] = o;
+    }
+  }
+
+  PodVector<Slot> slots_;  // size 0 or a power of two, at most half used
+  PodVector<Entry> entries_;
+  uint32_t bits_ = 0;  // log2 of the table size
+  uint32_t usedSlots_ = 0;
+  uint32_t size_ = 0;  // filed entries
+  uint32_t freeEntry_ = none;
+};
+
+}  // namespace Plenk
+
+#endif
