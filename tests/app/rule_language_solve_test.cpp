@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -60,12 +61,12 @@ std::string solveText(const std::string& text, const std::vector<std::string>& o
   std::unique_ptr<Plenk::NerifSolver> ext(new Plenk::NerifSolver(
       app.cspLazyLearn, app.cspUseCdg, app.weakAnswerSets, app.cspNumAs, false));
   std::unique_ptr<Plenk::ProgramBuilder> builder(new Plenk::ProgramBuilder());
-  Plenk::DefaultUnfoundedCheck* check = nullptr;
+  std::unique_ptr<Plenk::DefaultUnfoundedCheck> check;
   if (!app.suppModels) {
-    check = new Plenk::DefaultUnfoundedCheck(
+    check = std::make_unique<Plenk::DefaultUnfoundedCheck>(
         static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops));
   }
-  builder->startProgram(check, app.eqIterations);
+  builder->startProgram(std::move(check), app.eqIterations);
   {
     NS_MALTOR::NS_OUTPUT::PlenkOutput bridge(builder.get(), app.transExt);
     groundInto(text, app.grounderOptions, ext.get(), &bridge);
@@ -78,11 +79,13 @@ std::string solveText(const std::string& text, const std::vector<std::string>& o
   symbols.swap(builder->symbols);
   std::unique_ptr<Plenk::Enumerator> enumerator;
   if (hasMinimize) {
-    Plenk::MinimizeConstraint* mc = ok ? builder->createMinimize(s) : nullptr;
+    Plenk::ConstraintPtr<Plenk::MinimizeConstraint> owned;
+    if (ok) owned = builder->createMinimize(s);
+    Plenk::MinimizeConstraint* mc = owned.get();
     if (mc != nullptr) {
       mc->allOptimal = app.optimizeMode == 1;
       mc->restartOnModel = app.optimizeMode == 2;
-      enumerator.reset(new Plenk::MinimizeEnumerator(mc));
+      enumerator.reset(new Plenk::MinimizeEnumerator(std::move(owned)));
       app.solveParams.enumerator = enumerator.get();
     }
   }
