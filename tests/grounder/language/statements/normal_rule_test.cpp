@@ -173,6 +173,17 @@ TEST_F(NormalRuleTest, PreprocessingExpandsHeadPoolsIntoRulesAndBodyPoolsIntoLit
             "r(Y) :- s(X, Y), X = I_1, I_1 = [1, 2], true.\n");
 }
 
+TEST_F(NormalRuleTest, OneConsistencyConstraintPerClassicallyNegatedPredicate) {
+  read("e(1,2). -q(1,2). -q(X,Y) :- e(X,Y). r :- -q(1,1), not -q(2,2). s :- -q(1).");
+  ::testing::internal::CaptureStderr();  // q/2 and q/1 are never defined
+  grounder.prepare(false);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(statements(),
+            "e(1, 2).\n-q(1, 2).\n-q(X, Y) :- e(X, Y).\nr :- -q(1, 1), not -q(2, 2).\n"
+            "s :- -q(1).\n"
+            " :- q(I_0, I_1), -q(I_0, I_1).\n :- q(I_2), -q(I_2).\n");
+}
+
 TEST_F(NormalRuleTest, IncrementalFlagsAndTheDeltaMarker) {
   GrounderOptions options;
   options.ifixed = 2;

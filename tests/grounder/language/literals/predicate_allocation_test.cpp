@@ -1,0 +1,116 @@
+// Predicate literals decide and convert once per binding of a rule search:
+// once the function symbols of their arguments are interned, their
+// decisions allocate nothing and a conversion allocates only the atom it
+// returns; a search through a binder splitter allocates nothing either.
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "grounder/engine/binder_search.h"
+#include "grounder/engine/domain.h"
+#include "grounder/engine/grounding_order_graph.h"
+#include "grounder/engine/indexed_domain.h"
+#include "grounder/language/literals/binder_splitter.h"
+#include "grounder/language/literals/predicate_literal.h"
+#include "grounder/language/terms/func_symbol_term.h"
+#include "grounder/output/objects.h"
+#include "tests/grounder/language/language_fixture.h"
+
+namespace {
+long allocations = 0;
+}  // namespace
+
+// Kept out of line: inlined, the compiler would pair malloc and free with
+// the new and delete expressions at the call sites and warn of a mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace language_test {
+namespace {
+
+class PredicateAllocationTest : public LanguageTest {
+ protected:
+  PredicateLiteral* atom(const std::string& name, std::initializer_list<Term*> args,
+                         bool neg = false) {
+    auto* literal = new PredicateLiteral(&grounder, str(name), new TermVector(args));
+    literal->setNeg(neg);
+    return literal;
+  }
+  void addTuple(Domain* domain, int x, int y, bool fact) {
+    ValueVector values{intValue(x), intValue(y)};
+    if (fact) domain->addFact(values);
+    domain->addAtom(values);
+  }
+};
+
+TEST_F(PredicateAllocationTest, DecisionsAllocateNothingAndConversionOnlyTheAtom) {
+  TermVector* gArgs = new TermVector{var("X")};
+  std::unique_ptr<PredicateLiteral> positive(
+      atom("q", {new FuncSymbolTerm(&grounder, str("g"), gArgs), var("Y")}));
+  std::unique_ptr<PredicateLiteral> negative(atom("q", {var("X"), var("Y")}, true));
+  Domain* domain = negative->getDomain();
+  for (int x = 0; x < 5; ++x) addTuple(domain, x, x + 1, x % 2 == 0);
+  auto decide = [&](int x, int y) {
+    bind("X", intValue(x));
+    bind("Y", intValue(y));
+    return int(positive->match(&grounder)) + int(positive->isFact(&grounder)) +
+           int(negative->match(&grounder)) + int(negative->isFact(&grounder));
+  };
+  for (int x = 0; x < 5; ++x) decide(x, x + 1);  // interns g(0) .. g(4)
+  long before = allocations;
+  int holds = 0;
+  for (int round = 0; round < 100; ++round) {
+    for (int x = 0; x < 5; ++x) holds += decide(x, x + 1);
+  }
+  EXPECT_EQ(allocations, before);
+  EXPECT_EQ(holds, 100 * 2);  // not q(1,2) and not q(3,4): derived, no facts
+
+  ASSERT_FALSE(negative->isFact(&grounder));
+  before = allocations;
+  std::unique_ptr<NS_OUTPUT::Object> object(negative->convert());
+  EXPECT_EQ(allocations - before, 2);  // the atom and its argument values
+}
+
+TEST_F(PredicateAllocationTest, SearchThroughASplitterAllocatesNothing) {
+  struct Count : Groundable {
+    void grounded(Grounder*) override { ++instances; }
+    int instances = 0;
+  } count;
+  std::unique_ptr<PredicateLiteral> q(atom("q", {var("X"), var("Y")}));
+  for (int x = 0; x < 10; ++x) {
+    for (int y = 0; y < 10; ++y) addTuple(q->getDomain(), x, y, true);
+  }
+  q->getDomain()->setSolved(true);
+  struct Keep : Expandable {
+    std::unique_ptr<Literal> literal;
+    void appendLiteral(Literal* l, int) override { literal.reset(l); }
+  } keep;
+  q->binderSplit(&keep, VarSet{uid("X")});
+  ASSERT_NE(keep.literal, nullptr);
+  std::vector<Literal*> body = {q.get(), keep.literal.get()};
+  GroundingOrderGraph graph;
+  {
+    GroundingOrderGraphBuilder builder(&graph);
+    for (Literal* l : body) builder.addBody(l);
+    builder.build();
+  }
+  graph.sortBody(body);
+  ASSERT_EQ(body[0], keep.literal.get());
+  BinderSearch rule(&grounder, &count, body, &graph, {uid("X")});
+  rule.ground();
+  EXPECT_EQ(count.instances, 10);  // once per X
+  long before = allocations;
+  rule.ground();
+  EXPECT_EQ(allocations, before);
+  EXPECT_EQ(count.instances, 20);
+}
+
+}  // namespace
+}  // namespace language_test
