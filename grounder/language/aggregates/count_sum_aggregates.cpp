@@ -12,21 +12,20 @@ namespace NS_MALTOR {
 namespace {
 
 // A member of a count: the predicate id, complemented for a negated
-// element, and the atom's arguments.
+// element, and the atom's arguments. The key points at the values of an
+// instance the walk keeps: kept instances never move while the range is
+// computed (a removal moves a later instance into the gap), and the
+// instance tables do not grow then.
 struct CountKey {
-  int32_t signedId;
-  ValueVector values;
-};
-struct CountProbe {
   int32_t signedId;
   const ValueVector* values;
 };
 struct CountKeyTraits {
-  static uint32_t hash(const CountProbe& p) {
-    return static_cast<uint32_t>(p.signedId) + valueTupleHash(*p.values);
+  static uint32_t hash(const CountKey& k) {
+    return static_cast<uint32_t>(k.signedId) + valueTupleHash(*k.values);
   }
-  static bool equal(const CountKey& stored, const CountProbe& p) {
-    return stored.signedId == p.signedId && valueTupleEqual(stored.values, *p.values);
+  static bool equal(const CountKey& stored, const CountKey& k) {
+    return stored.signedId == k.signedId && valueTupleEqual(*stored.values, *k.values);
   }
 };
 using CountSet = ChainedHashTable<CountKey, NoValue, CountKeyTraits>;
@@ -81,13 +80,17 @@ void CountAggregate::computeRange(Grounder* grounder, int64_t& minimum, int64_t&
     int32_t id = e->getPredicateId();
     int32_t signedId = e->isNeg() ? ~id : id;
     for (e->start(); e->hasNext(); e->next()) {
-      CountProbe probe{signedId, &e->currentValues()};
-      bool added = seen.insertSearchFirst(CountKeyTraits::hash(probe), probe, [&probe] {
-                           return CountKey{probe.signedId, *probe.values};
-                         }).second;
-      if (!added || !e->currentMatches()) {
+      // A repeated atom counts once, whichever element it comes from. Only
+      // kept instances enter the set: a repeat of an atom that cannot hold
+      // cannot hold either.
+      CountKey key{signedId, &e->currentValues()};
+      uint32_t hash = CountKeyTraits::hash(key);
+      if (seen.find(hash, key) != nullptr || !e->currentMatches()) {
         e->removeCurrent();
-      } else if (e->currentIsFact()) {
+        continue;
+      }
+      seen.insertAbsent(hash, key);
+      if (e->currentIsFact()) {
         ++fixed;
         ++rangeMax_;
       } else {
