@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -65,7 +66,7 @@ std::string lparseText(const std::string& text) {
 // Every answer set, by the solver after the bridge has filled a builder.
 AnswerSets solve(const std::string& text) {
   Plenk::ProgramBuilder b;
-  b.startProgram(new Plenk::DefaultUnfoundedCheck(Plenk::DefaultUnfoundedCheck::LoopMode(0)), 0);
+  b.startProgram(std::make_unique<Plenk::DefaultUnfoundedCheck>(Plenk::DefaultUnfoundedCheck::LoopMode(0)), 0);
   {
     NS_MALTOR::NS_OUTPUT::PlenkOutput bridge(&b, 0);
     groundInto(text, bridge);
