@@ -319,9 +319,14 @@ void TAtomPredicateLiteral::createNode(SafetyGraph* graph, bool head, bool delay
   graph->addNode(std::move(vars), VarSet());
 }
 
+// Every t-atom, "#=" included, comes after the other literals. A "#="
+// t-atom over a complete Domain could bind its variables, but only from the
+// derived seeds: were it ordered before another literal binding the same
+// variables, its instances without exactly one f-term side (X #= 3 with X
+// from d(X)), which hold without being in the Domain, would be lost. Last,
+// it binds only the variables nothing else binds.
 double TAtomPredicateLiteral::heuristicValue() const {
-  if (relation_ == EQUAL) return PredicateLiteral::heuristicValue();
-  if (debug()) {
+  if (debug() && relation_ != EQUAL) {
     std::cerr << "Not #=. Heuristic value for grounding is the highest, because it cannot be used "
                  "for grounding just like 'not l'\n";
   }

@@ -9,9 +9,10 @@
 // "#=" t-atoms with exactly one f-term side (seeds and their uses, such as
 // f(3) #= 5) consult their Domain: the head t-atoms of the program derive
 // them, so a body seed holds only where a head gave the f-term that value.
-// Every other t-atom matches every binding, is never a fact, binds no
-// variable in the safety check and is bound after the other literals (its
-// largest heuristic value); its truth is left to the extension entirely.
+// Every other t-atom matches every binding, is never a fact and binds no
+// variable in the safety check; its truth is left to the extension
+// entirely. All t-atoms are bound after the other literals (the largest
+// heuristic value), so a "#=" t-atom binds only what nothing else binds.
 //
 // Each ground instance converts into an NS_OUTPUT::CSPAtom, an atom of the
 // relation predicate that carries the t-atom as a CSPConstraint tree: a
@@ -80,7 +81,7 @@ class TAtomPredicateLiteral : public PredicateLiteral {
   // "#=": the predicate literal's; the others need all their variables and
   // provide none.
   void createNode(SafetyGraph* graph, bool head, bool delayed) override;
-  // "#=": the predicate literal's; the others the largest finite double.
+  // The largest finite double, for "#=" too (see the source).
   double heuristicValue() const override;
 
   bool isFact(const ValueVector& values) const override;

@@ -301,7 +301,7 @@ TEST_F(TAtomTest, SideWithoutAnyValueEndsTheProcess) {
 
 TEST_F(TAtomTest, OnlyEqualityBindsVariables) {
   // "#=" is a predicate literal of a complete Domain: it binds; the other
-  // relations need everything, bind nothing and come last.
+  // relations need everything and bind nothing.
   uid("X");
   uid("Y");
   std::unique_ptr<T> eq(tatom(T::EQUAL, var("X"), var("Y")));
@@ -319,8 +319,9 @@ TEST_F(TAtomTest, OnlyEqualityBindsVariables) {
     graph.getUnboundVars(unbound);
     EXPECT_EQ(unbound, (VarVector{uid("X"), uid("Y")}));
   }
+  // Both come last; "#=" binds only what no other literal binds.
   EXPECT_EQ(lt->heuristicValue(), std::numeric_limits<double>::max());
-  EXPECT_EQ(eq->heuristicValue(), 0.0);  // empty complete Domain
+  EXPECT_EQ(eq->heuristicValue(), std::numeric_limits<double>::max());
   VarSet none;
   std::unique_ptr<IndexedDomain> eqIndex(eq->createIndexedDomain(&grounder, none));
   std::unique_ptr<IndexedDomain> ltIndex(lt->createIndexedDomain(&grounder, none));

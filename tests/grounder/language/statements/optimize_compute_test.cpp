@@ -151,6 +151,17 @@ TEST(TAtomText, SeedsFromHeadsAndComparisonsInBodies) {
             "a :- not b.\nb :- not a.\n#=(f,1) :- a.\np :- #=(f,1).\nr.\n");
 }
 
+TEST(TAtomText, EqualityBindsOnlyWhatNothingElseBinds) {
+  // d binds X first, so X #= 3 is a test that always holds (no f-term); as
+  // the only binder of Y, f(Y) #= 5 takes Y from the derived seeds.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ground("d(3). d(4). p(X) :- d(X), X #= 3."),
+            "d(3).\nd(4).\np(3) :- #=(3,3).\np(4) :- #=(4,3).\n");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ground("#nherb f/1. a :- not b. b :- not a. f(1) #= 5 :- a. f(2) #= 6. q(Y) :- f(Y) #= 5."),
+            "a :- not b.\nb :- not a.\n#=(f(2),6).\n#=(f(1),5) :- a.\nq(1) :- #=(f(1),5).\n");
+}
+
 TEST(TAtomText, HeadWithoutExactlyOneFTermStopsGrounding) {
   EXPECT_EQ(errorOf([] { ground("#nherb f/1. a #= 3."); }),
             "error: t-atoms in the head of rules must contain at least one non-Herbrand term");
