@@ -17,8 +17,8 @@ namespace {
 
 // Grounds the text with an extension in place, as rule-language grounding
 // always has one.
-std::string ground(const std::string& text) {
-  Grounder grounder{GrounderOptions()};
+std::string ground(const std::string& text, const GrounderOptions& options = GrounderOptions()) {
+  Grounder grounder{options};
   Plenk::NerifSolver csp(false, false, false, 1, false);
   grounder.setCSPSolver(&csp);
   installRuleLanguage(&grounder);
@@ -160,6 +160,24 @@ TEST(TAtomText, EqualityBindsOnlyWhatNothingElseBinds) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(ground("#nherb f/1. a :- not b. b :- not a. f(1) #= 5 :- a. f(2) #= 6. q(Y) :- f(Y) #= 5."),
             "a :- not b.\nb :- not a.\n#=(f(2),6).\n#=(f(1),5) :- a.\nq(1) :- #=(f(1),5).\n");
+}
+
+TEST(TAtomText, DebugOptionTracesWithoutChangingTheGrounding) {
+  const char* program = "#nherb f/1. d(1). f(X) #= 2 :- d(X). p(X) :- d(X), f(X) #= 2, f(X) #> 1.";
+  testing::internal::CaptureStderr();
+  const std::string plain = ground(program);
+  testing::internal::GetCapturedStderr();
+  GrounderOptions debug;
+  debug.debug = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ground(program, debug), plain);
+  const std::string trace = testing::internal::GetCapturedStderr();
+  for (const char* line : {"TAtomPredicateLiteral::TAtomPredicateLiteral(#=) ",
+                           "TAtomPredicateLiteral::createNode3() ", "tatompred's convert()\n",
+                           "arg is FuncSymbol: f(1)\narg's functor uid=", "nTerms=1\n",
+                           "convert() using values:\n  val(0)=f(1)\n  val(1)=2\n"}) {
+    EXPECT_NE(trace.find(line), std::string::npos) << line;
+  }
 }
 
 TEST(TAtomText, HeadWithoutExactlyOneFTermStopsGrounding) {
