@@ -11,7 +11,8 @@
 // (option_table.cpp), keyword parsers, checks and their application to the
 // solver (option_checks.cpp), phase timers and statistics (statistics.cpp),
 // input opening (application.cpp); the interrupt report is interrupt.h. The
-// run sequence and the solve driver live in files of their own.
+// grounding phase, the run sequence and the solve driver live in files of
+// their own.
 #ifndef ZORVANE_APP_APPLICATION_H
 #define ZORVANE_APP_APPLICATION_H
 
@@ -35,6 +36,12 @@
 namespace Plenk {
 class DecisionHeuristic;
 }  // namespace Plenk
+
+namespace NS_MALTOR {
+namespace NS_OUTPUT {
+class Output;
+}
+}  // namespace NS_MALTOR
 
 namespace ProgramOptions {
 class OptionGroup;
@@ -93,6 +100,14 @@ class Application {
   // Standard input without files, else the first file, opened on the first
   // call; throws std::runtime_error "Can not read from '<name>'".
   std::istream& getInput();
+
+  // ---- grounding phase (ground.cpp) ---------------------------------------
+  // Parses the const option's statements and then the files (or standard
+  // input) as one rule-language program and grounds it into out (not
+  // owned). Creates the extension in cspSolver. Throws MaltorException for
+  // a file that cannot be opened and after syntax errors; the grounder's
+  // errors pass through.
+  void ground(NS_MALTOR::NS_OUTPUT::Output* out);
 
   // ---- run sequence and solve driver (defined with them) -----------------
   int run(int argc, char** argv);
@@ -171,6 +186,9 @@ class Application {
 // The one application object of the process; the interrupt handler reads
 // its solver counters and total timer.
 extern Application application;
+
+// The grounder statistics block of a print run, after grounding into out.
+void printGrounderStats(const NS_MALTOR::NS_OUTPUT::Output& out, std::ostream& os = std::cerr);
 
 // The positional callback of the command-line parser: a word that reads as
 // a whole base-10 integer (as strtol reads it) names the number option,

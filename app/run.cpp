@@ -1,21 +1,25 @@
 // The run sequence: options, warnings, help texts, banners, input opening
 // and the dispatch to exactly one run.
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 
 #include "app/application.h"
 #include "app/program_options/option_values.h"
 #include "app/version.h"
 #include "grounder/engine/maltor_exception.h"
+#include "grounder/output/text_writer.h"
 
 namespace {
 
-// The rule-language grounder and the writers of ground programs are not
-// part of this build; these runs end with the grounder's kind of error.
+// Only the plain-text print run of rule-language input is part of this
+// build; the other runs over the grounder end with the grounder's kind of
+// error.
 [[noreturn]] void noGrounder() {
   throw MaltorException(
-      "Error: this build of zorvane has no grounder: rule-language and plain ground input "
-      "cannot be handled yet (use --plenk for numeric Lparse input or --dimacs for CNF).");
+      "Error: this build of zorvane cannot yet solve rule-language input, read plain ground "
+      "input or print numeric Lparse or ASPils output (use --text to print the ground program, "
+      "--plenk for numeric Lparse input or --dimacs for CNF).");
 }
 
 }  // namespace
@@ -49,9 +53,16 @@ int Application::run(int argc, char** argv) {
     return runSolver();
   }
   switch (outputMode) {
+    case TEXT_OUTPUT: {
+      if (groundInput) noGrounder();
+      std::unique_ptr<NS_MALTOR::NS_OUTPUT::Output> out(
+          new NS_MALTOR::NS_OUTPUT::LparseOutput(&std::cout));
+      ground(out.get());
+      if (stats) printGrounderStats(*out);
+      return 0;
+    }
     case LPARSE_OUTPUT:
     case ASPILS_OUTPUT:
-    case TEXT_OUTPUT:
       noGrounder();
     case SOLVE:
     default:

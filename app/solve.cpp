@@ -82,6 +82,7 @@ bool Application::setupLogicProgram() {
         static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(loops));
   }
   builder->startProgram(std::move(check), eqIterations);
+  builder->suppModels = suppModels;
 
   // Only numeric Lparse input reaches here; the run sequence refuses the
   // grounder's inputs.

@@ -1,0 +1,290 @@
+#include "grounder/language/lparse_lexer.h"
+
+#include <cstring>
+
+#include "grounder/engine/maltor_exception.h"
+
+namespace NS_MALTOR {
+
+namespace {
+
+// Longest fixed token text: "$allDifferent".
+constexpr int64_t LOOKAHEAD = 13;
+
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isWordChar(char c) { return isLower(c) || isUpper(c) || isDigit(c) || c == '_'; }
+char toLower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+struct Keyword {
+  const char* text;
+  int code;
+};
+
+// Lengths of the shortest and the longest word without "#".
+constexpr size_t MIN_WORD = 3;
+constexpr size_t MAX_WORD = 8;
+
+// Words in any letter case; with "#" the directives among them.
+constexpr Keyword ANY_CASE_WORDS[] = {
+    {"show", LparseToken::SHOW},         {"hide", LparseToken::HIDE},
+    {"nherb", LparseToken::NHERB},       {"domain", LparseToken::DOMAIN},
+    {"const", LparseToken::CONST},       {"compute", LparseToken::COMPUTE},
+    {"minimize", LparseToken::MINIMIZE}, {"maximize", LparseToken::MAXIMIZE},
+    {"not", LparseToken::NOT}};
+constexpr int NOT_INDEX = 8;  // "not" takes no "#"
+
+// Lower-case words without "#".
+constexpr Keyword LOWER_CASE_WORDS[] = {
+    {"abs", LparseToken::ABS}, {"sum", LparseToken::SUM}, {"count", LparseToken::COUNT},
+    {"min", LparseToken::MIN}, {"max", LparseToken::MAX}, {"mod", LparseToken::MOD},
+    {"div", LparseToken::DIVIDE}};
+
+// Lower-case words that only exist with "#".
+constexpr Keyword HASH_WORDS[] = {{"base", LparseToken::BASE},
+                                  {"cumulative", LparseToken::CUMULATIVE},
+                                  {"volatile", LparseToken::VOLATILE}};
+
+}  // namespace
+
+bool LparseLexer::startsWith(int64_t pos, const char* word, bool anyCase) const {
+  for (; *word; ++word, ++pos) {
+    char c = at(pos);  // a mismatch at the final line break ends the loop in view
+    if ((anyCase ? toLower(c) : c) != *word) return false;
+  }
+  return true;
+}
+
+int LparseLexer::keyword() const {
+  size_t length = static_cast<size_t>(cursor_ - tokenStart_);
+  if (length < MIN_WORD || length > MAX_WORD) return 0;
+  const char* text = buffer_.get() + tokenStart_;
+  if (isLower(text[0])) {
+    for (const Keyword& k : LOWER_CASE_WORDS) {
+      if (k.text[0] == text[0] && std::strlen(k.text) == length &&
+          std::memcmp(k.text, text, length) == 0) {
+        return k.code;
+      }
+    }
+  }
+  for (const Keyword& k : ANY_CASE_WORDS) {
+    if (k.text[0] != toLower(text[0]) || std::strlen(k.text) != length) continue;
+    size_t i = 0;
+    while (i < length && toLower(text[i]) == k.text[i]) ++i;
+    if (i == length) return k.code;
+  }
+  return 0;
+}
+
+void LparseLexer::scanWord() {
+  for (;;) {
+    if (cursor_ == limit_) fill(1);
+    if (!isWordChar(at(cursor_))) return;
+    ++cursor_;
+  }
+}
+
+int LparseLexer::scanHashWord() {
+  for (const Keyword& k : HASH_WORDS) {
+    if (startsWith(cursor_, k.text, false)) {
+      cursor_ += static_cast<int64_t>(std::strlen(k.text));
+      return k.code;
+    }
+  }
+  for (int i = 0; i < NOT_INDEX; ++i) {
+    const Keyword& k = ANY_CASE_WORDS[i];
+    if (startsWith(cursor_, k.text, true)) {
+      cursor_ += static_cast<int64_t>(std::strlen(k.text));
+      return k.code;
+    }
+  }
+  return LparseToken::ERROR;
+}
+
+void LparseLexer::skipBlockComment() {
+  int depth = 1;
+  for (;;) {
+    if (limit_ - cursor_ < 2) {
+      // The comment text is never needed again: let compaction drop it.
+      tokenStart_ = cursor_;
+      fill(2);
+    }
+    char c = at(cursor_);
+    // A "%" or "*" lies in front of the limit, so the character behind it is
+    // in view.
+    if (c == '%' && at(cursor_ + 1) == '*') {
+      cursor_ += 2;
+      ++depth;
+    } else if (c == '*' && at(cursor_ + 1) == '%') {
+      cursor_ += 2;
+      if (--depth == 0) return;
+    } else if (c == '\n') {
+      ++cursor_;
+      if (cursor_ == endOfData_) throw MaltorException("error: unclosed block comment");
+      newline();
+    } else {
+      ++cursor_;
+    }
+  }
+}
+
+void LparseLexer::skipLineComment() {
+  for (;;) {
+    if (cursor_ == limit_) {
+      tokenStart_ = cursor_;
+      fill(1);
+    }
+    if (at(cursor_++) == '\n') return;
+  }
+}
+
+int LparseLexer::lex(std::unique_ptr<std::string>& value) {
+  using T = LparseToken;
+  value.reset();
+  for (;;) {
+    tokenStart_ = cursor_;
+    if (limit_ - cursor_ < LOOKAHEAD) fill(LOOKAHEAD);
+    char c = at(cursor_++);
+    switch (c) {
+      case ' ':
+      case '\t':
+      case '\r': continue;
+      case '\n':
+        if (cursor_ == endOfData_) return T::END;
+        newline();
+        continue;
+      case '%':
+        if (at(cursor_) == '*') {
+          ++cursor_;
+          skipBlockComment();
+          continue;
+        }
+        skipLineComment();
+        if (cursor_ == endOfData_) {
+          tokenStart_ = cursor_ - 1;  // END's text is the final line break
+          return T::END;
+        }
+        newline();
+        continue;
+      case ';': return T::SEMI;
+      case '?': return T::BOR;
+      case '^': return T::BXOR;
+      case '&': return T::BAND;
+      case '+': return T::PLUS;
+      case '-': return T::MINUS;
+      case '*': return T::TIMES;
+      case '/': return T::DIVIDE;
+      case '~': return T::BNOT;
+      case '(': return T::LPAREN;
+      case ')': return T::RPAREN;
+      case ',': return T::COMMA;
+      case '|': return T::BAR;
+      case '[': return T::LBRACK;
+      case ']': return T::RBRACK;
+      case '{': return T::LBRACE;
+      case '}': return T::RBRACE;
+      case '.':
+        if (at(cursor_) == '.') {
+          ++cursor_;
+          return T::DOTS;
+        }
+        return T::DOT;
+      case ':':
+        if (at(cursor_) == '-') {
+          ++cursor_;
+          return T::IF;
+        }
+        return T::COLON;
+      case '=':
+        if (at(cursor_) == '=') {
+          ++cursor_;
+          return T::EQ;
+        }
+        return T::ASSIGN;
+      case '!':
+        if (at(cursor_) == '=') {
+          ++cursor_;
+          return T::NEQ;
+        }
+        return T::ERROR;
+      case '>':
+        if (at(cursor_) == '=') {
+          ++cursor_;
+          return T::GE;
+        }
+        return T::GT;
+      case '<':
+        if (at(cursor_) == '=') {
+          ++cursor_;
+          return T::LE;
+        }
+        return T::LT;
+      case '#': {
+        char d = at(cursor_);
+        if (d == '=') {
+          ++cursor_;
+          return T::TEQ;
+        }
+        if (d == '!') {
+          if (at(cursor_ + 1) != '=') return T::ERROR;
+          cursor_ += 2;
+          return T::TNEQ;
+        }
+        if (d == '>' || d == '<') {
+          ++cursor_;
+          if (at(cursor_) == '=') {
+            ++cursor_;
+            return d == '>' ? T::TGE : T::TLE;
+          }
+          return d == '>' ? T::TGT : T::TLT;
+        }
+        return scanHashWord();
+      }
+      case '$':
+        if (startsWith(cursor_, "domain", false)) {
+          cursor_ += 6;
+        } else if (startsWith(cursor_, "allDifferent", false)) {
+          cursor_ += 12;
+        }
+        return T::ERROR;
+      case '"':
+        for (;;) {
+          if (cursor_ == limit_) fill(1);
+          char d = at(cursor_);
+          if (d == '\n') {
+            // No closing quote on this line: the quote alone is an error.
+            cursor_ = tokenStart_ + 1;
+            return T::ERROR;
+          }
+          ++cursor_;
+          if (d == '"') break;
+        }
+        value.reset(new std::string(getToken()));
+        return T::QUOTED_STRING;
+      case '0':
+        value.reset(new std::string(1, '0'));
+        return T::NUMBER;
+      default:
+        break;
+    }
+    if (c >= '1' && c <= '9') {
+      for (;;) {
+        if (cursor_ == limit_) fill(1);
+        if (!isDigit(at(cursor_))) break;
+        ++cursor_;
+      }
+      value.reset(new std::string(getToken()));
+      return T::NUMBER;
+    }
+    if (isLower(c) || c == '_' || isUpper(c)) {
+      scanWord();
+      if (int code = keyword()) return code;
+      value.reset(new std::string(getToken()));
+      return isUpper(c) ? T::VARIABLE : T::IDENTIFIER;
+    }
+    return T::ERROR;
+  }
+}
+
+}  // namespace NS_MALTOR

@@ -1,0 +1,754 @@
+#include "grounder/language/lparse_parser.h"
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "extension/csp_solver.h"
+#include "grounder/engine/grounder.h"
+#include "grounder/engine/interfaces.h"
+#include "grounder/engine/value.h"
+#include "grounder/language/language_factory.h"
+#include "grounder/language/literals/assignment_literal.h"
+#include "grounder/language/literals/predicate_literal.h"
+#include "grounder/language/literals/relation_literal.h"
+#include "grounder/language/statements/normal_rule.h"
+#include "grounder/language/terms/constant.h"
+#include "grounder/language/terms/func_symbol_term.h"
+#include "grounder/language/terms/function_term.h"
+#include "grounder/language/terms/multiple_args_term.h"
+#include "grounder/language/terms/range_term.h"
+#include "grounder/language/terms/variable.h"
+#include "grounder/output/output.h"
+
+namespace NS_MALTOR {
+
+namespace {
+
+using T = LparseToken;
+
+// Thrown when the end of input is rejected: the parse is over.
+struct InputRejected {};
+// Thrown when terms nest deeper than LparseParser::MAX_NESTING.
+struct NestingTooDeep {};
+
+// A list of owned objects under construction; release() hands the list and
+// its elements over.
+template <class Item>
+class OwnedList {
+ public:
+  OwnedList() : list_(new std::vector<Item*>) {}
+  OwnedList(OwnedList&&) = default;
+  OwnedList& operator=(OwnedList&&) = default;
+  ~OwnedList() {
+    if (list_) {
+      for (Item* item : *list_) delete item;
+    }
+  }
+  void push(std::unique_ptr<Item> item) {
+    list_->push_back(item.get());
+    item.release();
+  }
+  std::vector<Item*>* release() { return list_.release(); }
+
+ private:
+  std::unique_ptr<std::vector<Item*>> list_;
+};
+
+// A term and the depth of its tree (1 for a leaf).
+struct ParsedTerm {
+  std::unique_ptr<Term> term;
+  int depth = 1;
+};
+
+// What an atom position held: an atom ([-]name or [-]name(args)), or a term
+// when an operator, a comparison or an aggregate followed.
+struct AtomOrTerm {
+  bool isAtom = false;
+  bool classical = false;  // "-" before the name
+  std::unique_ptr<std::string> name;
+  OwnedList<Term> args;
+  ParsedTerm term;
+};
+
+// The NUMBER text as a 32-bit integer, taken modulo 2^32 (the text holds
+// digits only).
+int32_t numberValue(const std::string& text) {
+  uint32_t value = 0;
+  for (char c : text) value = value * 10u + static_cast<uint32_t>(c - '0');
+  return static_cast<int32_t>(value);
+}
+
+bool startsTerm(int code) {
+  switch (code) {
+    case T::VARIABLE:
+    case T::IDENTIFIER:
+    case T::NUMBER:
+    case T::QUOTED_STRING:
+    case T::LPAREN:
+    case T::MINUS:
+    case T::BNOT:
+    case T::ABS: return true;
+    default: return false;
+  }
+}
+
+bool startsBodyLiteral(int code) { return code == T::NOT || startsTerm(code); }
+
+bool startsStatement(int code) { return code == T::IF || startsTerm(code); }
+
+// The relation codes of the comparisons, -1 for other tokens.
+int relationCode(int code) {
+  switch (code) {
+    case T::EQ: return 0;
+    case T::NEQ: return 1;
+    case T::GT: return 2;
+    case T::GE: return 3;
+    case T::LE: return 4;
+    case T::LT: return 5;
+    default: return -1;
+  }
+}
+
+bool isTAtomRelation(int code) { return code >= T::TEQ && code <= T::TLE; }
+
+bool startsAggregate(int code) {
+  switch (code) {
+    case T::SUM:
+    case T::LBRACK:
+    case T::COUNT:
+    case T::LBRACE:
+    case T::MIN:
+    case T::MAX: return true;
+    default: return false;
+  }
+}
+
+// Precedence level of a two-operand term operator, 0 for other tokens. A
+// #const term has only the arithmetic of levels 6 and 7.
+int operatorLevel(int code, bool constTerm) {
+  switch (code) {
+    case T::SEMI: return constTerm ? 0 : 1;
+    case T::DOTS: return constTerm ? 0 : 2;
+    case T::BOR: return constTerm ? 0 : 3;
+    case T::BXOR: return constTerm ? 0 : 4;
+    case T::BAND: return constTerm ? 0 : 5;
+    case T::PLUS:
+    case T::MINUS: return 6;
+    case T::TIMES:
+    case T::DIVIDE:
+    case T::MOD: return 7;
+    default: return 0;
+  }
+}
+
+// Tokens behind a name in atom position that make it a term.
+bool continuesAsTerm(int code) {
+  return operatorLevel(code, false) > 0 || relationCode(code) >= 0 || isTAtomRelation(code) ||
+         startsAggregate(code);
+}
+
+class LparseGrammar {
+ public:
+  LparseGrammar(MaltorParser& front, LparseLexer& lexer, Grounder& grounder,
+                const std::vector<std::istream*>& streams)
+      : front_(front), lexer_(lexer), grounder_(grounder), streams_(streams) {}
+
+  void parseProgram();
+
+ private:
+  // Counts one level of nesting while it lives.
+  class Nesting {
+   public:
+    explicit Nesting(int& depth) : depth_(depth) {
+      if (depth_ >= LparseParser::MAX_NESTING) throw NestingTooDeep();
+      ++depth_;
+    }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+    ~Nesting() { --depth_; }
+
+   private:
+    int& depth_;
+  };
+
+  // ---- tokens ----------------------------------------------------------
+  // The next token of the sequence: the streams one after the other, then
+  // END_OF_INPUT.
+  void next();
+  // Consumes the current token.
+  void shift() {
+    --errorCountdown_;
+    value_.reset();
+    next();
+  }
+  // Consumes the current token and gives its text.
+  std::unique_ptr<std::string> take() {
+    std::unique_ptr<std::string> text = std::move(value_);
+    shift();
+    return text;
+  }
+  // Reports and drops the current token; the caller tries the next one at
+  // the same point. The end of input ends the parse.
+  void syntaxError();
+  void expect(int code) {
+    while (tok_ != code) syntaxError();
+    shift();
+  }
+  std::unique_ptr<std::string> expectValue(int code) {
+    while (tok_ != code) syntaxError();
+    return take();
+  }
+
+  // ---- directives --------------------------------------------------------
+  void parseSection(int part);
+  void parseShowList(bool show);
+  void parseShowItem(bool show);
+  void parseHide();
+  void parseDomain();
+  std::vector<int32_t> parseAlternatives();
+  void parseDomainItem();
+  void parseConst();
+  std::unique_ptr<std::string> parsePredName();
+  int parseVarList();
+
+  // ---- statements --------------------------------------------------------
+  std::unique_ptr<Statement> parseStatement();
+  std::unique_ptr<Literal> parseHead();
+  std::unique_ptr<Literal> parseBodyLiteral();
+  std::unique_ptr<Literal> parseComparison(ParsedTerm left);
+
+  // ---- atoms and terms ---------------------------------------------------
+  AtomOrTerm parseAtomOrTerm();
+  ParsedTerm parseTerm(bool constTerm);
+  ParsedTerm parseOperand(bool constTerm);
+  // Folds the operators of at least minLevel behind left into it.
+  ParsedTerm parseOperators(ParsedTerm left, int minLevel, bool constTerm);
+  // The arguments up to the closing parenthesis, which stays current.
+  OwnedList<Term> parseTermList(bool constTerm, int& depth);
+
+  // ---- actions -------------------------------------------------------------
+  int intern(std::unique_ptr<std::string> text) { return grounder_.internString(text.release()); }
+  ParsedTerm leaf(Term* term) { return ParsedTerm{std::unique_ptr<Term>(term), 1}; }
+  ParsedTerm makeUnary(int op, ParsedTerm operand);
+  ParsedTerm makeBinary(int token, ParsedTerm left, ParsedTerm right);
+  ParsedTerm makeFunction(std::unique_ptr<std::string> name, OwnedList<Term> args, int depth);
+  std::unique_ptr<Term> makeVariable(std::unique_ptr<std::string> name) {
+    return std::unique_ptr<Term>(new Variable(&grounder_, intern(std::move(name))));
+  }
+  std::unique_ptr<Literal> makeAtom(AtomOrTerm& atom);
+  // Fails the nesting check for a tree deeper than the limit.
+  static ParsedTerm checked(ParsedTerm term) {
+    if (term.depth > LparseParser::MAX_NESTING) throw NestingTooDeep();
+    return term;
+  }
+
+  MaltorParser& front_;
+  LparseLexer& lexer_;
+  Grounder& grounder_;
+  const std::vector<std::istream*>& streams_;
+  size_t stream_ = 0;  // index of the stream the lexer reads
+  int tok_ = T::END_OF_INPUT;
+  std::unique_ptr<std::string> value_;  // text of the current token
+  // A syntax error is reported only when at least three tokens have been
+  // consumed since the last one.
+  int errorCountdown_ = -1;
+  int depth_ = 0;  // nesting of the operands being parsed
+};
+
+void LparseGrammar::next() {
+  while (stream_ < streams_.size()) {
+    tok_ = lexer_.lex(value_);
+    if (tok_ != T::END) return;
+    if (++stream_ < streams_.size()) lexer_.reset(streams_[stream_]);
+  }
+  tok_ = T::END_OF_INPUT;
+  value_.reset();
+}
+
+void LparseGrammar::syntaxError() {
+  if (errorCountdown_ <= 0) front_.handleError();
+  errorCountdown_ = 3;
+  if (tok_ == T::END_OF_INPUT) throw InputRejected();
+  value_.reset();
+  next();
+}
+
+void LparseGrammar::parseProgram() {
+  if (!streams_.empty()) lexer_.reset(streams_[0]);
+  next();
+  try {
+    for (;;) {
+      try {
+        switch (tok_) {
+          case T::END_OF_INPUT: return;
+          case T::BASE:
+            shift();
+            expect(T::DOT);
+            grounder_.beginIncSection(INC_BASE, Value());
+            break;
+          case T::CUMULATIVE:
+            shift();
+            parseSection(INC_CUMULATIVE);
+            break;
+          case T::VOLATILE:
+            shift();
+            parseSection(INC_VOLATILE);
+            break;
+          case T::SHOW:
+            shift();
+            parseShowList(true);
+            break;
+          case T::HIDE:
+            shift();
+            parseHide();
+            break;
+          case T::DOMAIN:
+            shift();
+            parseDomain();
+            break;
+          case T::CONST:
+            shift();
+            parseConst();
+            break;
+          default:
+            if (!startsStatement(tok_)) {
+              syntaxError();
+              break;
+            }
+            std::unique_ptr<Statement> statement = parseStatement();
+            expect(T::DOT);
+            grounder_.addStatement(statement.release());
+            break;
+        }
+      } catch (const NestingTooDeep&) {
+        // The statement is dropped up to its dot.
+        front_.handleError();
+        errorCountdown_ = 3;
+        while (tok_ != T::DOT && tok_ != T::END_OF_INPUT) {
+          value_.reset();
+          next();
+        }
+        if (tok_ == T::DOT) shift();
+      }
+    }
+  } catch (const InputRejected&) {
+    // The unfinished statement is gone; the end of input is reported again.
+    front_.handleError();
+  }
+}
+
+// ---- directives ------------------------------------------------------------
+
+void LparseGrammar::parseSection(int part) {
+  std::unique_ptr<std::string> name = expectValue(T::IDENTIFIER);
+  expect(T::DOT);
+  grounder_.beginIncSection(part, Value(Value::STRING, intern(std::move(name))));
+}
+
+std::unique_ptr<std::string> LparseGrammar::parsePredName() {
+  while (tok_ != T::IDENTIFIER && tok_ != T::MINUS) syntaxError();
+  if (tok_ == T::IDENTIFIER) return take();
+  shift();
+  std::unique_ptr<std::string> name = expectValue(T::IDENTIFIER);
+  name->insert(name->begin(), '-');
+  return name;
+}
+
+int LparseGrammar::parseVarList() {
+  int count = 0;
+  for (;;) {
+    expectValue(T::VARIABLE);
+    ++count;
+    for (;;) {
+      if (tok_ == T::RPAREN) return count;
+      if (tok_ == T::COMMA) break;
+      syntaxError();
+    }
+    shift();
+  }
+}
+
+void LparseGrammar::parseShowList(bool show) {
+  for (;;) {
+    parseShowItem(show);
+    for (;;) {
+      if (tok_ == T::DOT) {
+        shift();
+        return;
+      }
+      if (tok_ == T::COMMA) break;
+      syntaxError();
+    }
+    shift();
+  }
+}
+
+void LparseGrammar::parseShowItem(bool show) {
+  std::unique_ptr<std::string> name = parsePredName();
+  int arity = 0;
+  if (tok_ == T::LPAREN) {
+    shift();
+    arity = parseVarList();
+    shift();
+  } else if (tok_ == T::DIVIDE) {
+    shift();
+    arity = numberValue(*expectValue(T::NUMBER));
+  }
+  grounder_.getOutput()->setVisible(intern(std::move(name)), arity, show);
+}
+
+void LparseGrammar::parseHide() {
+  for (;;) {
+    if (tok_ == T::DOT) {
+      grounder_.getOutput()->hideAll();
+      if (Plenk::CSPSolver* csp = grounder_.getCSPSolver()) csp->hideAllFTerms();
+      shift();
+      return;
+    }
+    if (tok_ == T::IDENTIFIER || tok_ == T::MINUS) {
+      parseShowList(false);
+      return;
+    }
+    syntaxError();
+  }
+}
+
+std::vector<int32_t> LparseGrammar::parseAlternatives() {
+  std::vector<int32_t> names;
+  for (;;) {
+    names.push_back(intern(expectValue(T::VARIABLE)));
+    if (tok_ != T::SEMI) return names;
+    shift();
+  }
+}
+
+void LparseGrammar::parseDomainItem() {
+  std::unique_ptr<std::string> name = parsePredName();
+  expect(T::LPAREN);
+  std::vector<std::vector<int32_t>> arguments;
+  for (;;) {
+    // Only variables inside the parentheses: a declaration there would
+    // hand on no alternatives.
+    while (tok_ != T::VARIABLE) syntaxError();
+    arguments.push_back(parseAlternatives());
+    for (;;) {
+      if (tok_ == T::RPAREN) {
+        shift();
+        grounder_.addDomainDeclaration(intern(std::move(name)), arguments);
+        return;
+      }
+      if (tok_ == T::COMMA) break;
+      syntaxError();
+    }
+    shift();
+  }
+}
+
+void LparseGrammar::parseDomain() {
+  // Bare variables (which declare nothing) may lead the list; once a
+  // declaration has come, only declarations follow.
+  bool declarations = false;
+  for (;;) {
+    for (;;) {
+      if (tok_ == T::VARIABLE && !declarations) {
+        parseAlternatives();
+        break;
+      }
+      if (tok_ == T::IDENTIFIER || tok_ == T::MINUS) {
+        parseDomainItem();
+        declarations = true;
+        break;
+      }
+      syntaxError();
+    }
+    for (;;) {
+      if (tok_ == T::DOT) {
+        shift();
+        return;
+      }
+      if (tok_ == T::COMMA) break;
+      syntaxError();
+    }
+    shift();
+  }
+}
+
+void LparseGrammar::parseConst() {
+  std::unique_ptr<std::string> name = expectValue(T::IDENTIFIER);
+  expect(T::ASSIGN);
+  ParsedTerm term = parseTerm(true);
+  expect(T::DOT);
+  grounder_.defineConst(intern(std::move(name)), term.term.release());
+}
+
+// ---- statements ------------------------------------------------------------
+
+std::unique_ptr<Statement> LparseGrammar::parseStatement() {
+  std::unique_ptr<Literal> head;
+  if (tok_ != T::IF) head = parseHead();
+  for (;;) {
+    if (tok_ == T::DOT) return std::unique_ptr<Statement>(new NormalRule(head.release(), nullptr));
+    if (tok_ == T::IF) break;
+    syntaxError();
+  }
+  shift();
+  for (;;) {
+    if (tok_ == T::DOT) return std::unique_ptr<Statement>(new NormalRule(head.release(), nullptr));
+    if (startsBodyLiteral(tok_)) break;
+    syntaxError();
+  }
+  OwnedList<Literal> body;
+  for (;;) {
+    body.push(parseBodyLiteral());
+    for (;;) {
+      if (tok_ == T::DOT) {
+        return std::unique_ptr<Statement>(new NormalRule(head.release(), body.release()));
+      }
+      if (tok_ == T::COMMA) break;
+      syntaxError();
+    }
+    shift();
+    while (!startsBodyLiteral(tok_)) syntaxError();
+  }
+}
+
+std::unique_ptr<Literal> LparseGrammar::parseHead() {
+  AtomOrTerm head = parseAtomOrTerm();
+  if (head.isAtom) return makeAtom(head);
+  // A term in a head leads a t-atom or an aggregate: not yet part of the
+  // language.
+  for (;;) syntaxError();
+}
+
+std::unique_ptr<Literal> LparseGrammar::parseBodyLiteral() {
+  if (tok_ == T::NOT) {
+    shift();
+    // A comparison cannot be negated, nor a negation.
+    while (!startsTerm(tok_)) syntaxError();
+    AtomOrTerm atom = parseAtomOrTerm();
+    if (!atom.isAtom) {
+      // Only a t-atom or an aggregate could follow: not yet part of the
+      // language.
+      for (;;) syntaxError();
+    }
+    std::unique_ptr<Literal> literal = makeAtom(atom);
+    literal->setNeg(true);
+    return literal;
+  }
+  if (tok_ == T::VARIABLE) {
+    std::unique_ptr<std::string> name = take();
+    if (tok_ == T::ASSIGN) {
+      shift();
+      while (!startsTerm(tok_)) syntaxError();
+      ParsedTerm term = parseTerm(false);
+      // The variable is made behind its term, as the assignment is reduced.
+      std::unique_ptr<Term> variable = makeVariable(std::move(name));
+      return std::unique_ptr<Literal>(new AssignmentLiteral(
+          static_cast<Variable*>(variable.release()), term.term.release()));
+    }
+    ParsedTerm left = parseOperators(leaf(makeVariable(std::move(name)).release()), 1, false);
+    return parseComparison(std::move(left));
+  }
+  AtomOrTerm atom = parseAtomOrTerm();
+  if (atom.isAtom) return makeAtom(atom);
+  return parseComparison(std::move(atom.term));
+}
+
+std::unique_ptr<Literal> LparseGrammar::parseComparison(ParsedTerm left) {
+  for (;;) {
+    int relation = relationCode(tok_);
+    if (relation >= 0) {
+      shift();
+      ParsedTerm right = parseTerm(false);
+      return std::unique_ptr<Literal>(
+          new RelationLiteral(relation, left.term.release(), right.term.release()));
+    }
+    syntaxError();
+  }
+}
+
+// ---- atoms and terms -------------------------------------------------------
+
+AtomOrTerm LparseGrammar::parseAtomOrTerm() {
+  AtomOrTerm result;
+  if (tok_ == T::MINUS) {
+    shift();
+    result.classical = true;
+    if (tok_ != T::IDENTIFIER) {
+      Nesting nesting(depth_);
+      ParsedTerm operand = parseOperand(false);
+      result.term = parseOperators(makeUnary(FunctionTerm::MINUS, std::move(operand)), 1, false);
+      return result;
+    }
+  } else if (tok_ != T::IDENTIFIER) {
+    result.term = parseTerm(false);
+    return result;
+  }
+  result.name = take();
+  bool hasArgs = tok_ == T::LPAREN;
+  int depth = 0;
+  if (hasArgs) {
+    Nesting nesting(depth_);
+    shift();
+    result.args = parseTermList(false, depth);
+    shift();
+  }
+  if (!continuesAsTerm(tok_)) {
+    result.isAtom = true;
+    return result;
+  }
+  ParsedTerm term = hasArgs ? makeFunction(std::move(result.name), std::move(result.args), depth)
+                            : leaf(new Constant(Value(Value::STRING, intern(std::move(result.name)))));
+  if (result.classical) term = makeUnary(FunctionTerm::MINUS, std::move(term));
+  result.term = parseOperators(std::move(term), 1, false);
+  return result;
+}
+
+ParsedTerm LparseGrammar::parseTerm(bool constTerm) {
+  return parseOperators(parseOperand(constTerm), 1, constTerm);
+}
+
+ParsedTerm LparseGrammar::parseOperators(ParsedTerm left, int minLevel, bool constTerm) {
+  for (;;) {
+    int level = operatorLevel(tok_, constTerm);
+    if (level == 0 || level < minLevel) return left;
+    int op = tok_;
+    shift();
+    ParsedTerm right = parseOperators(parseOperand(constTerm), level + 1, constTerm);
+    left = makeBinary(op, std::move(left), std::move(right));
+  }
+}
+
+ParsedTerm LparseGrammar::parseOperand(bool constTerm) {
+  Nesting nesting(depth_);
+  for (;;) {
+    switch (tok_) {
+      case T::VARIABLE:
+        if (constTerm) break;
+        return leaf(makeVariable(take()).release());
+      case T::IDENTIFIER: {
+        std::unique_ptr<std::string> name = take();
+        if (tok_ != T::LPAREN) return leaf(new Constant(Value(Value::STRING, intern(std::move(name)))));
+        shift();
+        int depth = 0;
+        OwnedList<Term> args = parseTermList(constTerm, depth);
+        shift();
+        return makeFunction(std::move(name), std::move(args), depth);
+      }
+      case T::NUMBER: return leaf(new Constant(Value(Value::INT, numberValue(*take()))));
+      case T::QUOTED_STRING: return leaf(new Constant(Value(Value::STRING, intern(take()))));
+      case T::LPAREN: {
+        shift();
+        ParsedTerm inner = parseTerm(constTerm);
+        expect(T::RPAREN);
+        return inner;
+      }
+      case T::MINUS:
+        shift();
+        return makeUnary(FunctionTerm::MINUS, parseOperand(constTerm));
+      case T::BNOT:
+        if (constTerm) break;
+        shift();
+        return makeUnary(FunctionTerm::COMPLEMENT, parseOperand(constTerm));
+      case T::ABS: {
+        shift();
+        expect(T::LPAREN);
+        ParsedTerm inner = parseTerm(constTerm);
+        expect(T::RPAREN);
+        return makeUnary(FunctionTerm::ABS, std::move(inner));
+      }
+      default: break;
+    }
+    syntaxError();
+  }
+}
+
+OwnedList<Term> LparseGrammar::parseTermList(bool constTerm, int& depth) {
+  OwnedList<Term> args;
+  for (;;) {
+    ParsedTerm arg = parseTerm(constTerm);
+    if (arg.depth > depth) depth = arg.depth;
+    args.push(std::move(arg.term));
+    for (;;) {
+      if (tok_ == T::RPAREN) return args;
+      if (tok_ == T::COMMA) break;
+      syntaxError();
+    }
+    shift();
+  }
+}
+
+// ---- actions ---------------------------------------------------------------
+
+ParsedTerm LparseGrammar::makeUnary(int op, ParsedTerm operand) {
+  // The unary minus is 0 - t.
+  std::unique_ptr<Term> zero;
+  if (op == FunctionTerm::MINUS) zero.reset(new Constant(Value(Value::INT, 0)));
+  Term* term = op == FunctionTerm::MINUS ? new FunctionTerm(op, zero.release(), operand.term.release())
+                                         : new FunctionTerm(op, operand.term.release(), nullptr);
+  return checked(ParsedTerm{std::unique_ptr<Term>(term), operand.depth + 1});
+}
+
+ParsedTerm LparseGrammar::makeBinary(int token, ParsedTerm left, ParsedTerm right) {
+  int depth = 1 + (left.depth > right.depth ? left.depth : right.depth);
+  Term* term = nullptr;
+  switch (token) {
+    case T::SEMI: term = new MultipleArgsTerm(left.term.release(), right.term.release()); break;
+    case T::DOTS: term = new RangeTerm(left.term.release(), right.term.release()); break;
+    default: {
+      int op = FunctionTerm::PLUS;
+      switch (token) {
+        case T::MINUS: op = FunctionTerm::MINUS; break;
+        case T::TIMES: op = FunctionTerm::TIMES; break;
+        case T::DIVIDE: op = FunctionTerm::DIVIDE; break;
+        case T::MOD: op = FunctionTerm::MOD; break;
+        case T::BOR: op = FunctionTerm::BITOR; break;
+        case T::BXOR: op = FunctionTerm::BITXOR; break;
+        case T::BAND: op = FunctionTerm::BITAND; break;
+        default: break;
+      }
+      term = new FunctionTerm(op, left.term.release(), right.term.release());
+      break;
+    }
+  }
+  return checked(ParsedTerm{std::unique_ptr<Term>(term), depth});
+}
+
+ParsedTerm LparseGrammar::makeFunction(std::unique_ptr<std::string> name, OwnedList<Term> args,
+                                       int depth) {
+  int symbol = intern(std::move(name));
+  return checked(
+      ParsedTerm{std::unique_ptr<Term>(new FuncSymbolTerm(&grounder_, symbol, args.release())),
+                 depth + 1});
+}
+
+std::unique_ptr<Literal> LparseGrammar::makeAtom(AtomOrTerm& atom) {
+  if (atom.classical) atom.name->insert(atom.name->begin(), '-');
+  int name = intern(std::move(atom.name));
+  return std::unique_ptr<Literal>(new PredicateLiteral(&grounder_, name, atom.args.release()));
+}
+
+}  // namespace
+
+LparseParser::LparseParser(Grounder* grounder, const std::vector<std::istream*>& streams)
+    : lexer_(new LparseLexer), grounder_(grounder), streams_(streams) {
+  installRuleLanguage(grounder_);
+}
+
+LparseParser::LparseParser(Grounder* grounder, std::istream* stream)
+    : LparseParser(grounder, std::vector<std::istream*>{stream}) {}
+
+LparseParser::~LparseParser() = default;
+
+bool LparseParser::parse(NS_OUTPUT::Output* output) {
+  grounder_->setOutput(output);
+  LparseGrammar grammar(*this, *lexer_, *grounder_, streams_);
+  grammar.parseProgram();
+  return !getError();
+}
+
+}  // namespace NS_MALTOR

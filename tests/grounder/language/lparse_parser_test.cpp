@@ -1,0 +1,308 @@
+// The rule-language parser: what each form builds (read back through the
+// statements' printed forms and the grounder's tables), the precedence of
+// the term operators, the order in which names and variables are made, the
+// directives, and the syntax errors with their recovery.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "extension/nerif_solver.h"
+#include "grounder/engine/grounder.h"
+#include "grounder/engine/maltor_exception.h"
+#include "grounder/language/lparse_parser.h"
+#include "grounder/output/text_writer.h"
+
+namespace {
+
+using namespace NS_MALTOR;
+
+class LparseParserTest : public ::testing::Test {
+ protected:
+  LparseParserTest()
+      : csp(false, false, false, 1, false), grounder(GrounderOptions()), output(&written) {
+    grounder.setCSPSolver(&csp);
+  }
+
+  // Parses the texts as consecutive input streams; the messages go to
+  // `errors`.
+  bool parse(const std::vector<std::string>& texts) {
+    std::vector<std::unique_ptr<std::istringstream>> inputs;
+    std::vector<std::istream*> streams;
+    for (const std::string& text : texts) {
+      inputs.emplace_back(new std::istringstream(text));
+      streams.push_back(inputs.back().get());
+    }
+    LparseParser parser(&grounder, streams);
+    parser.setErrorStream(&errors);
+    return parser.parse(&output);
+  }
+  bool parse(const std::string& text) { return parse(std::vector<std::string>{text}); }
+
+  // The statements handed to the grounder, one printed statement per line.
+  std::string statements() {
+    std::ostringstream out;
+    for (size_t i = 0; i < grounder.numStatements(); ++i) {
+      grounder.getStatement(i)->print(&grounder, out);
+      out << '\n';
+    }
+    return out.str();
+  }
+  int str(const std::string& text) { return grounder.internString(text); }
+
+  Plenk::NerifSolver csp;
+  Grounder grounder;
+  std::ostringstream written;
+  NS_OUTPUT::LparseOutput output;
+  std::ostringstream errors;
+};
+
+struct BuildCase {
+  const char* input;
+  const char* built;  // the statements, one per line
+};
+
+TEST_F(LparseParserTest, TermOperatorsFollowThePrecedenceTable) {
+  const BuildCase cases[] = {
+      {"p(1+2*3).", "p((1 + (2 * 3)))."},
+      {"p(1-2-3).", "p(((1 - 2) - 3))."},
+      {"p(1..2;3).", "p((1..2; 3))."},
+      {"p(1;2;3).", "p(((1; 2); 3))."},
+      {"p(-1..2).", "p((0 - 1)..2)."},
+      {"p(~1+2).", "p(((~1) + 2))."},
+      {"p(1?2^3&4).", "p((1 ? (2 ^ (3 & 4))))."},
+      {"p(1&2^3?4).", "p((((1 & 2) ^ 3) ? 4))."},
+      {"p(1+2..3?4).", "p((1 + 2)..(3 ? 4))."},
+      {"p(7 mod 3 div 2 / 1 * 5).", "p(((((7 mod 3) / 2) / 1) * 5))."},
+      {"p(abs(-1)*2, -(1+2), - -1).", "p((abs((0 - 1)) * 2), (0 - (1 + 2)), (0 - (0 - 1)))."},
+      {"p(f(X, g(a)), \"s t\", 0, (1)).", "p(f(X,g(a)), \"s t\", 0, 1)."},
+      {"p(1-2+3*4 mod 5).", "p(((1 - 2) + ((3 * 4) mod 5)))."},
+  };
+  for (const BuildCase& c : cases) {
+    Grounder fresh{GrounderOptions()};
+    fresh.setCSPSolver(&csp);
+    std::istringstream in(c.input);
+    LparseParser parser(&fresh, &in);
+    parser.setErrorStream(&errors);
+    EXPECT_TRUE(parser.parse(&output)) << c.input;
+    std::ostringstream out;
+    for (size_t i = 0; i < fresh.numStatements(); ++i) fresh.getStatement(i)->print(&fresh, out);
+    EXPECT_EQ(out.str(), c.built) << c.input;
+  }
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(LparseParserTest, RulesBodiesAndTheAtomOrTermDecision) {
+  EXPECT_FALSE(parse("p :- -q.\n"
+                    "p :- -a < X.\n"
+                    "p :- -q(1) < 2.\n"
+                    "p :- q(1) < 2, q(1).\n"
+                    "-p(1).\n"
+                    "p :- .\n"
+                    ":- .\n"
+                    ":- q, not r, not -s(X).\n"
+                    "p(X) :- X = Y + 1, q(Y).\n"
+                    "p :- X == 1, X != 2, X > 3, X >= 4, X <= 5, X < 6.\n"
+                    "p :- 1 < 2.\n"
+                    "p :- a + b * c == d.\n"
+                    "Show :- not Const.\n"));
+  EXPECT_EQ(statements(),
+            "p :- -q.\n"
+            "p :- (0 - a) < X.\n"
+            "p :- (0 - q(1)) < 2.\n"
+            "p :- q(1) < 2, q(1).\n"
+            "-p(1).\n"
+            "p.\n"
+            ".\n"
+            " :- q, not r, not -s(X).\n"
+            "p(X) :- X = (Y + 1), q(Y).\n"
+            "p :- X == 1, X != 2, X > 3, X >= 4, X <= 5, X < 6.\n"
+            "p :- 1 < 2.\n"
+            "p :- (a + (b * c)) == d.\n");
+  // Keywords are no names: Show begins a #show directive.
+  EXPECT_EQ(errors.str(),
+            "syntax error on line 13 column 6 unexpected token: :-\n"
+            "syntax error on line 14 column 1 unexpected token: \n\n");
+}
+
+TEST_F(LparseParserTest, NamesAndVariablesAreMadeInReductionOrder) {
+  // Arguments before the atom or function that holds them, the term of an
+  // assignment before its variable: string indexes and variable uids follow
+  // this order, and the order of ground output follows them.
+  EXPECT_TRUE(parse("q(b, f(c)) :- X = Y, r(Z, X)."));
+  int b = str("b"), c = str("c"), f = str("f"), q = str("q"), y = str("Y"), x = str("X"),
+      r = str("r"), z = str("Z");
+  EXPECT_LT(b, c);
+  EXPECT_LT(c, f);
+  EXPECT_LT(f, q);
+  EXPECT_LT(q, y);
+  EXPECT_LT(y, x);
+  EXPECT_LT(x, z);
+  EXPECT_LT(z, r);
+  EXPECT_EQ(grounder.registerVar(y), 1);
+  EXPECT_EQ(grounder.registerVar(x), 2);
+  EXPECT_EQ(grounder.registerVar(z), 3);
+}
+
+TEST_F(LparseParserTest, NumbersAreTakenModulo2To32) {
+  EXPECT_TRUE(parse("p(2147483647, 2147483648, 4294967297, 99999999999999999999).\n"
+                    "#show p/4294967298."));
+  EXPECT_EQ(statements(), "p(2147483647, -2147483648, 1, 1661992959).\n");
+  EXPECT_EQ(output.getShowChoices().count(Signature(str("p"), 2)), 1u);
+}
+
+TEST_F(LparseParserTest, Directives) {
+  EXPECT_TRUE(parse("#const n = 3 * m + abs(-2).\n"
+                    "#const m = 4.\n"
+                    "#show p/2, -q(X, Y), r div 3, s.\n"
+                    "#hide t(A), u.\n"
+                    "#domain p(X;Y), q(Z).\n"
+                    "#domain X.\n"
+                    "#domain V;W, r(U).\n"
+                    "#base.\n"
+                    "#cumulative k.\n"
+                    "#volatile k.\n"));
+  EXPECT_EQ(statements(), "");
+  EXPECT_EQ(grounder.evalConst(str("n")).payload, 14);
+  std::map<Signature, bool> choices = {{{str("p"), 2}, true},  {{str("-q"), 2}, true},
+                                       {{str("r"), 3}, true},  {{str("s"), 0}, true},
+                                       {{str("t"), 1}, false}, {{str("u"), 0}, false}};
+  EXPECT_EQ(output.getShowChoices(), choices);
+  EXPECT_FALSE(output.isAllHidden());
+  const std::vector<Grounder::DomainDeclaration>& domains = grounder.getDomainDeclarations();
+  std::vector<std::string> declared;
+  for (const Grounder::DomainDeclaration& d : domains) {
+    std::string text = grounder.getString(d.name) + "(";
+    for (int32_t v : d.variables) text += grounder.getString(v) + " ";
+    declared.push_back(text + ")");
+  }
+  EXPECT_EQ(declared, (std::vector<std::string>{"p(X )", "p(Y )", "q(Z )", "r(U )"}));
+  const std::vector<Grounder::IncSection>& sections = grounder.getIncSections();
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[0].type, INC_BASE);
+  EXPECT_EQ(sections[0].param.kind, Value::UNDEF);
+  EXPECT_EQ(sections[1].type, INC_CUMULATIVE);
+  EXPECT_EQ(sections[2].type, INC_VOLATILE);
+  EXPECT_TRUE(sections[2].param.equal(Value(Value::STRING, str("k"))));
+}
+
+TEST_F(LparseParserTest, HideAllHidesAtomsAndFunctionTerms) {
+  EXPECT_TRUE(parse("#hide."));
+  EXPECT_TRUE(output.isAllHidden());
+  EXPECT_FALSE(csp.isShownFTerm(str("f"), 1));
+}
+
+TEST_F(LparseParserTest, StreamsAreOneTokenSequence) {
+  // A rule begun in one stream ends in the next; lines restart per stream.
+  EXPECT_FALSE(parse({"p(1).\nq(X) :- ", "p(X).\nr", "(1) s."}));
+  EXPECT_EQ(statements(), "p(1).\nq(X) :- p(X).\nr(1).\n");
+  EXPECT_EQ(errors.str(), "syntax error on line 1 column 5 unexpected token: s\n");
+}
+
+struct ErrorCase {
+  const char* input;
+  const char* messages;
+};
+
+TEST_F(LparseParserTest, SyntaxErrorsAndRecovery) {
+  const ErrorCase cases[] = {
+      // The rest of the input is dropped; the first report of its end falls
+      // within three tokens of the last report.
+      {"p :- not X < 2.", "syntax error on line 1 column 12 unexpected token: <\n"
+                          "syntax error on line 1 column 16 unexpected token: \n\n"},
+      {"#show.", "syntax error on line 1 column 6 unexpected token: .\n"},
+      {"#const c = X.", "syntax error on line 1 column 12 unexpected token: X\n"
+                        "syntax error on line 1 column 14 unexpected token: \n\n"},
+      {"#const c = 1..2.\np.", "syntax error on line 1 column 13 unexpected token: ..\n"},
+      {"#const c = ~1.\np.", "syntax error on line 1 column 12 unexpected token: ~\n"},
+      {"p :- not not q.", "syntax error on line 1 column 10 unexpected token: not\n"},
+      {"p(a b c).", "syntax error on line 1 column 5 unexpected token: b\n"},
+      {"p(a b c d). q(1 2).", "syntax error on line 1 column 5 unexpected token: b\n"
+                              "syntax error on line 1 column 17 unexpected token: 2\n"},
+      {"$domain(1..10).", "syntax error on line 1 column 1 unexpected token: $domain\n"},
+      {"p :- q", "syntax error on line 1 column 7 unexpected token: \n\n"
+                 "syntax error on line 1 column 7 unexpected token: \n\n"},
+      {"a.\nb :-\n:- c.", "syntax error on line 3 column 1 unexpected token: :-\n"},
+      {"#domain p(q(X)).", "syntax error on line 1 column 11 unexpected token: q\n"},
+      {"#domain p(X), Y.\nq.", "syntax error on line 1 column 15 unexpected token: Y\n"},
+      {"p(X) :- q(X) : r(X).", "syntax error on line 1 column 14 unexpected token: :\n"},
+      {"a | b.", "syntax error on line 1 column 3 unexpected token: |\n"},
+      {"{a}.", "syntax error on line 1 column 1 unexpected token: {\n"},
+      {"p :- 1 {a} 2.", "syntax error on line 1 column 8 unexpected token: {\n"},
+      {"X = count{a}.", "syntax error on line 1 column 3 unexpected token: =\n"},
+      {"p :- X #< 2.", "syntax error on line 1 column 8 unexpected token: #<\n"},
+      {"#nherb.", "syntax error on line 1 column 1 unexpected token: #nherb\n"},
+      {"compute {a}.", "syntax error on line 1 column 1 unexpected token: compute\n"},
+      {"p :- q. @ r.", "syntax error on line 1 column 9 unexpected token: @\n"},
+      {"p(\"open\n).", "syntax error on line 1 column 3 unexpected token: \"\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    Grounder fresh{GrounderOptions()};
+    fresh.setCSPSolver(&csp);
+    std::istringstream in(c.input);
+    std::ostringstream messages;
+    LparseParser parser(&fresh, &in);
+    parser.setErrorStream(&messages);
+    EXPECT_FALSE(parser.parse(&output)) << c.input;
+    // Only the first messages of the forms not yet built are fixed.
+    std::string got = messages.str();
+    std::string want = c.messages;
+    EXPECT_EQ(got.substr(0, want.size()), want) << c.input;
+  }
+}
+
+TEST_F(LparseParserTest, StatementsAroundAnErrorAreKept) {
+  EXPECT_FALSE(parse("a.\nb :- ) c.\nd."));
+  EXPECT_EQ(statements(), "a.\nb :- c.\nd.\n");
+  EXPECT_EQ(errors.str(), "syntax error on line 2 column 6 unexpected token: )\n");
+}
+
+TEST_F(LparseParserTest, NestingIsCappedWithASyntaxError) {
+  const int cap = LparseParser::MAX_NESTING;
+  // p( and then cap - 1 nested function symbols: exactly at the cap.
+  std::string deep;
+  for (int i = 0; i < cap - 2; ++i) deep += "f(";
+  std::string closing(static_cast<size_t>(cap - 2), ')');
+  EXPECT_TRUE(parse("p(" + deep + "1" + closing + ")."));
+  EXPECT_EQ(grounder.numStatements(), 1u);
+  // One level more, deeper parentheses, a long operator chain and a long
+  // row of prefix operators are each an error; the next statement is kept.
+  std::string parens(static_cast<size_t>(cap) * 3, '(');
+  std::string sum = "1";
+  for (int i = 0; i < cap; ++i) sum += "+1";
+  const std::string tooDeep[] = {"p(f(" + deep + "1" + closing + "))).",
+                                 "p(" + parens + "1" + std::string(parens.size(), ')') + ").",
+                                 "p(" + sum + ").",
+                                 "p(" + std::string(static_cast<size_t>(cap) * 2, '-') + "1)."};
+  for (const std::string& text : tooDeep) {
+    Grounder fresh{GrounderOptions()};
+    fresh.setCSPSolver(&csp);
+    std::istringstream in(text + "\nq.");
+    std::ostringstream messages;
+    LparseParser parser(&fresh, &in);
+    parser.setErrorStream(&messages);
+    EXPECT_FALSE(parser.parse(&output));
+    const std::string reported = messages.str();
+    EXPECT_EQ(reported.find("syntax error on line 1 column "), 0u);
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1);
+    ASSERT_EQ(fresh.numStatements(), 1u);
+    std::ostringstream printed;
+    fresh.getStatement(0)->print(&fresh, printed);
+    EXPECT_EQ(printed.str(), "q.");
+  }
+}
+
+TEST_F(LparseParserTest, ScannerErrorsPassThrough) {
+  try {
+    parse("p. %* open");
+    ADD_FAILURE() << "no exception";
+  } catch (const MaltorException& e) {
+    EXPECT_STREQ(e.what(), "error: unclosed block comment");
+  }
+}
+
+}  // namespace
