@@ -54,6 +54,20 @@ TEST(TextRun, GroundPrograms) {
       {"const option", "p(n). q(m).", {"--const", "n=5"}, "p(5).\nq(m).\n", "", 0},
       {"const cycle", "#const a = b. #const b = a. p(a).", {}, "",
        "\nmaltor Error: cyclic constant definition.\n", 1},
+      // Optimize statements keep their input order.
+      {"optimize and compute",
+       "a :- not b. b :- not a. minimize [a = 2, b = 0]. maximize {a, a, not a}. compute 2 {a}.",
+       {},
+       "a :- not b.\nb :- not a.\nminimize [ a = 2 ].\ncompute 2 { a }.\nmaximize [ a = 1, not a = 1 ].\n",
+       "", 0},
+      // The head gives f(1) its seed; the comparison is left to the
+      // extension.
+      {"t-atoms", "#nherb f/1. d(1). f(X) #= X + 1 :- d(X). p :- f(1) #= 2. :- f(1) #< 1.", {},
+       "d(1).\n :- #<(f(1),1).\n#=(f(1),2).\np.\n", "Warning: #</2 is never defined.\n", 0},
+      {"optimize in an incremental section", "#cumulative t. minimize [a]. a.", {}, "",
+       "The following statement cant be used with the incremental interface: \n"
+       "\tminimize [a = 1].\n\n\nmaltor Error: unsupported statement.\n",
+       1},
       {"unsafe", "p(X) :- q. q.", {}, "",
        "the following rule cannot be grounded, weakly restricted variables: { X }\n"
        "\tp(X) :- q.\n\nmaltor Error: the program is not groundable.\n",
