@@ -84,6 +84,7 @@ bool Application::setupLogicProgram() {
         static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(loops));
   }
   builder->startProgram(std::move(check), eqIterations);
+  builder->suppModels = suppModels;
 
   if (plenkMode) {
     phaseTimer(0);

@@ -1,16 +1,19 @@
 // libFuzzer target: small numeric Lparse programs solved in process, as a
 // solve run would under one of a table of command lines, against the
-// brute-force answer sets of the test checker (which shares no code with
-// zorvane). Byte 0 picks the command line (bits 0-3) and whether the
-// program has a minimize statement (bit 4), with --opt-all (bit 5) or
-// --opt-restart (bit 6); byte 1 the number of atoms (at most 10); the rest
-// gives the rules. Without minimize statement every answer set found must
-// be one of the brute-force answer sets, none may repeat and none may be
-// missing. With one, every model must be an answer set, each better than
-// the one before (with --opt-all, or when it extends the same assignment of
-// the SAT preprocessor's variables: none worse), the last one optimal, and
-// with --opt-all every optimal answer set among them. A difference aborts,
-// so the fuzzer reports it as a crash.
+// brute-force answer sets of the test checker, or with --supp-models
+// against the brute-force supported models (both share no code with
+// zorvane). Byte 0 picks the command line (bits 0-4), whether the program
+// has a minimize statement (bit 5), with --opt-all (bit 6) or --opt-restart
+// (bit 7); byte 1 the number of atoms (bits 0-3, at most 10) and, without a
+// minimize statement, how many of the highest ones have no name (bits 4-5);
+// the rest gives the rules. Without minimize statement the models found,
+// shown on their named atoms, must be exactly the brute-force ones, each
+// once. With one, every model must be an answer set, each better than the
+// one before (with --opt-all, or when it extends the same assignment of the
+// SAT preprocessor's variables: none worse), the last one optimal, and with
+// --opt-all every optimal answer set among them. A difference aborts, so
+// the fuzzer reports it as a crash.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +31,7 @@
 #include "solver/solve.h"
 #include "solver/solver.h"
 #include "tests/support/lparse_check.h"
+#include "tests/support/supported_models.h"
 
 namespace {
 
@@ -48,6 +52,22 @@ const std::vector<std::vector<std::string>> commandLines = {
     {"--local-restarts", "--strengthen=all", "--recursive-str", "--rand-watches=no"},
     {"--shuffle=1,1", "--restarts=1", "--loops=common"},
     {"--rand-prob=5,3", "--eq=1", "--heuristic=berkmin"},
+    {"--trans-ext=choice"},
+    {"--trans-ext=weight"},
+    {"--eq=0"},
+    {"--sat-prepro=yes"},
+    {"--sat-prepro=yes", "--trans-ext=all"},
+    {"--sat-prepro=yes", "--eq=0", "--trans-ext=choice"},
+    {"--sat-prepro=yes", "--loops=no", "--trans-ext=weight"},
+    {"--supp-models"},
+    {"--supp-models", "--trans-ext=choice"},
+    {"--supp-models", "--trans-ext=weight"},
+    {"--supp-models", "--trans-ext=all"},
+    {"--supp-models", "--sat-prepro=yes"},
+    {"--supp-models", "--sat-prepro=yes", "--trans-ext=all", "--heuristic=vsids"},
+    {"--supp-models", "--eq=3", "--lookahead=atom"},
+    {"--supp-models", "--lookback=no"},
+    {"--supp-models", "--restarts=1", "--heuristic=vmtf"},
 };
 
 // One rule per header byte: bits 0-2 the kind (basic, choice, cardinality,
@@ -56,9 +76,8 @@ const std::vector<std::vector<std::string>> commandLines = {
 // number of negative literals (at most the length). Then the heads (a
 // choice takes one or two), one byte per body literal (for weight rules
 // bits 0-1 are its weight) and a bound byte. A rule cut short by the end
-// is dropped.
-std::string programOf(const uint8_t* data, size_t size, bool minimize) {
-  const int n = 1 + data[1] % 10;
+// is dropped. Atoms above `named` get no name.
+std::string programOf(const uint8_t* data, size_t size, bool minimize, int n, int named) {
   std::ostringstream out;
   std::vector<std::pair<bool, int>> compute;
   std::vector<std::pair<int, int>> negMin, posMin;  // atom, weight
@@ -86,7 +105,7 @@ std::string programOf(const uint8_t* data, size_t size, bool minimize) {
       continue;
     }
     std::vector<int> heads;
-    const int numHeads = type == 3 ? 1 + ((h >> 7) & 1) : 1;
+    const int numHeads = type == 3 ? 1 + ((h >> 7) & 1) + (len == 3 ? 1 : 0) : 1;
     bool complete = true;
     for (int k = 0; k != numHeads && complete; ++k) {
       complete = next(b);
@@ -125,7 +144,7 @@ std::string programOf(const uint8_t* data, size_t size, bool minimize) {
     out << '\n';
   }
   out << "0\n";
-  for (int a = 1; a <= n; ++a) out << a << " a" << a << '\n';
+  for (int a = 1; a <= named; ++a) out << a << " a" << a << '\n';
   out << "0\nB+\n";
   for (const auto& c : compute) {
     if (c.first) out << c.second << '\n';
@@ -138,8 +157,8 @@ std::string programOf(const uint8_t* data, size_t size, bool minimize) {
   return out.str();
 }
 
-// Every model as the set of its true atoms among 1..n; the minimize
-// enumerator, when there is one, does the rest.
+// Every model as the set of its true named atoms; the minimize enumerator,
+// when there is one, does the rest.
 struct Collect : Plenk::Enumerator {
   const Plenk::SymbolTable* table = nullptr;
   int numAtoms = 0;
@@ -159,26 +178,39 @@ struct Collect : Plenk::Enumerator {
   bool allowRestarts() const override { return inner != nullptr ? inner->allowRestarts() : false; }
 };
 
+// m without the atoms above named.
+zorvane_test::IdSet shown(const zorvane_test::IdSet& m, int named) {
+  return zorvane_test::IdSet(m.begin(), m.lower_bound(named + 1));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const size_t config = data[0] % commandLines.size();
-  const bool minimize = (data[0] & 16) != 0;
-  const bool optAll = minimize && (data[0] & 32) != 0;
-  const std::string text = programOf(data, size, minimize);
+  const size_t config = (data[0] & 31) % commandLines.size();
+  const bool minimize = (data[0] & 32) != 0;
+  const bool optAll = minimize && (data[0] & 64) != 0;
+  const int n = 1 + (data[1] & 15) % 10;
+  const int unnamed = minimize ? 0 : std::min((data[1] >> 4) & 3, n - 1);
+  const int named = n - unnamed;
+  const std::string text = programOf(data, size, minimize, n, named);
 
   std::vector<std::string> extra;
   if (optAll) extra.push_back("--opt-all");
-  if (minimize && !optAll && (data[0] & 64) != 0) extra.push_back("--opt-restart");
+  if (minimize && !optAll && (data[0] & 128) != 0) extra.push_back("--opt-restart");
   extra.insert(extra.end(), commandLines[config].begin(), commandLines[config].end());
   Plenk::Solver s;
   Application& app = applyCommandLine({"--number=0"}, extra, config, s);
 
+  // As the solve run sets up a logic program.
   Plenk::ProgramBuilder b;
-  b.startProgram(std::make_unique<Plenk::DefaultUnfoundedCheck>(
-                     static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops)),
-                 app.eqIterations);
+  std::unique_ptr<Plenk::DefaultUnfoundedCheck> check;
+  if (!app.suppModels) {
+    check = std::make_unique<Plenk::DefaultUnfoundedCheck>(
+        static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops));
+  }
+  b.startProgram(std::move(check), app.eqIterations);
+  b.suppModels = app.suppModels;
   std::istringstream in(text);
   Plenk::LparseReader reader;
   reader.transExt = app.transExt;
@@ -186,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
   Collect found;
   found.table = &b.symbols;
-  found.numAtoms = static_cast<int>(p.program.numAtoms);
+  found.numAtoms = named;
   std::unique_ptr<Plenk::MinimizeEnumerator> optimizer;
   bool ok = b.endProgram(s, app.initialLookahead, false);
   if (ok && b.hasMinimize()) {
@@ -204,15 +236,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Plenk::solve(s, 0, params);
   }
 
-  const std::set<zorvane_test::IdSet> expected = zorvane_test::allAnswerSets(p);
-  const std::set<zorvane_test::IdSet> got(found.models.begin(), found.models.end());
+  std::set<zorvane_test::IdSet> expected;
+  if (app.suppModels) {
+    for (uint32_t m : zorvane_test::supportedModels(p.program)) {
+      expected.insert(zorvane_test::idsOfMask(m));
+    }
+  } else {
+    expected = zorvane_test::allAnswerSets(p);
+  }
   if (!minimize) {
-    if (got.size() != found.models.size()) fail("an answer set found twice", config, text);
-    if (got != expected) fail("answer sets differ from brute force", config, text);
+    std::multiset<zorvane_test::IdSet> want, got(found.models.begin(), found.models.end());
+    for (const zorvane_test::IdSet& m : expected) want.insert(shown(m, named));
+    if (got != want) {
+      fail(got.size() > want.size() ? "a model found twice or invented" : "models differ from brute force",
+           config, text);
+    }
     return 0;
   }
-  int64_t best;
-  const std::set<zorvane_test::IdSet> optimal = zorvane_test::optimalAnswerSets(p, &best);
+  // The least cost under the first minimize statement and the models with it.
+  int64_t best = INT64_MAX;
+  std::set<zorvane_test::IdSet> optimal;
+  for (const zorvane_test::IdSet& m : expected) {
+    const int64_t cost = zorvane_test::minimizeSums(p, m)[0];
+    if (cost < best) optimal.clear();
+    if (cost > best) continue;
+    best = cost;
+    optimal.insert(m);
+  }
   int64_t previous = INT64_MAX;
   std::set<zorvane_test::IdSet> foundOptimal;
   for (const zorvane_test::IdSet& m : found.models) {

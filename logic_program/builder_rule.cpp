@@ -3,7 +3,9 @@
 // Simplification settles in one pass what a rule can never do or always
 // does: a bound that is reached by every or by no assignment, repeated body
 // literals (dropped, or merged into a weight), a literal together with its
-// complement, and heads that could only be derived when they already hold.
+// complement, and heads that could only be derived when they already hold
+// (those stay under supported-model semantics, where they support
+// themselves).
 // Sums of weights are taken in 64 bits, so large weights cannot overflow;
 // merged weights saturate at the int32 limits.
 #include <algorithm>
@@ -62,7 +64,7 @@ int32_t BuilderRule::getWeight(uint32_t atom, bool positive) const {
   return 1;
 }
 
-RuleSummary BuilderRule::simplify(PodVector<uint8_t>& marks) {
+RuleSummary BuilderRule::simplify(PodVector<uint8_t>& marks, bool suppModels) {
   RuleSummary summary{0, 0, 0, 0};
   if (type == weightRule) {
     // A literal of weight 0 counts for nothing; kept, it would become
@@ -157,9 +159,14 @@ RuleSummary BuilderRule::simplify(PodVector<uint8_t>& marks) {
     growMarks(marks, h);
     const uint8_t m = marks[h];
     if ((m & headMark) != 0) continue;
+    // A head needed in its own body could only be derived when already
+    // true: no support for a stable model, but support all the same for a
+    // supported one. A choice head in its own negative body can never be
+    // true with that body under either semantics.
     if (type == choiceRule) {
-      if ((m & (positiveMark | negativeMark)) != 0) continue;
-    } else if ((m & positiveMark) != 0 && bound > total - getWeight(h, true)) {
+      const uint8_t defeating = suppModels ? negativeMark : (positiveMark | negativeMark);
+      if ((m & defeating) != 0) continue;
+    } else if (!suppModels && (m & positiveMark) != 0 && bound > total - getWeight(h, true)) {
       continue;
     }
     marks[h] |= headMark;

@@ -109,6 +109,9 @@ void LparseReader::readBody(uint32_t n, uint32_t neg, bool weights) {
   const int type = rule_.type;
   if (((transExt & 2) != 0 && (type == constraintRule || type == weightRule)) ||
       ((transExt & 1) != 0 && type == choiceRule)) {
+    // The rule's atoms exist from now on: the auxiliary atoms of the
+    // transformation, made after the whole input, must not take their ids.
+    builder_->resolveRuleAtoms(rule_);
     pending_.push_back(std::unique_ptr<BuilderRule>(new BuilderRule()));
     std::swap(*pending_.back(), rule_);
   } else {

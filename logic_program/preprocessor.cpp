@@ -100,7 +100,20 @@ void ProgramPreprocessor::setSymbolLiteral(uint32_t atom, Literal x) {
 
 bool ProgramPreprocessor::preprocessSimple() {
   IdVec& initial = builder.initialBodies;
-  for (uint32_t i = 0; i < initial.size(); ++i) {
+  // Support order reaches every body that some stable model can use; a
+  // supported model may also rest on a positive loop, so with suppModels the
+  // bodies left over are walked as well, in id order, once the reached ones
+  // are done.
+  uint32_t nextLeftOver = builder.suppModels ? 0 : builder.bodies.size();
+  for (uint32_t i = 0;; ++i) {
+    if (i == initial.size()) {
+      while (nextLeftOver != builder.bodies.size() &&
+             hasVariable(builder.bodies[nextLeftOver]->lit)) {
+        ++nextLeftOver;
+      }
+      if (nextLeftOver == builder.bodies.size()) break;
+      initial.push_back(nextLeftOver++);
+    }
     const uint32_t id = initial[i];
     BuilderBody* body = builder.bodies[id];
     // A removed body (a choice body that lost all its heads to the compute
@@ -110,6 +123,8 @@ bool ProgramPreprocessor::preprocessSimple() {
       body->value = value_free;
       continue;
     }
+    // Left-over bodies may also be reached through their atoms later on.
+    if (hasVariable(body->lit)) continue;
     body->sortHeads();
     body->lit = posLit(builder.newVar(BODY_VAR));
     for (uint32_t h : body->heads) {

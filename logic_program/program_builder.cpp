@@ -2,6 +2,7 @@
 // shared body nodes.
 #include "logic_program/program_builder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -197,13 +198,21 @@ ProgramBuilder& ProgramBuilder::unfreeze(uint32_t id) {
 // ---- rules ------------------------------------------------------------------
 
 ProgramBuilder& ProgramBuilder::addRule(BuilderRule& r) {
-  RuleSummary s = r.simplify(atomMarks);
+  resolveRuleAtoms(r);
+  RuleSummary s = r.simplify(atomMarks, suppModels);
   if (r.type == noRule) {
     clearRuleMarks(r);
   } else {
     storeRule(r, s);
   }
   return *this;
+}
+
+void ProgramBuilder::resolveRuleAtoms(const BuilderRule& r) {
+  uint32_t highest = 0;
+  for (uint32_t h : r.heads) highest = std::max(highest, h);
+  for (const WeightLiteral& wl : r.body) highest = std::max(highest, varOf(wl.lit));
+  resolveAtom(highest);
 }
 
 void ProgramBuilder::clearRuleMarks(const BuilderRule& r) {

@@ -129,11 +129,12 @@ struct BuilderRule {
   // repeated body literals leave (merged into one weight where weights
   // count), bounds that are always or never reached make the rule basic or
   // drop it (type noRule), and so do complementary literals and heads that
-  // could only be derived when already true. Kept literals and heads keep
-  // their order. Leaves the marks of the kept body atoms (1 positive,
-  // 2 negative) and of the kept heads (4) set in atomMarks, which grows as
-  // needed; the caller clears them.
-  RuleSummary simplify(PodVector<uint8_t>& atomMarks);
+  // could only be derived when already true (with suppModels such heads
+  // support themselves and are kept). Kept literals and heads keep their
+  // order. Leaves the marks of the kept body atoms (1 positive, 2 negative)
+  // and of the kept heads (4) set in atomMarks, which grows as needed; the
+  // caller clears them.
+  RuleSummary simplify(PodVector<uint8_t>& atomMarks, bool suppModels = false);
   // Rewrites a simplified choice, constraint or weight rule into basic rules
   // handed to b.addRule; returns their number. Defined with the
   // transformation of extended rules.
@@ -318,6 +319,11 @@ class ProgramBuilder {
   }
   // Creates the atoms up to id; every operation taking an atom id does this.
   BuilderAtom* resolveAtom(uint32_t id);
+  // resolveAtom for the highest atom of r. Every atom of the input must
+  // exist before newAtom makes an auxiliary one, or the two would share an
+  // id: addRule and addTransformedRule call this also for rules that
+  // simplification drops, and a reader holding rules back calls it itself.
+  void resolveRuleAtoms(const BuilderRule& r);
   uint32_t numAtoms() const { return atoms.size(); }
   ProgramBuilder& setAtomName(uint32_t id, const char* name);
   // Compute statement: value true for "B+", false for "B-".
@@ -327,7 +333,8 @@ class ProgramBuilder {
   ProgramBuilder& unfreeze(uint32_t id);
 
   // ---- rules ----------------------------------------------------------------
-  // Simplifies r and stores it unless it can never fire.
+  // Simplifies r and stores it unless it can never fire. Every atom of r
+  // exists afterwards, also when the rule was dropped.
   ProgramBuilder& addRule(BuilderRule& r);
   // As addRule for rules that simplify to basic rules or minimize
   // statements (result 1); other rules are rewritten into basic rules by
@@ -371,6 +378,13 @@ class ProgramBuilder {
   std::forward_list<MinimizeStatement> minimize;  // newest first
   std::unique_ptr<IncrementalState> incremental;
   int32_t eqIterations = 0;  // 0: simple preprocessing
+  // Supported-model semantics (no unfounded-set check): rules keep the heads
+  // that occur positively in their own bodies, every body left gets a
+  // variable (also one reached only through a positive loop),
+  // and endProgram preprocesses in simple mode whatever eqIterations says,
+  // since the equivalence passes follow support. Set by the caller before
+  // the first rule; startProgram keeps it.
+  bool suppModels = false;
   bool ended = false;        // endProgram ran for the current step
 
  private:

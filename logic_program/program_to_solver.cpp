@@ -343,7 +343,7 @@ void ProgramBuilder::updateFrozenAtoms(Solver& s) {
       rule.clear();
       rule.type = choiceRule;
       rule.addHead(extra);
-      RuleSummary sum = rule.simplify(atomMarks);
+      RuleSummary sum = rule.simplify(atomMarks, suppModels);
       if (rule.type == noRule) {
         clearRuleMarks(rule);
       } else {
@@ -354,7 +354,7 @@ void ProgramBuilder::updateFrozenAtoms(Solver& s) {
     rule.type = choiceRule;
     rule.addHead(id);
     rule.addToBody(extra, true, 1);
-    RuleSummary sum = rule.simplify(atomMarks);
+    RuleSummary sum = rule.simplify(atomMarks, suppModels);
     if (rule.type == noRule) {
       clearRuleMarks(rule);
     } else {
@@ -373,7 +373,8 @@ bool ProgramBuilder::endProgram(Solver& s, bool initialLookahead, bool finishSol
     if (atoms[0]->value == value_true) return false;
     if (!prepareComputeFalse(*this)) return false;
     ProgramPreprocessor pre(*this, s.strategies().satPrePro() == nullptr);
-    bool ok = eqIterations != 0 ? pre.preprocessEq(eqIterations) : pre.preprocessSimple();
+    const bool eq = eqIterations != 0 && !suppModels;
+    bool ok = eq ? pre.preprocessEq(eqIterations) : pre.preprocessSimple();
     if (!ok) return false;
     addVarsToSolver(varTypes, s, incremental ? incremental->varCount : 1);
   } else {

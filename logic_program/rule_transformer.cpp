@@ -80,7 +80,9 @@ uint64_t cappedBinomial(uint64_t n, uint64_t k, uint64_t cap) {
 }
 
 int ProgramBuilder::addTransformedRule(BuilderRule& r, int mode) {
-  const RuleSummary s = r.simplify(atomMarks);
+  // The auxiliary atoms must not take the id of an atom of r.
+  resolveRuleAtoms(r);
+  const RuleSummary s = r.simplify(atomMarks, suppModels);
   if (r.type == basicRule || r.type == minimizeRule) {
     storeRule(r, s);
     return 1;

@@ -22,6 +22,10 @@ struct Keyword {
   int code;
 };
 
+// Lengths of the shortest and the longest word without "#".
+constexpr size_t MIN_WORD = 3;
+constexpr size_t MAX_WORD = 8;
+
 // Words in any letter case; with "#" the directives among them.
 constexpr Keyword ANY_CASE_WORDS[] = {
     {"show", LparseToken::SHOW},         {"hide", LparseToken::HIDE},
@@ -54,14 +58,18 @@ bool LparseLexer::startsWith(int64_t pos, const char* word, bool anyCase) const 
 
 int LparseLexer::keyword() const {
   size_t length = static_cast<size_t>(cursor_ - tokenStart_);
+  if (length < MIN_WORD || length > MAX_WORD) return 0;
   const char* text = buffer_.get() + tokenStart_;
   if (isLower(text[0])) {
     for (const Keyword& k : LOWER_CASE_WORDS) {
-      if (std::strlen(k.text) == length && std::memcmp(k.text, text, length) == 0) return k.code;
+      if (k.text[0] == text[0] && std::strlen(k.text) == length &&
+          std::memcmp(k.text, text, length) == 0) {
+        return k.code;
+      }
     }
   }
   for (const Keyword& k : ANY_CASE_WORDS) {
-    if (std::strlen(k.text) != length) continue;
+    if (k.text[0] != toLower(text[0]) || std::strlen(k.text) != length) continue;
     size_t i = 0;
     while (i < length && toLower(text[i]) == k.text[i]) ++i;
     if (i == length) return k.code;

@@ -1,5 +1,6 @@
 #include "grounder/language/lparse_parser.h"
 
+#include <cassert>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -14,8 +15,12 @@
 #include "grounder/language/language_factory.h"
 #include "grounder/language/literals/assignment_literal.h"
 #include "grounder/language/literals/predicate_literal.h"
+#include "grounder/language/aggregates/conditional_literal.h"
 #include "grounder/language/literals/relation_literal.h"
+#include "grounder/language/literals/tatom_literal.h"
+#include "grounder/language/statements/literal_statement.h"
 #include "grounder/language/statements/normal_rule.h"
+#include "grounder/language/statements/optimize_compute.h"
 #include "grounder/language/terms/constant.h"
 #include "grounder/language/terms/func_symbol_term.h"
 #include "grounder/language/terms/function_term.h"
@@ -115,6 +120,19 @@ int relationCode(int code) {
 
 bool isTAtomRelation(int code) { return code >= T::TEQ && code <= T::TLE; }
 
+// The t-atom relation codes of the tokens ("#<" is 5, "#<=" 4).
+int tatomCode(int code) {
+  switch (code) {
+    case T::TEQ: return TAtomPredicateLiteral::EQUAL;
+    case T::TNEQ: return TAtomPredicateLiteral::NOT_EQUAL;
+    case T::TGT: return TAtomPredicateLiteral::GREATER;
+    case T::TGE: return TAtomPredicateLiteral::GREATER_EQUAL;
+    case T::TLE: return TAtomPredicateLiteral::LESS_EQUAL;
+    case T::TLT: return TAtomPredicateLiteral::LESS;
+    default: return -1;
+  }
+}
+
 bool startsAggregate(int code) {
   switch (code) {
     case T::SUM:
@@ -207,7 +225,10 @@ class LparseGrammar {
   void parseSection(int part);
   void parseShowList(bool show);
   void parseShowItem(bool show);
+  // An f-term's name and arity: name, name(X, ...) or name/n.
+  std::pair<int, int> parseSignature();
   void parseHide();
+  void parseNherb();
   void parseDomain();
   std::vector<int32_t> parseAlternatives();
   void parseDomainItem();
@@ -220,6 +241,14 @@ class LparseGrammar {
   std::unique_ptr<Literal> parseHead();
   std::unique_ptr<Literal> parseBodyLiteral();
   std::unique_ptr<Literal> parseComparison(ParsedTerm left);
+  // left REL right for a t-atom relation token, current.
+  std::unique_ptr<Literal> parseTAtom(ParsedTerm left);
+  std::unique_ptr<Statement> parseOptimizeOrCompute();
+  // [not] atom : condition ... [= weight]; weighted: the "=" form is
+  // allowed.
+  std::unique_ptr<Literal> parseElement(bool weighted);
+  // The elements up to the closing token, which stays current.
+  OwnedList<Literal> parseElements(bool weighted, int close);
 
   // ---- atoms and terms ---------------------------------------------------
   AtomOrTerm parseAtomOrTerm();
@@ -314,6 +343,18 @@ void LparseGrammar::parseProgram() {
             shift();
             parseConst();
             break;
+          case T::NHERB:
+            shift();
+            parseNherb();
+            break;
+          case T::MINIMIZE:
+          case T::MAXIMIZE:
+          case T::COMPUTE: {
+            std::unique_ptr<Statement> statement = parseOptimizeOrCompute();
+            expect(T::DOT);
+            grounder_.addStatement(statement.release());
+            break;
+          }
           default:
             if (!startsStatement(tok_)) {
               syntaxError();
@@ -388,6 +429,19 @@ void LparseGrammar::parseShowList(bool show) {
 }
 
 void LparseGrammar::parseShowItem(bool show) {
+  if (tok_ == T::NHERB) {
+    shift();
+    std::pair<int, int> signature = parseSignature();
+    Plenk::CSPSolver* csp = grounder_.getCSPSolver();
+    assert(csp != nullptr);
+    csp->setFTermVisibility(signature.first, signature.second, show);
+    return;
+  }
+  std::pair<int, int> signature = parseSignature();
+  grounder_.getOutput()->setVisible(signature.first, signature.second, show);
+}
+
+std::pair<int, int> LparseGrammar::parseSignature() {
   std::unique_ptr<std::string> name = parsePredName();
   int arity = 0;
   if (tok_ == T::LPAREN) {
@@ -398,7 +452,30 @@ void LparseGrammar::parseShowItem(bool show) {
     shift();
     arity = numberValue(*expectValue(T::NUMBER));
   }
-  grounder_.getOutput()->setVisible(intern(std::move(name)), arity, show);
+  return {intern(std::move(name)), arity};
+}
+
+void LparseGrammar::parseNherb() {
+  Plenk::CSPSolver* csp = grounder_.getCSPSolver();
+  assert(csp != nullptr);
+  if (tok_ == T::DOT) {
+    shift();
+    csp->setAllFTerms();
+    return;
+  }
+  for (;;) {
+    std::pair<int, int> signature = parseSignature();
+    csp->setFTerm(signature.first, signature.second);
+    for (;;) {
+      if (tok_ == T::DOT) {
+        shift();
+        return;
+      }
+      if (tok_ == T::COMMA) break;
+      syntaxError();
+    }
+    shift();
+  }
 }
 
 void LparseGrammar::parseHide() {
@@ -407,6 +484,32 @@ void LparseGrammar::parseHide() {
       grounder_.getOutput()->hideAll();
       if (Plenk::CSPSolver* csp = grounder_.getCSPSolver()) csp->hideAllFTerms();
       shift();
+      return;
+    }
+    if (tok_ == T::NHERB) {
+      // "#hide nherb." hides the f-terms; "#hide nherb f/1, ..." is a list.
+      shift();
+      if (tok_ == T::DOT) {
+        Plenk::CSPSolver* csp = grounder_.getCSPSolver();
+        assert(csp != nullptr);
+        csp->hideAllFTerms();
+        shift();
+        return;
+      }
+      std::pair<int, int> signature = parseSignature();
+      Plenk::CSPSolver* csp = grounder_.getCSPSolver();
+      assert(csp != nullptr);
+      csp->setFTermVisibility(signature.first, signature.second, false);
+      for (;;) {
+        if (tok_ == T::DOT) {
+          shift();
+          return;
+        }
+        if (tok_ == T::COMMA) break;
+        syntaxError();
+      }
+      shift();
+      parseShowList(false);
       return;
     }
     if (tok_ == T::IDENTIFIER || tok_ == T::MINUS) {
@@ -519,9 +622,13 @@ std::unique_ptr<Statement> LparseGrammar::parseStatement() {
 std::unique_ptr<Literal> LparseGrammar::parseHead() {
   AtomOrTerm head = parseAtomOrTerm();
   if (head.isAtom) return makeAtom(head);
-  // A term in a head leads a t-atom or an aggregate: not yet part of the
-  // language.
-  for (;;) syntaxError();
+  // A term in a head leads a t-atom ("#=" only) or an aggregate, which is
+  // not yet part of the language.
+  while (tok_ != T::TEQ) syntaxError();
+  shift();
+  ParsedTerm right = parseTerm(false);
+  return std::unique_ptr<Literal>(
+      new HeadTAtomPredicateLiteral(&grounder_, head.term.term.release(), right.term.release()));
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseBodyLiteral() {
@@ -530,12 +637,15 @@ std::unique_ptr<Literal> LparseGrammar::parseBodyLiteral() {
     // A comparison cannot be negated, nor a negation.
     while (!startsTerm(tok_)) syntaxError();
     AtomOrTerm atom = parseAtomOrTerm();
-    if (!atom.isAtom) {
-      // Only a t-atom or an aggregate could follow: not yet part of the
-      // language.
-      for (;;) syntaxError();
+    std::unique_ptr<Literal> literal;
+    if (atom.isAtom) {
+      literal = makeAtom(atom);
+    } else {
+      // Only a t-atom or an aggregate, not yet part of the language, can
+      // follow.
+      while (!isTAtomRelation(tok_)) syntaxError();
+      literal = parseTAtom(std::move(atom.term));
     }
-    std::unique_ptr<Literal> literal = makeAtom(atom);
     literal->setNeg(true);
     return literal;
   }
@@ -551,11 +661,100 @@ std::unique_ptr<Literal> LparseGrammar::parseBodyLiteral() {
           static_cast<Variable*>(variable.release()), term.term.release()));
     }
     ParsedTerm left = parseOperators(leaf(makeVariable(std::move(name)).release()), 1, false);
+    if (isTAtomRelation(tok_)) return parseTAtom(std::move(left));
     return parseComparison(std::move(left));
   }
   AtomOrTerm atom = parseAtomOrTerm();
   if (atom.isAtom) return makeAtom(atom);
+  if (isTAtomRelation(tok_)) return parseTAtom(std::move(atom.term));
   return parseComparison(std::move(atom.term));
+}
+
+std::unique_ptr<Literal> LparseGrammar::parseTAtom(ParsedTerm left) {
+  int relation = tatomCode(tok_);
+  assert(relation >= 0);
+  shift();
+  ParsedTerm right = parseTerm(false);
+  return std::unique_ptr<Literal>(
+      new TAtomPredicateLiteral(&grounder_, relation, left.term.release(), right.term.release()));
+}
+
+std::unique_ptr<Statement> LparseGrammar::parseOptimizeOrCompute() {
+  const int keyword = tok_;
+  shift();
+  int models = 1;
+  if (keyword == T::COMPUTE && tok_ == T::NUMBER) models = numberValue(*take());
+  // Compute statements take brace lists only.
+  while (tok_ != T::LBRACE && (keyword == T::COMPUTE || tok_ != T::LBRACK)) syntaxError();
+  const bool set = tok_ == T::LBRACE;
+  const int close = set ? T::RBRACE : T::RBRACK;
+  shift();
+  OwnedList<Literal> elements = parseElements(!set, close);
+  shift();
+  std::unique_ptr<Literal> container;
+  if (keyword == T::COMPUTE) {
+    container.reset(new ComputeLiteral(elements.release(), models));
+  } else {
+    int kind = keyword == T::MINIMIZE ? OptimizeLiteral::MINIMIZE : OptimizeLiteral::MAXIMIZE;
+    container.reset(new OptimizeLiteral(kind, elements.release(), set));
+  }
+  std::unique_ptr<Statement> statement(
+      new LiteralStatement(container.get(), keyword == T::COMPUTE ? 0 : 1));
+  container.release();
+  return statement;
+}
+
+OwnedList<Literal> LparseGrammar::parseElements(bool weighted, int close) {
+  OwnedList<Literal> elements;
+  while (tok_ != close && tok_ != T::NOT && !startsTerm(tok_)) syntaxError();
+  if (tok_ == close) return elements;
+  for (;;) {
+    elements.push(parseElement(weighted));
+    for (;;) {
+      if (tok_ == close) return elements;
+      if (tok_ == T::COMMA) break;
+      syntaxError();
+    }
+    shift();
+    while (tok_ != T::NOT && !startsTerm(tok_)) syntaxError();
+  }
+}
+
+std::unique_ptr<Literal> LparseGrammar::parseElement(bool weighted) {
+  bool neg = false;
+  if (tok_ == T::NOT) {
+    shift();
+    neg = true;
+    while (!startsTerm(tok_)) syntaxError();
+  }
+  AtomOrTerm atom = parseAtomOrTerm();
+  std::unique_ptr<Literal> literal;
+  if (atom.isAtom) {
+    literal = makeAtom(atom);
+  } else {
+    while (!isTAtomRelation(tok_)) syntaxError();
+    literal = parseTAtom(std::move(atom.term));
+  }
+  literal->setNeg(neg);
+  OwnedList<Literal> conditions;
+  bool hasConditions = false;
+  while (tok_ == T::COLON) {
+    shift();
+    while (!startsBodyLiteral(tok_)) syntaxError();
+    conditions.push(parseBodyLiteral());
+    hasConditions = true;
+  }
+  std::unique_ptr<ConditionalLiteral> element(new ConditionalLiteral(
+      literal.release(), hasConditions ? conditions.release() : nullptr));
+  std::unique_ptr<Term> weight;
+  if (weighted && tok_ == T::ASSIGN) {
+    shift();
+    weight = std::move(parseTerm(false).term);
+  } else {
+    weight.reset(new Constant(Value(Value::INT, 1)));
+  }
+  element->setWeight(weight.release());
+  return element;
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseComparison(ParsedTerm left) {

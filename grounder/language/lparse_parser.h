@@ -28,11 +28,13 @@
 // them to the Grounder (statements, #const terms, #domain declarations);
 // an error or an exception frees them.
 //
-// The statement forms built so far: rules with an atom or no head and a
-// body of atoms, negated atoms, comparisons and assignments; the section,
-// #show, #hide, #domain and #const directives. Conditions, disjunctions,
-// aggregates, t-atoms, f-term declarations, and optimize and compute
-// statements are still syntax errors.
+// The statement forms built so far: rules with an atom, a "#=" t-atom or
+// no head and a body of atoms, t-atoms, negated atoms and t-atoms,
+// comparisons and assignments; minimize and maximize statements over
+// [...] and {...} and compute statements over {...}, whose elements are
+// conditional literals; the section, #show, #hide, #nherb, #domain and
+// #const directives. Conditions outside those elements, disjunctions and
+// aggregates are still syntax errors.
 #ifndef ZORVANE_GROUNDER_LANGUAGE_LPARSE_PARSER_H
 #define ZORVANE_GROUNDER_LANGUAGE_LPARSE_PARSER_H
 

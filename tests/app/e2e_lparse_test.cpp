@@ -1,11 +1,13 @@
 // zorvane --plenk end to end: numeric Lparse programs whose answer sets,
 // consequences and optima were worked out by hand, and random programs
 // whose printed answer sets are checked for stability and counted against
-// brute force.
+// brute force, or, with --supp-models, compared with the brute-force
+// supported models.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,6 +15,9 @@
 
 #include "tests/app/run_binary.h"
 #include "tests/support/lparse_check.h"
+#include "tests/support/random_lparse_corners.h"
+#include "tests/support/random_program.h"
+#include "tests/support/supported_models.h"
 
 namespace {
 
@@ -218,6 +223,162 @@ TEST(LparseRun, RandomMinimizeAgainstBruteForce) {
     }
   }
   EXPECT_GT(optimised, 20);
+}
+
+// The printed answers of a run, each as its set of names, sorted; equal
+// lines are kept.
+std::vector<AnswerSet> sortedAnswers(const std::string& out) {
+  std::vector<AnswerSet> v = answers(out);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// The supported models of the Lparse text as zorvane prints them: the names
+// of their named atoms, sorted, one entry per model.
+std::vector<AnswerSet> expectedSupportedAnswers(const std::string& text) {
+  const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
+  std::map<int, std::string> nameOf;
+  for (const auto& entry : p.ids) nameOf[entry.second] = entry.first;
+  std::vector<AnswerSet> v;
+  for (uint32_t m : zorvane_test::supportedModels(p.program)) {
+    AnswerSet names;
+    for (int a : zorvane_test::idsOfMask(m)) {
+      auto it = nameOf.find(a);
+      if (it != nameOf.end()) names.insert(it->second);
+    }
+    v.push_back(names);
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Random programs from the corners of reading and rewriting (unnamed atoms
+// at the top of the id range met only in held-back or dropped rules,
+// repeated literals and heads, heads in their own bodies, weight bodies on
+// positive loops) under every --trans-ext value, with and without
+// equivalence and SAT preprocessing: the stable models of the brute force,
+// and with --supp-models its supported models.
+TEST(LparseRun, RandomCornerProgramsAgainstBruteForce) {
+  struct Config {
+    std::vector<std::string> options;
+    bool supported;
+  };
+  const std::vector<Config> configs = {
+      {{}, false},
+      {{"--trans-ext=choice"}, false},
+      {{"--trans-ext=weight"}, false},
+      {{"--trans-ext=all"}, false},
+      {{"--eq=0"}, false},
+      {{"--eq=0", "--trans-ext=all"}, false},
+      {{"--eq=-1", "--trans-ext=choice", "--loops=distinct"}, false},
+      {{"--sat-prepro=yes"}, false},
+      {{"--sat-prepro=yes", "--trans-ext=all"}, false},
+      {{"--sat-prepro=yes", "--eq=0", "--trans-ext=weight"}, false},
+      {{"--supp-models"}, true},
+      {{"--supp-models", "--trans-ext=choice"}, true},
+      {{"--supp-models", "--trans-ext=weight"}, true},
+      {{"--supp-models", "--trans-ext=all", "--eq=3"}, true},
+      {{"--supp-models", "--sat-prepro=yes"}, true},
+      {{"--supp-models", "--sat-prepro=yes", "--trans-ext=all", "--heuristic=vsids"}, true},
+  };
+  TempDir dir;
+  int stableDiffers = 0;
+  const uint32_t numPrograms = zorvane_test::scaledRandomCount(150);
+  for (uint32_t seed = 1; seed <= numPrograms; ++seed) {
+    const int named = 3 + static_cast<int>(seed % 6);
+    const int unnamed = static_cast<int>(seed % 4);
+    const std::string text =
+        zorvane_test::randomLparseCorners(named, unnamed, named + 2 + static_cast<int>(seed % 5), seed);
+    const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
+    const size_t expected = zorvane_test::allAnswerSets(p).size();
+    const std::vector<AnswerSet> supported = expectedSupportedAnswers(text);
+    stableDiffers += supported.size() != expected;
+    const std::string path = dir.write("r.lp", text);
+    for (size_t c = 0; c != configs.size(); ++c) {
+      std::vector<std::string> args = {"--plenk", "--number=0"};
+      args.insert(args.end(), configs[c].options.begin(), configs[c].options.end());
+      args.push_back(path);
+      RunResult r = runZorvane(args);
+      const std::string what = "seed " + std::to_string(seed) + ", config " + std::to_string(c);
+      ASSERT_EQ(r.exitCode, 1) << what << "\n" << r.err << text;
+      if (configs[c].supported) {
+        EXPECT_EQ(sortedAnswers(r.out), supported) << what << "\n" << r.out << text;
+        continue;
+      }
+      EXPECT_EQ(checkPrintedModels(text, r.out, what), expected) << what << "\n" << r.out << text;
+    }
+  }
+  // Positive loops must make the two semantics differ now and then.
+  EXPECT_GT(stableDiffers, 10);
+}
+
+// Corner programs on which a rewriting option, --sat-prepro or
+// --supp-models once went wrong.
+TEST(LparseRun, CornerProgramsThatOnceWentWrong) {
+  // {4, 7} :- not 3. 3 :- not 9. 9 :- 2 [9=0, 1=2, 9=2]. 1 :- 9, 3. 1 :- 3.
+  // 2 :- 9. 2 :- 1. 7 :- 1. :- 2, 7. (and a weight rule that is dropped)
+  // 9 holds only through its own weight body, so no answer set, but two
+  // supported models.
+  const std::string ownWeightBody = program(
+      "5 1 1 2 0 4 4 0 0\n3 3 4 4 7 1 1 3\n1 3 1 1 9\n5 9 2 3 0 9 1 9 0 2 2\n1 1 2 0 9 3\n"
+      "1 1 1 0 3\n1 2 1 0 9\n1 2 1 0 1\n1 7 1 0 1\n1 12 2 0 2 7\n",
+      "1 a1\n2 a2\n3 a3\n4 a4\n5 a5\n6 a6\n7 a7\n8 a8\n9 a9\n", "B+\n0\nB-\n12\n0\n");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> options;
+    std::vector<AnswerSet> expected;
+    const char* atomsLine;  // of --stats
+  } cases[] = {
+      // {1}. with no name: atom 1 occurs only in the held-back choice, and
+      // its transformation's atom took id 1.
+      {"an atom only in a held-back choice rule", program("3 1 1 0 0\n", ""),
+       {"--trans-ext=choice"}, {{}, {}}, "Atoms       : 2     (Original: 1 Auxiliary: 1)"},
+      // {3}. 2 :- 1 {3}. with 2 named a: atom 3 occurs only in the held-back
+      // rules.
+      {"an atom only in held-back rules", program("3 1 3 0 0\n2 2 1 0 1 3\n", "2 a\n"),
+       {"--trans-ext=all"}, {{}, {"a"}}, "Atoms       : 4     (Original: 3 Auxiliary: 1)"},
+      // 3 :- 3. {1}. 2 :- 1 [1=1]. with 2 named b: atom 3, only in a dropped
+      // rule, still counts.
+      {"an atom only in a dropped rule", program("1 3 1 0 3\n3 1 1 0 0\n5 2 1 1 0 1 1\n", "2 b\n"),
+       {"--trans-ext=all"}, {{}, {"b"}}, "Atoms       : 4     (Original: 3 Auxiliary: 1)"},
+      // {4}. 1 :- not 2, not 3. 4 :- not 3, not 4. 4 :- 2 [4=1].
+      // 1 :- 2, 3. {2, 3, 4} :- not 3, 2, 4. with 1 in B-: the choice
+      // supports 2 and 4 from a body that holds in {2, 4}.
+      {"choice heads in their own body support themselves",
+       program("3 1 4 0 0\n1 1 2 2 2 3\n1 4 2 2 3 4\n5 4 2 1 0 4 1\n1 1 2 0 2 3\n"
+               "3 3 2 3 4 3 1 3 2 4\n",
+               "2 q(2,x)\n3 p3\n4 p4\n", "B+\n0\nB-\n1\n0\n"),
+       {"--supp-models"}, {{"p4", "q(2,x)"}}, nullptr},
+      // a :- b. b :- a. d. e :- 2 [e=2, d=1]: supported models rest on a
+      // positive loop and on a head in its own weight body.
+      {"positive loops and self-supporting heads",
+       program("1 1 1 0 2\n1 2 1 0 1\n1 3 0 0\n5 4 2 2 0 4 3 2 1\n", "1 a\n2 b\n3 d\n4 e\n"),
+       {"--supp-models"},
+       {{"d"}, {"d", "e"}, {"a", "b", "d"}, {"a", "b", "d", "e"}},
+       nullptr},
+      // Found by the random corner programs: SatElite and the unfounded-set
+      // check let 9 stand on its own weight body.
+      {"a loop atom held by its own weight body", ownWeightBody, {"--sat-prepro=yes"}, {}, nullptr},
+      {"the same program's supported models", ownWeightBody, {"--supp-models", "--sat-prepro=yes"},
+       {{"a2", "a9"}, {"a2", "a4", "a9"}}, nullptr},
+  };
+  TempDir dir;
+  for (Case& c : cases) {
+    std::sort(c.expected.begin(), c.expected.end());
+    const std::string path = dir.write("p.lp", c.text);
+    for (const char* eq : {"--eq=0", "--eq=5"}) {
+      std::vector<std::string> args = {"--plenk", "--number=0", "--stats", eq};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      args.push_back(path);
+      RunResult r = runZorvane(args);
+      EXPECT_EQ(r.exitCode, 1) << c.name;
+      EXPECT_EQ(sortedAnswers(r.out), c.expected) << c.name << " " << eq << "\n" << r.out << r.err;
+      if (c.atomsLine != nullptr) {
+        EXPECT_NE(r.err.find(c.atomsLine), std::string::npos) << c.name << "\n" << r.err;
+      }
+    }
+  }
 }
 
 TEST(LparseRun, AnswerLinesAreExact) {

@@ -184,6 +184,7 @@ RunOutcome runInApplicationOrder(const TProgram& p, const std::vector<std::strin
         static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops));
   }
   builder->startProgram(std::move(check), app.eqIterations);
+  builder->suppModels = app.suppModels;
   BridgeFeed(p, *builder, *ext, app.transExt).feed();
 
   ext->setSolver(s);
@@ -220,33 +221,6 @@ std::string commandLine(const std::vector<std::string>& options) {
   return text.empty() ? " (default options)" : text;
 }
 
-// A positive loop: an atom that depends on itself through positive body
-// literals. The builder's rule simplification and preprocessing drop atoms
-// on such loops that no rule supports from outside them, which is sound for
-// answer sets only; until that is mended for supported models, such
-// programs are not run with --supp-models.
-bool hasPositiveLoop(const TProgram& p) {
-  const size_t n = p.atoms.size();
-  std::vector<std::vector<bool>> reach(n, std::vector<bool>(n, false));
-  for (const TProgram::Rule& r : p.rules) {
-    for (int h : r.heads) {
-      for (int a : r.pos) reach[h][a] = true;
-    }
-  }
-  for (size_t k = 0; k != n; ++k) {
-    for (size_t i = 0; i != n; ++i) {
-      if (!reach[i][k]) continue;
-      for (size_t j = 0; j != n; ++j) {
-        if (reach[k][j]) reach[i][j] = true;
-      }
-    }
-  }
-  for (size_t i = 0; i != n; ++i) {
-    if (reach[i][i]) return true;
-  }
-  return false;
-}
-
 // The answers of p under each command line equal the brute-force ones.
 void expectReferenceAnswers(const TProgram& p, const std::vector<std::vector<std::string>>& commandLines,
                             const std::string& what) {
@@ -255,7 +229,6 @@ void expectReferenceAnswers(const TProgram& p, const std::vector<std::vector<std
   for (const std::vector<std::string>& options : commandLines) {
     bool suppModels = false;
     for (const std::string& o : options) suppModels = suppModels || o == "--supp-models";
-    if (suppModels && hasPositiveLoop(p)) continue;
     const std::multiset<TAnswer>& expected = suppModels ? supported : stable;
     const RunOutcome r = runInApplicationOrder(p, options);
     ASSERT_TRUE(r.parsed) << commandLine(options);

@@ -142,6 +142,42 @@ TEST(BuilderRuleSimplify, Table) {
   }
 }
 
+// Under supported-model semantics a head in its own positive body supports
+// itself and stays; everything else is simplified as for stable models.
+TEST(BuilderRuleSimplify, SupportedModelsKeepSelfSupportingHeads) {
+  struct SuppCase {
+    const char* rule;
+    RuleType type;
+    int32_t bound;
+    std::vector<uint32_t> heads;
+    std::vector<Lit> body;
+    RuleType outType;
+    std::vector<uint32_t> outHeads;
+    uint32_t value;
+  };
+  const std::vector<SuppCase> cases = {
+      {"a :- a, b.", basicRule, 0, {a}, {pos(a), pos(b)}, basicRule, {a}, 0},
+      {"a :- a.", basicRule, 0, {a}, {pos(a)}, basicRule, {a}, 0},
+      {"{a, b} :- a.", choiceRule, 0, {a, b}, {pos(a)}, choiceRule, {a, b}, 0},
+      {"{a, b} :- not a.", choiceRule, 0, {a, b}, {neg(a)}, choiceRule, {b}, 0},
+      {"{a} :- not a.", choiceRule, 0, {a}, {neg(a)}, noRule, {}, 0},
+      {"h :- 2 [h=2, a=1].", weightRule, 2, {h}, {pos(h, 2), pos(a, 1)}, weightRule, {h}, 0},
+      {"h :- 2 {h, h}.", constraintRule, 2, {h}, {pos(h), pos(h)}, basicRule, {h}, 0},
+      {"a :- not a.", basicRule, 0, {a}, {neg(a)}, basicRule, {a}, 2},
+      {"a :- b, not b.", basicRule, 0, {a}, {pos(b), neg(b)}, noRule, {}, 0},
+  };
+  for (const SuppCase& k : cases) {
+    SCOPED_TRACE(k.rule);
+    BuilderRule r = makeRule(k.type, k.bound, k.heads, k.body);
+    PodVector<uint8_t> marks;
+    const RuleSummary s = r.simplify(marks, true);
+    EXPECT_EQ(r.type, k.outType);
+    EXPECT_EQ(s.value, k.value);
+    if (k.outType == noRule) continue;
+    EXPECT_EQ(std::vector<uint32_t>(r.heads.begin(), r.heads.end()), k.outHeads);
+  }
+}
+
 TEST(BuilderRuleSimplify, WeightsAreKeptOnlyWhereTheyCount) {
   BuilderRule r;
   r.type = constraintRule;

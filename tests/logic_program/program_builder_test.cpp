@@ -195,7 +195,9 @@ TEST_F(Builder, FactsAndFalseBodies) {
   EXPECT_TRUE(atom(c).definingBodies.empty());
 }
 
-TEST_F(Builder, DroppedRulesLeaveNoTrace) {
+// Dropped rules leave no body behind, but their atoms exist: an auxiliary
+// atom made afterwards must not take the id of one of them.
+TEST_F(Builder, DroppedRulesLeaveOnlyTheirAtoms) {
   add(basicRule, {a}, {pos(b), neg(b)});
   add(basicRule, {a}, {pos(a), pos(b)});
   add(choiceRule, {a}, {neg(a)});
@@ -203,7 +205,11 @@ TEST_F(Builder, DroppedRulesLeaveNoTrace) {
   add(weightRule, {h}, {pos(a, 2), neg(a, 1)}, 3);
   EXPECT_TRUE(pb.bodies.empty());
   EXPECT_TRUE(pb.bodyIndex.empty());
-  EXPECT_EQ(pb.numAtoms(), 1u);
+  EXPECT_EQ(pb.numAtoms(), h + 1);
+  for (uint32_t x = 1; x <= h; ++x) {
+    EXPECT_TRUE(atom(x).definingBodies.empty() && atom(x).posOccurrences.empty()) << x;
+  }
+  EXPECT_EQ(pb.newAtom(), h + 1);
 }
 
 TEST_F(Builder, ComputeStatement) {

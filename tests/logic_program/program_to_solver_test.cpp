@@ -1,16 +1,20 @@
 // Ground programs ended into the solver: for small random programs the
 // answer sets found by search equal a brute-force stable-model enumeration,
-// across preprocessing settings, rule transformation, every loop mode and
-// lookback on and off; optima equal brute-force optima.
+// across preprocessing settings, rule transformation (also of rules held
+// back by the Lparse reader, with the highest atom unnamed), every loop
+// mode and lookback on and off; in supported-model mode they equal the
+// brute-force supported models; optima equal brute-force optima.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "logic_program/lparse_reader.h"
 #include "logic_program/program_builder.h"
 #include "logic_program/unfounded_check.h"
 #include "solver/enumerator.h"
@@ -18,9 +22,11 @@
 #include "solver/solve.h"
 #include "solver/solver.h"
 #include "tests/logic_program/program_fixtures.h"
+#include "tests/support/lparse_check.h"
 #include "tests/support/program.h"
 #include "tests/support/random_program.h"
 #include "tests/support/stable_models.h"
+#include "tests/support/supported_models.h"
 
 namespace Plenk {
 namespace {
@@ -53,6 +59,11 @@ Program randomProgram(std::mt19937& rng, bool withMinimize) {
 
 std::set<uint32_t> expectedAnswerSets(const Program& p) {
   const std::vector<uint32_t> models = zorvane_test::stableModels(p);
+  return std::set<uint32_t>(models.begin(), models.end());
+}
+
+std::set<uint32_t> expectedSupportedModels(const Program& p) {
+  const std::vector<uint32_t> models = zorvane_test::supportedModels(p);
   return std::set<uint32_t>(models.begin(), models.end());
 }
 
@@ -91,7 +102,29 @@ struct Config {
   int32_t eq;
   int loopMode;
   bool transform;
+  // The rules go through the Lparse reader, which holds the extended rules
+  // of these kinds back (its transExt; -1: the rules are added directly),
+  // and the highest atom gets no name.
+  int readerTransExt = -1;
+  bool supported = false;  // no unfounded-set check, suppModels
 };
+
+// The atoms whose values the symbol table shows.
+uint32_t namedAtoms(const Program& p, const Config& c) {
+  return c.readerTransExt >= 0 ? p.numAtoms - 1 : p.numAtoms;
+}
+
+// The models a config must find, projected onto its named atoms, in
+// increasing order; repeats are kept.
+std::vector<uint32_t> expectedModels(const Program& p, const Config& c) {
+  const uint32_t mask = (1u << namedAtoms(p, c)) - 1u;
+  std::vector<uint32_t> out;
+  for (uint32_t m : c.supported ? expectedSupportedModels(p) : expectedAnswerSets(p)) {
+    out.push_back(m & mask);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 struct Found {
   bool consistent = false;
@@ -102,11 +135,33 @@ Found solveProgram(const Program& p, const Config& c, int optimize) {
   Solver s;
   if (c.loopMode == DefaultUnfoundedCheck::noLookback) s.strategies().noLookback = 1;
   ProgramBuilder b;
-  b.startProgram(
-      std::make_unique<DefaultUnfoundedCheck>(static_cast<DefaultUnfoundedCheck::LoopMode>(c.loopMode)),
-      c.eq);
-  for (uint32_t a = 1; a <= p.numAtoms; ++a) b.setAtomName(a, ("a" + std::to_string(a)).c_str());
+  std::unique_ptr<DefaultUnfoundedCheck> check;
+  if (!c.supported) {
+    check = std::make_unique<DefaultUnfoundedCheck>(static_cast<DefaultUnfoundedCheck::LoopMode>(c.loopMode));
+  }
+  b.startProgram(std::move(check), c.eq);
+  b.suppModels = c.supported;
+  Found f;
+  const uint32_t named = namedAtoms(p, c);
+  if (c.readerTransExt >= 0) {
+    std::istringstream in(zorvane_test::lparseText(p, named));
+    LparseReader reader;
+    reader.transExt = c.readerTransExt;
+    reader.read(in, b);
+    // Every atom of the input counts, whether or not a rule of it is kept.
+    uint32_t highest = named;
+    for (const Rule& r : p.rules) {
+      for (uint32_t h : r.heads) highest = std::max(highest, h);
+      for (const Lit& l : r.body) highest = std::max(highest, l.atom);
+    }
+    for (const auto& x : p.compute) highest = std::max(highest, x.first);
+    EXPECT_EQ(reader.stats.atoms, static_cast<int32_t>(highest));
+  }
+  for (uint32_t a = 1; a <= p.numAtoms && c.readerTransExt < 0; ++a) {
+    b.setAtomName(a, ("a" + std::to_string(a)).c_str());
+  }
   for (const Rule& r : p.rules) {
+    if (c.readerTransExt >= 0) break;
     BuilderRule br = fixtures::toBuilderRule(r);
     if (c.transform) {
       b.addTransformedRule(br, 0);
@@ -118,8 +173,9 @@ Found solveProgram(const Program& p, const Config& c, int optimize) {
     BuilderRule br = fixtures::minimizeRuleOf(statement);
     b.addRule(br);
   }
-  for (const auto& c : p.compute) b.setCompute(c.first, c.second);
-  Found f;
+  for (const auto& x : p.compute) {
+    if (c.readerTransExt < 0) b.setCompute(x.first, x.second);
+  }
   bool ok = b.endProgram(s, false, false);
   std::unique_ptr<MinimizeEnumerator> minEnum;
   if (ok && b.hasMinimize()) {
@@ -130,7 +186,7 @@ Found solveProgram(const Program& p, const Config& c, int optimize) {
   ok = ok && s.endAddConstraints(false);
   if (!ok) return f;
   f.consistent = true;
-  Collector col(b.symbols, p.numAtoms, minEnum.get());
+  Collector col(b.symbols, named, minEnum.get());
   SolveParams params;
   params.enumerator = &col;
   solve(s, 0, params);
@@ -139,8 +195,14 @@ Found solveProgram(const Program& p, const Config& c, int optimize) {
 }
 
 const Config configs[] = {
-    {0, 0, false}, {1, 0, false}, {5, 1, false}, {-1, 2, false}, {5, 3, false}, {5, 4, false},
-    {0, 2, true},  {1, 3, true},  {5, 0, true},  {-1, 4, true},  {-1, 1, false}, {0, 4, false},
+    {0, 0, false},         {1, 0, false},         {5, 1, false},        {-1, 2, false},
+    {5, 3, false},         {5, 4, false},         {0, 2, true},         {1, 3, true},
+    {5, 0, true},          {-1, 4, true},         {-1, 1, false},       {0, 4, false},
+    {5, 0, false, 3},      {0, 2, false, 1},      {-1, 1, false, 2},    {0, 0, false, 0},
+    {0, 0, false, -1, true}, {0, 0, true, -1, true}, {0, 0, false, 3, true},
+    // Equivalence preprocessing follows support: supported-model mode
+    // leaves it out.
+    {5, 0, false, -1, true},
 };
 
 TEST(EndProgram, SelfBlockingRuleUnderEquivalences) {
@@ -156,22 +218,25 @@ TEST(EndProgram, SelfBlockingRuleUnderEquivalences) {
   p.rules.push_back(Rule{basicRule, {3}, {}, 0});
   for (const Config& c : configs) {
     Found f = solveProgram(p, c, 0);
-    EXPECT_EQ(std::set<uint32_t>(f.models.begin(), f.models.end()), (std::set<uint32_t>{zorvane_test::setOf({3})}))
-        << "eq " << c.eq << " loops " << c.loopMode << " transform " << c.transform;
+    const uint32_t shown = c.readerTransExt >= 0 ? 0u : zorvane_test::setOf({3});  // atom 3 is unnamed
+    EXPECT_EQ(f.models, (std::vector<uint32_t>{shown}))
+        << "eq " << c.eq << " loops " << c.loopMode << " transform " << c.transform << " reader "
+        << c.readerTransExt << " supported " << c.supported;
   }
 }
 
 TEST(EndProgram, AnswerSetsEqualBruteForce) {
   std::mt19937 rng(20261226);
-  for (int n = 0; n < 3000; ++n) {
+  const int numPrograms = static_cast<int>(zorvane_test::scaledRandomCount(3000));
+  for (int n = 0; n < numPrograms; ++n) {
     Program p = randomProgram(rng, false);
-    std::set<uint32_t> expected = expectedAnswerSets(p);
     for (const Config& c : configs) {
       Found f = solveProgram(p, c, 0);
-      std::set<uint32_t> got(f.models.begin(), f.models.end());
-      ASSERT_EQ(got, expected) << "program " << n << " eq " << c.eq << " loops " << c.loopMode
-                               << " transform " << c.transform;
-      ASSERT_EQ(got.size(), f.models.size()) << "duplicate answer, program " << n;
+      std::sort(f.models.begin(), f.models.end());
+      // Repeats count: a model found twice fails as one missing would.
+      ASSERT_EQ(f.models, expectedModels(p, c))
+          << "program " << n << " eq " << c.eq << " loops " << c.loopMode << " transform "
+          << c.transform << " reader " << c.readerTransExt << " supported " << c.supported;
     }
   }
 }
@@ -193,6 +258,8 @@ TEST(EndProgram, OptimaEqualBruteForce) {
       }
     }
     for (const Config& c : configs) {
+      // Minimize statements and unnamed atoms do not meet here.
+      if (c.readerTransExt >= 0 || c.supported) continue;
       Found plain = solveProgram(p, c, 0);
       if (answers.empty()) {
         EXPECT_TRUE(plain.models.empty()) << "program " << n;

@@ -8,6 +8,7 @@
 #ifndef ZORVANE_TESTS_SUPPORT_LPARSE_CHECK_H
 #define ZORVANE_TESTS_SUPPORT_LPARSE_CHECK_H
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -106,8 +107,9 @@ inline LpProgram parseLparse(const std::string& text) {
   return lp;
 }
 
-// The program as numeric Lparse text with atom a named "a<a>".
-inline std::string lparseText(const Program& p) {
+// The program as numeric Lparse text with atom a named "a<a>", for the
+// atoms up to `named` (all of them by default); the others have no name.
+inline std::string lparseText(const Program& p, uint32_t named = UINT32_MAX) {
   std::ostringstream out;
   // Count, negative count, a cardinality rule's bound, the negative
   // literals first, then the weights.
@@ -142,7 +144,7 @@ inline std::string lparseText(const Program& p) {
     out << '\n';
   }
   out << "0\n";
-  for (uint32_t a = 1; a <= p.numAtoms; ++a) out << a << " a" << a << '\n';
+  for (uint32_t a = 1; a <= std::min(p.numAtoms, named); ++a) out << a << " a" << a << '\n';
   out << "0\nB+\n";
   for (const auto& c : p.compute) {
     if (c.second) out << c.first << '\n';

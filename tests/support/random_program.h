@@ -7,12 +7,22 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "tests/support/program.h"
 
 namespace zorvane_test {
+
+// The number of random programs a test runs: its own count, times the
+// factor in the environment variable ZORVANE_RANDOM_SCALE when that is a
+// positive number (for long runs outside CI).
+inline uint32_t scaledRandomCount(uint32_t count) {
+  const char* scale = std::getenv("ZORVANE_RANDOM_SCALE");
+  const long factor = scale != nullptr ? std::strtol(scale, nullptr, 10) : 1;
+  return factor > 1 ? count * static_cast<uint32_t>(factor) : count;
+}
 
 struct ProgramShape {
   uint32_t minAtoms = 2, maxAtoms = 5;

@@ -109,7 +109,7 @@ inline std::set<uint32_t> optimalModels(const Program& p, bool highestFirst,
   best->clear();
   for (uint32_t m : stableModels(p)) {
     std::vector<int64_t> c = costs(p, m);
-    if (!highestFirst) c.assign(c.rbegin(), c.rend());
+    if (!highestFirst) c = std::vector<int64_t>(c.rbegin(), c.rend());
     if (optimal.empty() || c < *best) {
       *best = c;
       optimal = {m};

@@ -82,10 +82,11 @@ class PredicateLiteral : public Literal {
   void addIncParam(Grounder* grounder, const Value& param) override;
 
   // The decisions of isFact and match, and the atom of convert, on given
-  // values; neither reads nor writes the current values.
-  bool isFact(const ValueVector& values) const;
-  bool match(const ValueVector& values) const;
-  NS_OUTPUT::Object* convert(const ValueVector& values) const;
+  // values; neither reads nor writes the current values. Virtual for the
+  // t-atoms, whose instances a conditional literal also walks.
+  virtual bool isFact(const ValueVector& values) const;
+  virtual bool match(const ValueVector& values) const;
+  virtual NS_OUTPUT::Object* convert(const ValueVector& values) const;
 
  protected:
   // Marks the predicate's dependency node as a t-atom predicate.

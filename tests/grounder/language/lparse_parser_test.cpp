@@ -15,6 +15,9 @@
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/language/lparse_parser.h"
+#include "grounder/language/statements/literal_statement.h"
+#include "grounder/language/statements/normal_rule.h"
+#include "grounder/language/statements/optimize_compute.h"
 #include "grounder/output/text_writer.h"
 
 namespace {
@@ -234,9 +237,13 @@ TEST_F(LparseParserTest, SyntaxErrorsAndRecovery) {
       {"{a}.", "syntax error on line 1 column 1 unexpected token: {\n"},
       {"p :- 1 {a} 2.", "syntax error on line 1 column 8 unexpected token: {\n"},
       {"X = count{a}.", "syntax error on line 1 column 3 unexpected token: =\n"},
-      {"p :- X #< 2.", "syntax error on line 1 column 8 unexpected token: #<\n"},
-      {"#nherb.", "syntax error on line 1 column 1 unexpected token: #nherb\n"},
-      {"compute {a}.", "syntax error on line 1 column 1 unexpected token: compute\n"},
+      // Heads take "#=" t-atoms only; compute takes brace lists only, and
+      // only bracket elements have weights.
+      {"f(X) #< 2.", "syntax error on line 1 column 6 unexpected token: #<\n"},
+      {"compute [a].", "syntax error on line 1 column 9 unexpected token: [\n"},
+      {"minimize {a = 2}.", "syntax error on line 1 column 13 unexpected token: =\n"},
+      {"maximize [a :- b].", "syntax error on line 1 column 13 unexpected token: :-\n"},
+      {"#nherb f/X.", "syntax error on line 1 column 10 unexpected token: X\n"},
       {"p :- q. @ r.", "syntax error on line 1 column 9 unexpected token: @\n"},
       {"p(\"open\n).", "syntax error on line 1 column 3 unexpected token: \"\n"},
   };
@@ -253,6 +260,62 @@ TEST_F(LparseParserTest, SyntaxErrorsAndRecovery) {
     std::string want = c.messages;
     EXPECT_EQ(got.substr(0, want.size()), want) << c.input;
   }
+}
+
+TEST_F(LparseParserTest, TAtomsAndOptimizeAndComputeStatements) {
+  EXPECT_TRUE(parse("#nherb f/1, g(X, Y), h.\n"
+                    "#show nherb f/1.\n"
+                    "#hide nherb g/2, k.\n"
+                    "f(X) #= 3 :- d(X).\n"
+                    "p :- X #< Y, not f(1) #>= 2, 1 #!= f(2), a #> b, c #<= d, e + 1 #= 1.\n"
+                    "minimize [p(X) : q(X) : not r(X) = X, not s].\n"
+                    "maximize {t, not u, f(1) #= 2 : d(1)}.\n"
+                    "compute 2 {a, not b : c}.\n"
+                    "compute {}.\n"
+                    "minimize [].\n"));
+  EXPECT_EQ(statements(),
+            "f(X) #= 3 :- d(X).\n"
+            "p :- X #< Y, not f(1) #>= 2, 1 #!= f(2), a #> b, c #<= d, (e + 1) #= 1.\n"
+            // A literal statement ends its own line.
+            "minimize [p(X) : q(X) : not r(X) = X, not s = 1].\n\n"
+            "maximize {t = 1, not u = 1, f(1) #= 2 : d(1) = 1}.\n\n"
+            "compute {a = 1, not b : c = 1}.\n\n"
+            "compute {}.\n\n"
+            "minimize [].\n\n");
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_TRUE(csp.isFTerm(str("f"), 1));
+  EXPECT_TRUE(csp.isFTerm(str("g"), 2));
+  EXPECT_TRUE(csp.isFTerm(str("h"), 0));
+  EXPECT_FALSE(csp.isFTerm(str("f"), 0));
+  EXPECT_TRUE(csp.isShownFTerm(str("f"), 1));
+  EXPECT_TRUE(csp.isHiddenFTerm(str("g"), 2));
+  EXPECT_FALSE(csp.isHiddenFTerm(str("k"), 0));  // a predicate, not an f-term
+  auto* head = dynamic_cast<NormalRule*>(grounder.getStatement(0));
+  ASSERT_NE(head, nullptr);
+  auto* compute = dynamic_cast<LiteralStatement*>(grounder.getStatement(4));
+  ASSERT_NE(compute, nullptr);
+  EXPECT_EQ(static_cast<ComputeLiteral*>(compute->getLiteral())->getModels(), 2);
+  auto* maximize = dynamic_cast<LiteralStatement*>(grounder.getStatement(3));
+  ASSERT_NE(maximize, nullptr);
+  auto* optimize = static_cast<OptimizeLiteral*>(maximize->getLiteral());
+  EXPECT_EQ(optimize->getKind(), OptimizeLiteral::MAXIMIZE);
+  EXPECT_TRUE(optimize->isSet());
+  EXPECT_EQ(maximize->getFlag(), 1);
+}
+
+TEST_F(LparseParserTest, TAtomsAndStatementsGround) {
+  ASSERT_TRUE(parse("#nherb f/1. d(1). d(2). f(X) #= X + 2 :- d(X). p(X) :- d(X), f(X) #= 3.\n"
+                    "a :- not b. b :- not a. minimize [a = 2, b, p(X) : d(X) = 5]. compute {a}."));
+  grounder.prepare(false);
+  grounder.ground();
+  EXPECT_EQ(written.str(),
+            "d(1).\nd(2).\na :- not b.\nb :- not a.\ncompute 1 { a }.\n#=(f(1),3).\n#=(f(2),4).\n"
+            "p(1).\nminimize [ a = 2, b = 1 ].\n");
+}
+
+TEST_F(LparseParserTest, NherbAloneDeclaresEveryFunctionSymbol) {
+  EXPECT_TRUE(parse("#nherb. #hide nherb."));
+  EXPECT_TRUE(csp.isFTerm(str("anything"), 3));
 }
 
 TEST_F(LparseParserTest, StatementsAroundAnErrorAreKept) {

@@ -1,0 +1,257 @@
+#include "grounder/language/statements/optimize_compute.h"
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "grounder/engine/dependency_graph.h"
+#include "grounder/engine/grounding_order_graph.h"
+#include "grounder/engine/hash_table.h"
+#include "grounder/engine/indexed_domain.h"
+#include "grounder/engine/maltor_exception.h"
+#include "grounder/engine/safety_graph.h"
+#include "grounder/language/aggregates/conditional_literal.h"
+#include "grounder/output/objects.h"
+
+namespace NS_MALTOR {
+
+namespace {
+
+// One member of a set or compute statement: the signed predicate id and the
+// argument values.
+struct Member {
+  int32_t id;
+  ValueVector values;
+};
+
+struct MemberProbe {
+  int32_t id;
+  const ValueVector* values;
+};
+
+struct MemberTraits {
+  static uint32_t hash(const MemberProbe& p) {
+    return static_cast<uint32_t>(p.id) + valueTupleHash(*p.values);
+  }
+  static uint32_t hash(const Member& m) { return hash(MemberProbe{m.id, &m.values}); }
+  static bool equal(const Member& stored, const MemberProbe& p) {
+    return stored.id == p.id && valueTupleEqual(stored.values, *p.values);
+  }
+  static bool equal(const Member& stored, const Member& m) {
+    return equal(stored, MemberProbe{m.id, &m.values});
+  }
+};
+
+// The members met so far in one statement.
+class MemberSet {
+ public:
+  // True when the current instance of e was not met before; records it.
+  bool insert(const ConditionalLiteral& e) {
+    int32_t id = e.getPredicateId();
+    if (e.isNeg()) id = ~id;
+    MemberProbe probe{id, &e.currentValues()};
+    return members_
+        .insertGrowFirst(MemberTraits::hash(probe), probe,
+                         [&probe] { return Member{probe.id, *probe.values}; })
+        .second;
+  }
+
+ private:
+  ChainedHashSet<Member, MemberTraits> members_{100};
+};
+
+// The output literals collected so far; deleted unless handed on.
+class Collected {
+ public:
+  Collected() = default;
+  Collected(const Collected&) = delete;
+  Collected& operator=(const Collected&) = delete;
+  ~Collected() {
+    for (NS_OUTPUT::Object* object : literals) delete object;
+  }
+  void keep(ConditionalLiteral& e) {
+    literals.reserve(literals.size() + 1);
+    literals.push_back(e.convert());
+  }
+
+  NS_OUTPUT::ObjectVector literals;
+};
+
+}  // namespace
+
+void ElementListLiteral::ListDeleter::operator()(LiteralVector* list) const {
+  for (Literal* element : *list) delete element;
+  delete list;
+}
+
+ElementListLiteral::ElementListLiteral(LiteralVector* elements) : elements_(elements) {
+  if (!elements_) return;
+  for (Literal* element : *elements_) {
+    if (dynamic_cast<ConditionalLiteral*>(element) == nullptr) {
+      throw MaltorException("Error: internal grounder error: a statement element is no condition.");
+    }
+  }
+}
+
+ElementListLiteral::ElementListLiteral(const ElementListLiteral& other)
+    : Literal(other), Expandable(other) {
+  if (!other.elements_) return;
+  elements_.reset(new LiteralVector());
+  elements_->reserve(other.elements_->size());
+  for (const Literal* element : *other.elements_) {
+    std::unique_ptr<Literal> copy(element->clone());
+    elements_->push_back(copy.get());
+    copy.release();
+  }
+}
+
+ElementListLiteral::~ElementListLiteral() = default;
+
+ConditionalLiteral& ElementListLiteral::element(size_t i) const {
+  return static_cast<ConditionalLiteral&>(*(*elements_)[i]);
+}
+
+void ElementListLiteral::printElements(const GlobalStorage* storage, std::ostream& out) const {
+  for (size_t i = 0; i < numElements(); ++i) {
+    if (i > 0) out << ", ";
+    element(i).print(storage, out);
+  }
+}
+
+void ElementListLiteral::getVars(VarSet& vars) const {
+  for (size_t i = 0; i < numElements(); ++i) element(i).getVars(vars);
+}
+
+bool ElementListLiteral::checkConditions(LiteralVector& nonDomain) {
+  for (size_t i = 0; i < numElements(); ++i) {
+    if (!element(i).checkConditions(nonDomain)) return false;
+  }
+  return true;
+}
+
+void ElementListLiteral::preprocess(Grounder* grounder, Expandable*) {
+  // Pool copies join the list while it is walked; the length is read anew.
+  for (size_t i = 0; i < numElements(); ++i) element(i).preprocess(grounder, this);
+}
+
+IndexedDomain* ElementListLiteral::createIndexedDomain(Grounder*, const VarSet&) {
+  return new IndexedDomainMatchOnly(this);
+}
+
+bool ElementListLiteral::match(Grounder* grounder) {
+  ground(grounder, GROUND);
+  return true;
+}
+
+void ElementListLiteral::ground(Grounder* grounder, int step) {
+  for (size_t i = 0; i < numElements(); ++i) element(i).ground(grounder, step);
+}
+
+DependencyNode* ElementListLiteral::createNode(ProgramDependencyGraph* graph,
+                                               DependencyNode* statement, int) {
+  for (size_t i = 0; i < numElements(); ++i) {
+    DependencyNode* predicate = element(i).createNode(graph, statement, DEP_STATEMENT_LITERAL);
+    if (predicate != nullptr) DependencyNode::addEdge(statement, predicate, false);
+  }
+  return nullptr;
+}
+
+void ElementListLiteral::createNode(GroundingOrderGraphBuilder* builder, bool head) {
+  builder->addLiteralNode(this, head, VarSet(), VarSet(), true);
+  for (size_t i = 0; i < numElements(); ++i) element(i).createNode(builder, head);
+}
+
+void ElementListLiteral::createNode(SafetyGraph* graph, bool head, bool delayed) {
+  if (!delayed) {
+    graph->addDelayedNode(this, head, VarSet(), VarSet());
+    return;
+  }
+  for (size_t i = 0; i < numElements(); ++i) graph->addElementGraph(&element(i), head);
+}
+
+double ElementListLiteral::heuristicValue() const {
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+void ElementListLiteral::appendLiteral(Literal* literal, int) {
+  std::unique_ptr<Literal> owned(literal);
+  if (dynamic_cast<ConditionalLiteral*>(literal) == nullptr) {
+    throw MaltorException("Error: internal grounder error: a statement element is no condition.");
+  }
+  if (!elements_) elements_.reset(new LiteralVector());
+  elements_->push_back(owned.get());
+  owned.release();
+}
+
+OptimizeLiteral::OptimizeLiteral(int kind, LiteralVector* elements, bool set)
+    : ElementListLiteral(elements), kind_(kind), set_(set) {}
+
+OptimizeLiteral::~OptimizeLiteral() = default;
+
+void OptimizeLiteral::print(const GlobalStorage* storage, std::ostream& out) const {
+  out << (kind_ == MINIMIZE ? "minimize" : "maximize") << ' ' << (set_ ? '{' : '[');
+  printElements(storage, out);
+  out << (set_ ? '}' : ']');
+}
+
+NS_OUTPUT::Object* OptimizeLiteral::convert() {
+  Collected kept;
+  std::vector<int> weights;
+  MemberSet members;
+  for (size_t i = 0; i < numElements(); ++i) {
+    ConditionalLiteral& e = element(i);
+    for (e.start(); e.hasNext(); e.next()) {
+      bool keep;
+      int weight = 1;
+      if (set_) {
+        keep = members.insert(e) && e.currentMatches() && !e.currentIsFact();
+      } else {
+        // The grammar gives every bracket element a weight term.
+        if (e.hasWeight()) weight = e.currentWeight();
+        keep = weight != 0 && e.currentMatches() && !e.currentIsFact();
+      }
+      if (!keep) {
+        e.removeCurrent();
+        continue;
+      }
+      weights.reserve(weights.size() + 1);
+      kept.keep(e);
+      weights.push_back(weight);
+    }
+  }
+  return new NS_OUTPUT::Optimize(kind_ == MINIMIZE ? NS_OUTPUT::Optimize::MINIMIZE
+                                                   : NS_OUTPUT::Optimize::MAXIMIZE,
+                                 kept.literals, weights);
+}
+
+ComputeLiteral::ComputeLiteral(LiteralVector* elements, int models)
+    : ElementListLiteral(elements), models_(models) {}
+
+ComputeLiteral::~ComputeLiteral() = default;
+
+void ComputeLiteral::print(const GlobalStorage* storage, std::ostream& out) const {
+  out << "compute {";
+  printElements(storage, out);
+  out << '}';
+}
+
+NS_OUTPUT::Object* ComputeLiteral::convert() {
+  Collected kept;
+  MemberSet members;
+  for (size_t i = 0; i < numElements(); ++i) {
+    ConditionalLiteral& e = element(i);
+    for (e.start(); e.hasNext(); e.next()) {
+      // An instance that cannot hold stays: the statement demands it.
+      if (!members.insert(e) || (e.currentMatches() && e.currentIsFact())) {
+        e.removeCurrent();
+        continue;
+      }
+      kept.keep(e);
+    }
+  }
+  return new NS_OUTPUT::Compute(kept.literals, models_);
+}
+
+}  // namespace NS_MALTOR
