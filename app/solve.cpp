@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/application.h"
-#include "grounder/output/solver_bridge.h"
 #include "extension/csp_solver.h"
+#include "grounder/output/solver_bridge.h"
 #include "logic_program/dimacs_reader.h"
 #include "logic_program/lparse_reader.h"
 #include "logic_program/program_builder.h"

@@ -15,7 +15,11 @@
 #include "grounder/language/language_factory.h"
 #include "grounder/language/literals/assignment_literal.h"
 #include "grounder/language/literals/predicate_literal.h"
+#include "grounder/language/aggregates/aggregate_literal.h"
 #include "grounder/language/aggregates/conditional_literal.h"
+#include "grounder/language/aggregates/conjunction_disjunction_aggregates.h"
+#include "grounder/language/aggregates/count_sum_aggregates.h"
+#include "grounder/language/aggregates/min_max_aggregates.h"
 #include "grounder/language/literals/relation_literal.h"
 #include "grounder/language/literals/tatom_literal.h"
 #include "grounder/language/statements/literal_statement.h"
@@ -101,9 +105,24 @@ bool startsTerm(int code) {
   }
 }
 
-bool startsBodyLiteral(int code) { return code == T::NOT || startsTerm(code); }
+bool startsAggregate(int code) {
+  switch (code) {
+    case T::SUM:
+    case T::LBRACK:
+    case T::COUNT:
+    case T::LBRACE:
+    case T::MIN:
+    case T::MAX: return true;
+    default: return false;
+  }
+}
 
-bool startsStatement(int code) { return code == T::IF || startsTerm(code); }
+// A condition behind ":" is an atom, a negated atom or a comparison.
+bool startsCondition(int code) { return code == T::NOT || startsTerm(code); }
+
+bool startsBodyLiteral(int code) { return startsCondition(code) || startsAggregate(code); }
+
+bool startsStatement(int code) { return code == T::IF || startsTerm(code) || startsAggregate(code); }
 
 // The relation codes of the comparisons, -1 for other tokens.
 int relationCode(int code) {
@@ -130,18 +149,6 @@ int tatomCode(int code) {
     case T::TLE: return TAtomPredicateLiteral::LESS_EQUAL;
     case T::TLT: return TAtomPredicateLiteral::LESS;
     default: return -1;
-  }
-}
-
-bool startsAggregate(int code) {
-  switch (code) {
-    case T::SUM:
-    case T::LBRACK:
-    case T::COUNT:
-    case T::LBRACE:
-    case T::MIN:
-    case T::MAX: return true;
-    default: return false;
   }
 }
 
@@ -239,16 +246,37 @@ class LparseGrammar {
   // ---- statements --------------------------------------------------------
   std::unique_ptr<Statement> parseStatement();
   std::unique_ptr<Literal> parseHead();
+  // head_atom conditions ("|" head_atom conditions)* behind its first atom.
+  std::unique_ptr<Literal> parseHeadList(std::unique_ptr<Literal> first);
+  // An atom or a t-atom; in a head only "#=" t-atoms.
+  std::unique_ptr<Literal> parseAtom(bool head);
+  // The literal that an atom-or-term leads: an atom, or for a term a
+  // t-atom (in a head only "#="). Drops tokens up to the relation.
+  std::unique_ptr<Literal> atomFrom(AtomOrTerm& atom, bool head);
   std::unique_ptr<Literal> parseBodyLiteral();
+  // What a body term leads: a comparison, a t-atom with its conditions or,
+  // with aggregates allowed, a bounded aggregate with the term as lower
+  // bound.
+  std::unique_ptr<Literal> parseAfterBodyTerm(ParsedTerm left, bool aggregates);
+  // body_atom conditions, folded into a conjunction when there are any.
+  std::unique_ptr<Literal> withConditions(std::unique_ptr<Literal> atom);
+  // ":" condition ... or null when no ":" follows.
+  LiteralVector* parseConditions();
+  std::unique_ptr<Literal> parseCondition();
+  // The aggregate at the opener, without bounds.
+  std::unique_ptr<AggregateLiteral> parseAggregate(bool head);
+  // The aggregate at the opener with lower (or none) and an upper bound
+  // when a term follows.
+  std::unique_ptr<Literal> parseBoundedAggregate(bool head, std::unique_ptr<Term> lower);
   std::unique_ptr<Literal> parseComparison(ParsedTerm left);
   // left REL right for a t-atom relation token, current.
   std::unique_ptr<Literal> parseTAtom(ParsedTerm left);
   std::unique_ptr<Statement> parseOptimizeOrCompute();
   // [not] atom : condition ... [= weight]; weighted: the "=" form is
   // allowed.
-  std::unique_ptr<Literal> parseElement(bool weighted);
+  std::unique_ptr<Literal> parseElement(bool weighted, bool head);
   // The elements up to the closing token, which stays current.
-  OwnedList<Literal> parseElements(bool weighted, int close);
+  OwnedList<Literal> parseElements(bool weighted, int close, bool head = false);
 
   // ---- atoms and terms ---------------------------------------------------
   AtomOrTerm parseAtomOrTerm();
@@ -620,40 +648,87 @@ std::unique_ptr<Statement> LparseGrammar::parseStatement() {
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseHead() {
+  if (startsAggregate(tok_)) return parseBoundedAggregate(true, nullptr);
   AtomOrTerm head = parseAtomOrTerm();
-  if (head.isAtom) return makeAtom(head);
-  // A term in a head leads a t-atom ("#=" only) or an aggregate, which is
-  // not yet part of the language.
-  while (tok_ != T::TEQ) syntaxError();
+  if (head.isAtom) return parseHeadList(makeAtom(head));
+  // A term leads a bounded aggregate or a "#=" t-atom.
+  for (;;) {
+    if (startsAggregate(tok_)) return parseBoundedAggregate(true, std::move(head.term.term));
+    if (tok_ == T::TEQ) return parseHeadList(atomFrom(head, true));
+    syntaxError();
+  }
+}
+
+std::unique_ptr<Literal> LparseGrammar::parseHeadList(std::unique_ptr<Literal> first) {
+  OwnedList<Literal> elements;
+  std::unique_ptr<Literal> atom = std::move(first);
+  for (;;) {
+    LiteralVector* conditions = parseConditions();
+    elements.push(std::unique_ptr<Literal>(new ConditionalLiteral(atom.release(), conditions)));
+    if (tok_ != T::BAR) break;
+    shift();
+    atom = parseAtom(true);
+  }
+  return std::unique_ptr<Literal>(DisjunctionAggregate::create(elements.release()));
+}
+
+std::unique_ptr<Literal> LparseGrammar::parseAtom(bool head) {
+  while (!startsTerm(tok_)) syntaxError();
+  AtomOrTerm atom = parseAtomOrTerm();
+  return atomFrom(atom, head);
+}
+
+std::unique_ptr<Literal> LparseGrammar::atomFrom(AtomOrTerm& atom, bool head) {
+  if (atom.isAtom) return makeAtom(atom);
+  while (head ? tok_ != T::TEQ : !isTAtomRelation(tok_)) syntaxError();
+  if (!head) return parseTAtom(std::move(atom.term));
   shift();
   ParsedTerm right = parseTerm(false);
   return std::unique_ptr<Literal>(
-      new HeadTAtomPredicateLiteral(&grounder_, head.term.term.release(), right.term.release()));
+      new HeadTAtomPredicateLiteral(&grounder_, atom.term.term.release(), right.term.release()));
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseBodyLiteral() {
   if (tok_ == T::NOT) {
     shift();
     // A comparison cannot be negated, nor a negation.
-    while (!startsTerm(tok_)) syntaxError();
-    AtomOrTerm atom = parseAtomOrTerm();
+    while (!startsTerm(tok_) && !startsAggregate(tok_)) syntaxError();
     std::unique_ptr<Literal> literal;
-    if (atom.isAtom) {
-      literal = makeAtom(atom);
+    if (startsAggregate(tok_)) {
+      literal = parseBoundedAggregate(false, nullptr);
     } else {
-      // Only a t-atom or an aggregate, not yet part of the language, can
-      // follow.
-      while (!isTAtomRelation(tok_)) syntaxError();
-      literal = parseTAtom(std::move(atom.term));
+      AtomOrTerm atom = parseAtomOrTerm();
+      if (atom.isAtom) {
+        literal = withConditions(makeAtom(atom));
+      } else {
+        for (;;) {
+          if (startsAggregate(tok_)) {
+            literal = parseBoundedAggregate(false, std::move(atom.term.term));
+            break;
+          }
+          if (isTAtomRelation(tok_)) {
+            literal = withConditions(parseTAtom(std::move(atom.term)));
+            break;
+          }
+          syntaxError();
+        }
+      }
     }
     literal->setNeg(true);
     return literal;
   }
+  if (startsAggregate(tok_)) return parseBoundedAggregate(false, nullptr);
   if (tok_ == T::VARIABLE) {
     std::unique_ptr<std::string> name = take();
     if (tok_ == T::ASSIGN) {
       shift();
-      while (!startsTerm(tok_)) syntaxError();
+      while (!startsTerm(tok_) && !startsAggregate(tok_)) syntaxError();
+      if (startsAggregate(tok_)) {
+        std::unique_ptr<AggregateLiteral> aggregate = parseAggregate(false);
+        std::unique_ptr<Term> variable = makeVariable(std::move(name));
+        aggregate->setEqual(static_cast<Variable*>(variable.release()));
+        return aggregate;
+      }
       ParsedTerm term = parseTerm(false);
       // The variable is made behind its term, as the assignment is reduced.
       std::unique_ptr<Term> variable = makeVariable(std::move(name));
@@ -661,13 +736,95 @@ std::unique_ptr<Literal> LparseGrammar::parseBodyLiteral() {
           static_cast<Variable*>(variable.release()), term.term.release()));
     }
     ParsedTerm left = parseOperators(leaf(makeVariable(std::move(name)).release()), 1, false);
-    if (isTAtomRelation(tok_)) return parseTAtom(std::move(left));
-    return parseComparison(std::move(left));
+    return parseAfterBodyTerm(std::move(left), true);
+  }
+  AtomOrTerm atom = parseAtomOrTerm();
+  if (atom.isAtom) return withConditions(makeAtom(atom));
+  return parseAfterBodyTerm(std::move(atom.term), true);
+}
+
+std::unique_ptr<Literal> LparseGrammar::parseAfterBodyTerm(ParsedTerm left, bool aggregates) {
+  for (;;) {
+    if (aggregates && startsAggregate(tok_)) {
+      return parseBoundedAggregate(false, std::move(left.term));
+    }
+    if (isTAtomRelation(tok_)) {
+      std::unique_ptr<Literal> tatom = parseTAtom(std::move(left));
+      return aggregates ? withConditions(std::move(tatom)) : std::move(tatom);
+    }
+    if (relationCode(tok_) >= 0) return parseComparison(std::move(left));
+    syntaxError();
+  }
+}
+
+std::unique_ptr<Literal> LparseGrammar::withConditions(std::unique_ptr<Literal> atom) {
+  LiteralVector* conditions = parseConditions();
+  return std::unique_ptr<Literal>(ConjunctionAggregate::create(atom.release(), conditions));
+}
+
+LiteralVector* LparseGrammar::parseConditions() {
+  if (tok_ != T::COLON) return nullptr;
+  OwnedList<Literal> conditions;
+  while (tok_ == T::COLON) {
+    shift();
+    while (!startsCondition(tok_)) syntaxError();
+    conditions.push(parseCondition());
+  }
+  return conditions.release();
+}
+
+std::unique_ptr<Literal> LparseGrammar::parseCondition() {
+  if (tok_ == T::NOT) {
+    shift();
+    std::unique_ptr<Literal> atom = parseAtom(false);
+    atom->setNeg(true);
+    return atom;
+  }
+  if (tok_ == T::VARIABLE) {
+    std::unique_ptr<std::string> name = take();
+    if (tok_ == T::ASSIGN) {
+      shift();
+      ParsedTerm term = parseTerm(false);
+      std::unique_ptr<Term> variable = makeVariable(std::move(name));
+      return std::unique_ptr<Literal>(new AssignmentLiteral(
+          static_cast<Variable*>(variable.release()), term.term.release()));
+    }
+    ParsedTerm left = parseOperators(leaf(makeVariable(std::move(name)).release()), 1, false);
+    return parseAfterBodyTerm(std::move(left), false);
   }
   AtomOrTerm atom = parseAtomOrTerm();
   if (atom.isAtom) return makeAtom(atom);
-  if (isTAtomRelation(tok_)) return parseTAtom(std::move(atom.term));
-  return parseComparison(std::move(atom.term));
+  return parseAfterBodyTerm(std::move(atom.term), false);
+}
+
+std::unique_ptr<AggregateLiteral> LparseGrammar::parseAggregate(bool head) {
+  const int keyword = tok_;
+  if (keyword != T::LBRACK && keyword != T::LBRACE) {
+    shift();
+    const int opener = keyword == T::COUNT ? T::LBRACE : T::LBRACK;
+    while (tok_ != opener) syntaxError();
+  }
+  const bool weighted = tok_ == T::LBRACK;
+  shift();
+  OwnedList<Literal> elements = parseElements(weighted, weighted ? T::RBRACK : T::RBRACE, head);
+  shift();
+  std::unique_ptr<AggregateLiteral> aggregate;
+  switch (keyword) {
+    case T::COUNT:
+    case T::LBRACE: aggregate.reset(new CountAggregate(elements.release())); break;
+    case T::MIN: aggregate.reset(new MinAggregate(elements.release())); break;
+    case T::MAX: aggregate.reset(new MaxAggregate(elements.release())); break;
+    default: aggregate.reset(new SumAggregate(elements.release())); break;
+  }
+  return aggregate;
+}
+
+std::unique_ptr<Literal> LparseGrammar::parseBoundedAggregate(bool head, std::unique_ptr<Term> lower) {
+  std::unique_ptr<AggregateLiteral> aggregate = parseAggregate(head);
+  std::unique_ptr<Term> upper;
+  if (startsTerm(tok_)) upper = std::move(parseTerm(false).term);
+  aggregate->setBounds(lower.release(), upper.release());
+  return aggregate;
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseTAtom(ParsedTerm left) {
@@ -704,12 +861,12 @@ std::unique_ptr<Statement> LparseGrammar::parseOptimizeOrCompute() {
   return statement;
 }
 
-OwnedList<Literal> LparseGrammar::parseElements(bool weighted, int close) {
+OwnedList<Literal> LparseGrammar::parseElements(bool weighted, int close, bool head) {
   OwnedList<Literal> elements;
   while (tok_ != close && tok_ != T::NOT && !startsTerm(tok_)) syntaxError();
   if (tok_ == close) return elements;
   for (;;) {
-    elements.push(parseElement(weighted));
+    elements.push(parseElement(weighted, head));
     for (;;) {
       if (tok_ == close) return elements;
       if (tok_ == T::COMMA) break;
@@ -720,32 +877,16 @@ OwnedList<Literal> LparseGrammar::parseElements(bool weighted, int close) {
   }
 }
 
-std::unique_ptr<Literal> LparseGrammar::parseElement(bool weighted) {
+std::unique_ptr<Literal> LparseGrammar::parseElement(bool weighted, bool head) {
   bool neg = false;
   if (tok_ == T::NOT) {
     shift();
     neg = true;
-    while (!startsTerm(tok_)) syntaxError();
   }
-  AtomOrTerm atom = parseAtomOrTerm();
-  std::unique_ptr<Literal> literal;
-  if (atom.isAtom) {
-    literal = makeAtom(atom);
-  } else {
-    while (!isTAtomRelation(tok_)) syntaxError();
-    literal = parseTAtom(std::move(atom.term));
-  }
+  std::unique_ptr<Literal> literal = parseAtom(head);
   literal->setNeg(neg);
-  OwnedList<Literal> conditions;
-  bool hasConditions = false;
-  while (tok_ == T::COLON) {
-    shift();
-    while (!startsBodyLiteral(tok_)) syntaxError();
-    conditions.push(parseBodyLiteral());
-    hasConditions = true;
-  }
-  std::unique_ptr<ConditionalLiteral> element(new ConditionalLiteral(
-      literal.release(), hasConditions ? conditions.release() : nullptr));
+  LiteralVector* conditions = parseConditions();
+  std::unique_ptr<ConditionalLiteral> element(new ConditionalLiteral(literal.release(), conditions));
   std::unique_ptr<Term> weight;
   if (weighted && tok_ == T::ASSIGN) {
     shift();

@@ -28,13 +28,16 @@
 // them to the Grounder (statements, #const terms, #domain declarations);
 // an error or an exception frees them.
 //
-// The statement forms built so far: rules with an atom, a "#=" t-atom or
-// no head and a body of atoms, t-atoms, negated atoms and t-atoms,
-// comparisons and assignments; minimize and maximize statements over
-// [...] and {...} and compute statements over {...}, whose elements are
-// conditional literals; the section, #show, #hide, #nherb, #domain and
-// #const directives. Conditions outside those elements, disjunctions and
-// aggregates are still syntax errors.
+// Statements: rules whose head is an atom, a "#=" t-atom, a disjunction
+// a | b : c of conditional atoms or an aggregate with optional bounds, and
+// whose body holds atoms and t-atoms (negated or not, with conditions
+// p(X) : q(X) : ...), comparisons, assignments, bounded aggregates (also
+// negated) and X = aggregate; minimize and maximize statements over [...]
+// and {...} and compute statements over {...}; the section, #show, #hide,
+// #nherb, #domain and #const directives. Aggregates: count {...} and {...},
+// sum [...] and [...], min [...] and max [...]; elements are conditional
+// literals, weighted with "= w" in bracket lists. A term before an
+// aggregate is its lower bound, a term behind it its upper bound.
 #ifndef ZORVANE_GROUNDER_LANGUAGE_LPARSE_PARSER_H
 #define ZORVANE_GROUNDER_LANGUAGE_LPARSE_PARSER_H
 

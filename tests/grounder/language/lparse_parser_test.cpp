@@ -132,6 +132,34 @@ TEST_F(LparseParserTest, RulesBodiesAndTheAtomOrTermDecision) {
             "syntax error on line 14 column 1 unexpected token: \n\n");
 }
 
+TEST_F(LparseParserTest, AggregatesConditionsAndDisjunctions) {
+  EXPECT_TRUE(parse("{ p(X) : q(X) }.\n"
+                    "1 { q(X,Y) : col(Y) } 1 :- row(X).\n"
+                    "L count { a, not b : c } :- d(L).\n"
+                    "[a = 2, b] U :- u(U).\n"
+                    "a | -b : c : not d : X < 2 | f(1) #= 2.\n"
+                    "a : b.\n"
+                    "p :- 1 [a=2, b] 3, not 2 sum [c = -1, d : e = 2], min [a = 1] 2, max [b = Y] .\n"
+                    "p(X) :- X = count { a : b }, Y = max [ c(Z) : d(Z) = Z ].\n"
+                    "p :- q(X) : r(X) : X = 1, not s(Y) : t(Y), X #< 2 : u(X).\n"
+                    "p :- not {a}, f(X) {b} g(X), X + 1 {c}, -a {d}.\n"));
+  // Before grounding every element prints its weight, and an equal
+  // variable is not printed; the classes show in the ground text.
+  EXPECT_EQ(statements(),
+            "sum [p(X) : q(X) = 1].\n"
+            "1 sum [q(X, Y) : col(Y) = 1] 1 :- row(X).\n"
+            "L sum [a = 1, not b : c = 1] :- d(L).\n"
+            "sum [a = 2, b = 1] U :- u(U).\n"
+            "a | -b : c : not d : X < 2 | f(1) #= 2.\n"
+            "a : b.\n"
+            "p :- 1 sum [a = 2, b = 1] 3, not 2 sum [c = (0 - 1), d : e = 2], min [a = 1] 2, "
+            "max [b = Y].\n"
+            "p(X) :- sum [a : b = 1], max [c(Z) : d(Z) = Z].\n"
+            "p :- q(X) : r(X) : X = 1, not s(Y) : t(Y), X #< 2 : u(X).\n"
+            "p :- not sum [a = 1], f(X) sum [b = 1] g(X), (X + 1) sum [c = 1], (0 - a) sum [d = 1].\n");
+  EXPECT_EQ(errors.str(), "");
+}
+
 TEST_F(LparseParserTest, NamesAndVariablesAreMadeInReductionOrder) {
   // Arguments before the atom or function that holds them, the term of an
   // assignment before its variable: string indexes and variable uids follow
@@ -232,11 +260,19 @@ TEST_F(LparseParserTest, SyntaxErrorsAndRecovery) {
       {"a.\nb :-\n:- c.", "syntax error on line 3 column 1 unexpected token: :-\n"},
       {"#domain p(q(X)).", "syntax error on line 1 column 11 unexpected token: q\n"},
       {"#domain p(X), Y.\nq.", "syntax error on line 1 column 15 unexpected token: Y\n"},
-      {"p(X) :- q(X) : r(X).", "syntax error on line 1 column 14 unexpected token: :\n"},
-      {"a | b.", "syntax error on line 1 column 3 unexpected token: |\n"},
-      {"{a}.", "syntax error on line 1 column 1 unexpected token: {\n"},
-      {"p :- 1 {a} 2.", "syntax error on line 1 column 8 unexpected token: {\n"},
+      // X = aggregate only in bodies and without bounds; conditions and
+      // disjunctions hold atoms, not aggregates; count takes braces, the
+      // weighted forms brackets; brace elements have no weights.
       {"X = count{a}.", "syntax error on line 1 column 3 unexpected token: =\n"},
+      {"p :- X = count{a} 2. q.", "syntax error on line 1 column 19 unexpected token: 2\n"},
+      {"p :- X = 1 {a}. q.", "syntax error on line 1 column 12 unexpected token: {\n"},
+      {"p :- q : {a}. r.", "syntax error on line 1 column 10 unexpected token: {\n"},
+      {"p :- q : not r < 2. s.", "syntax error on line 1 column 16 unexpected token: <\n"},
+      {"a | 1 {b}. c.", "syntax error on line 1 column 7 unexpected token: {\n"},
+      {"p :- count [a]. q.", "syntax error on line 1 column 12 unexpected token: [\n"},
+      {"p :- sum {a}. q.", "syntax error on line 1 column 10 unexpected token: {\n"},
+      {"{a = 2}. q.", "syntax error on line 1 column 4 unexpected token: =\n"},
+      {"p :- {a} {b}. q.", "syntax error on line 1 column 10 unexpected token: {\n"},
       // Heads take "#=" t-atoms only; compute takes brace lists only, and
       // only bracket elements have weights.
       {"f(X) #< 2.", "syntax error on line 1 column 6 unexpected token: #<\n"},
