@@ -1,25 +1,32 @@
 // The run sequence: options, warnings, help texts, banners, input opening
 // and the dispatch to exactly one run.
 #include <iostream>
-#include <memory>
 #include <stdexcept>
 
 #include "app/application.h"
 #include "app/program_options/option_values.h"
 #include "app/version.h"
 #include "grounder/engine/maltor_exception.h"
+#include "grounder/output/aspils_writer.h"
+#include "grounder/output/lparse_writer.h"
 #include "grounder/output/text_writer.h"
 
 namespace {
 
-// Only the plain-text print run of rule-language input is part of this
-// build; the other runs over the grounder end with the grounder's kind of
-// error.
-[[noreturn]] void noGrounder() {
+// Reading already ground plain text is not part of this build; its runs end
+// with the grounder's kind of error.
+[[noreturn]] void noGroundReader() {
   throw MaltorException(
-      "Error: this build of zorvane cannot yet solve rule-language input, read plain ground "
-      "input or print numeric Lparse or ASPils output (use --text to print the ground program, "
-      "--plenk for numeric Lparse input or --dimacs for CNF).");
+      "Error: this build of zorvane cannot yet read plain ground input (--ground); use the rule "
+      "language, --plenk for numeric Lparse input or --dimacs for CNF.");
+}
+
+// A print run: the program ground into out, then the grounder statistics.
+int printRun(Application& app, NS_MALTOR::NS_OUTPUT::Output* out) {
+  if (app.groundInput) noGroundReader();
+  app.ground(out);
+  if (app.stats) printGrounderStats(*out);
+  return 0;
 }
 
 }  // namespace
@@ -52,21 +59,24 @@ int Application::run(int argc, char** argv) {
     if (files.size() > 1) std::cerr << "Warning: only the first file will be used" << std::endl;
     return runSolver();
   }
+  using namespace NS_MALTOR::NS_OUTPUT;
   switch (outputMode) {
-    case TEXT_OUTPUT: {
-      if (groundInput) noGrounder();
-      std::unique_ptr<NS_MALTOR::NS_OUTPUT::Output> out(
-          new NS_MALTOR::NS_OUTPUT::LparseOutput(&std::cout));
-      ground(out.get());
-      if (stats) printGrounderStats(*out);
-      return 0;
+    case LPARSE_OUTPUT: {
+      SmodelsOutput out(&std::cout);
+      return printRun(*this, &out);
     }
-    case LPARSE_OUTPUT:
-    case ASPILS_OUTPUT:
-      noGrounder();
+    case ASPILS_OUTPUT: {
+      PilsOutput out(&std::cout, aspilsNormalForm);
+      return printRun(*this, &out);
+    }
+    case TEXT_OUTPUT: {
+      LparseOutput out(&std::cout);
+      return printRun(*this, &out);
+    }
     case SOLVE:
     default:
-      if (!dimacs) noGrounder();
+      // DIMACS input never goes through the grounder.
+      if (groundInput && !dimacs) noGroundReader();
       return runSolver();
   }
 }

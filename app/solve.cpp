@@ -1,10 +1,12 @@
-// The solve run: the problem is read (numeric Lparse or DIMACS), ended into
-// the solver, searched, and reported with the result line or statistics.
+// The solve run: the problem is read (numeric Lparse or DIMACS) or ground
+// from rule-language input into the program builder, ended into the solver,
+// searched, and reported with the result line or statistics.
 #include <iostream>
 #include <memory>
 
 #include "app/application.h"
 #include "extension/csp_solver.h"
+#include "grounder/output/solver_bridge.h"
 #include "logic_program/dimacs_reader.h"
 #include "logic_program/lparse_reader.h"
 #include "logic_program/program_builder.h"
@@ -84,16 +86,20 @@ bool Application::setupLogicProgram() {
   builder->startProgram(std::move(check), eqIterations);
   builder->suppModels = suppModels;
 
-  // Only numeric Lparse input reaches here; the run sequence refuses the
-  // grounder's inputs.
-  phaseTimer(0);
-  {
+  if (plenkMode) {
+    phaseTimer(0);
     Plenk::LparseReader reader;
     reader.transExt = transExt;
     reader.read(in, *builder);
     *ruleStats = reader.stats;
+    phaseTimer(4);
+  } else {
+    // The grounding phase creates the extension (cspSolver) that is attached
+    // to the solver below; its timers are the reading and grounding ones.
+    NS_MALTOR::NS_OUTPUT::PlenkOutput bridge(builder.get(), transExt);
+    ground(&bridge);
+    *ruleStats = *bridge.getStatistics();
   }
-  phaseTimer(4);
 
   const bool hasMinimize = builder->hasMinimize();
   if (hasMinimize && !consequences.empty()) {

@@ -615,14 +615,14 @@ TEST(LparseRun, BadInputIsAReadError) {
   EXPECT_EQ(e.err, "Failed!\nError(1): Rule type expected!\n");
 }
 
-TEST(LparseRun, GrounderInputsAreRefusedClearly) {
+TEST(LparseRun, PlainGroundInputIsRefusedClearly) {
   TempDir dir;
   std::string f = dir.write("p.lp", "a.\n");
-  // --text prints rule-language input (e2e_text_test.cpp), not plain ground
-  // input.
-  for (std::vector<std::string> args : {std::vector<std::string>{f}, {"--ground", f},
-                                        {"--text", "--ground", f}, {"--lparse", f},
-                                        {"--aspils=1", f}}) {
+  // Rule-language input is solved and printed (e2e_rule_language_test.cpp);
+  // the reader of plain ground input is not built.
+  for (std::vector<std::string> args : {std::vector<std::string>{"--ground", f},
+                                        {"--text", "--ground", f}, {"--lparse", "--ground", f},
+                                        {"--aspils=1", "--ground", f}}) {
     RunResult r = runZorvane(args);
     EXPECT_EQ(r.exitCode, 1) << args[0];
     EXPECT_EQ(r.err.rfind("\nmaltor Error: ", 0), 0u) << r.err;
