@@ -293,9 +293,16 @@ std::unique_ptr<Object> PlainLparseGrammar::parseStatement() {
     default: break;
   }
   std::unique_ptr<Object> head = parseHead();
-  if (tok_ != T::IF) return std::make_unique<NS_OUTPUT::Fact>(head.release());
-  shift();
-  if (!bodyFollows()) return std::make_unique<NS_OUTPUT::Fact>(head.release());
+  bool fact = tok_ != T::IF;
+  if (!fact) {
+    shift();
+    fact = !bodyFollows();
+  }
+  if (fact) {
+    auto statement = std::make_unique<NS_OUTPUT::Fact>(head.get());
+    head.release();
+    return statement;
+  }
   std::unique_ptr<NS_OUTPUT::Conjunction> body = parseBody();
   auto rule = std::make_unique<NS_OUTPUT::Rule>(head.get(), body.get());
   head.release();
