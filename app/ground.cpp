@@ -1,7 +1,8 @@
 // The grounding phase: the input streams (the const option's statements,
 // then the files or standard input) parsed as one rule-language program,
-// prepared and ground into the run's writer; and the grounder statistics
-// of a print run.
+// prepared and ground into the run's writer, or, with the ground option,
+// read as already ground plain text straight into the writer; and the
+// grounder statistics of a print run.
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "grounder/engine/domain.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/maltor_exception.h"
+#include "grounder/language/lparse_converter.h"
 #include "grounder/language/lparse_parser.h"
 #include "grounder/output/output.h"
 
@@ -62,6 +64,14 @@ void Application::ground(NS_MALTOR::NS_OUTPUT::Output* out) {
   for (const std::unique_ptr<std::istream>& input : inputs) streams.push_back(input.get());
 
   phaseTimer(0);
+  if (groundInput) {
+    // No grounding and no extension: the converter finalizes out itself.
+    std::unique_ptr<LparseConverter> converter(new LparseConverter(streams));
+    if (!converter->parse(out)) throw MaltorException("Error: Parsing failed.");
+    phaseTimer(4);
+    if (outputMode == TEXT_OUTPUT) out->atoms = countDomainAtoms(*converter);
+    return;
+  }
   std::unique_ptr<Grounder> grounder(new Grounder(grounderOptions));
   cspSolver = std::make_unique<Plenk::NerifSolver>(cspLazyLearn, cspUseCdg, weakAnswerSets,
                                                    cspNumAs, grounderOptions.debug);

@@ -6,24 +6,14 @@
 #include "app/application.h"
 #include "app/program_options/option_values.h"
 #include "app/version.h"
-#include "grounder/engine/maltor_exception.h"
 #include "grounder/output/aspils_writer.h"
 #include "grounder/output/lparse_writer.h"
 #include "grounder/output/text_writer.h"
 
 namespace {
 
-// Reading already ground plain text is not part of this build; its runs end
-// with the grounder's kind of error.
-[[noreturn]] void noGroundReader() {
-  throw MaltorException(
-      "Error: this build of zorvane cannot yet read plain ground input (--ground); use the rule "
-      "language, --plenk for numeric Lparse input or --dimacs for CNF.");
-}
-
 // A print run: the program ground into out, then the grounder statistics.
 int printRun(Application& app, NS_MALTOR::NS_OUTPUT::Output* out) {
-  if (app.groundInput) noGroundReader();
   app.ground(out);
   if (app.stats) printGrounderStats(*out);
   return 0;
@@ -75,8 +65,6 @@ int Application::run(int argc, char** argv) {
     }
     case SOLVE:
     default:
-      // DIMACS input never goes through the grounder.
-      if (groundInput && !dimacs) noGroundReader();
       return runSolver();
   }
 }

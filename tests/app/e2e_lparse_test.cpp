@@ -615,21 +615,6 @@ TEST(LparseRun, BadInputIsAReadError) {
   EXPECT_EQ(e.err, "Failed!\nError(1): Rule type expected!\n");
 }
 
-TEST(LparseRun, PlainGroundInputIsRefusedClearly) {
-  TempDir dir;
-  std::string f = dir.write("p.lp", "a.\n");
-  // Rule-language input is solved and printed (e2e_rule_language_test.cpp);
-  // the reader of plain ground input is not built.
-  for (std::vector<std::string> args : {std::vector<std::string>{"--ground", f},
-                                        {"--text", "--ground", f}, {"--lparse", "--ground", f},
-                                        {"--aspils=1", "--ground", f}}) {
-    RunResult r = runZorvane(args);
-    EXPECT_EQ(r.exitCode, 1) << args[0];
-    EXPECT_EQ(r.err.rfind("\nmaltor Error: ", 0), 0u) << r.err;
-    EXPECT_EQ(r.out, "");
-  }
-}
-
 TEST(LparseRun, HelpAndVersionExitWithZero) {
   for (const char* opt : {"--help", "--version", "--syntax"}) {
     RunResult r = runZorvane({opt});

@@ -1,0 +1,589 @@
+#include "grounder/language/lparse_converter.h"
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "grounder/engine/value.h"
+#include "grounder/output/objects.h"
+#include "grounder/output/output.h"
+
+namespace NS_MALTOR {
+
+namespace {
+
+using T = PlainToken;
+using NS_OUTPUT::Object;
+using NS_OUTPUT::ObjectVector;
+
+// Thrown when the end of input is rejected: the parse is over.
+struct InputRejected {};
+// Thrown when function terms nest deeper than MAX_NESTING.
+struct NestingTooDeep {};
+
+// The NUMBER text (digits only) modulo 2^32.
+uint32_t numberBits(const std::string& text) {
+  uint32_t value = 0;
+  for (char c : text) value = value * 10u + static_cast<uint32_t>(c - '0');
+  return value;
+}
+
+// Hands object over to list; list owns it even if growing fails.
+void adopt(ObjectVector& list, std::unique_ptr<Object> object) {
+  list.reserve(list.size() + 1);
+  list.push_back(object.release());
+}
+
+bool startsAggregate(int code) {
+  switch (code) {
+    case T::SUM:
+    case T::LBRACK:
+    case T::MIN:
+    case T::MAX:
+    case T::COUNT:
+    case T::LBRACE: return true;
+    default: return false;
+  }
+}
+
+bool startsStatement(int code) {
+  switch (code) {
+    case T::IF:
+    case T::COMPUTE:
+    case T::MINIMIZE:
+    case T::MAXIMIZE:
+    case T::IDENTIFIER:
+    case T::MINUS:
+    case T::NUMBER: return true;
+    default: return startsAggregate(code);
+  }
+}
+
+class PlainLparseGrammar {
+ public:
+  PlainLparseGrammar(LparseConverter& converter, PlainLparseLexer& lexer,
+                     const std::vector<std::istream*>& streams)
+      : converter_(converter), lexer_(lexer), streams_(streams) {}
+
+  void parseProgram();
+  bool initialized() const { return initialized_; }
+
+ private:
+  // Counts one level of function-term nesting while it lives.
+  class Nesting {
+   public:
+    explicit Nesting(int& depth) : depth_(depth) {
+      if (depth_ >= LparseConverter::MAX_NESTING) throw NestingTooDeep();
+      ++depth_;
+    }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+    ~Nesting() { --depth_; }
+
+   private:
+    int& depth_;
+  };
+
+  // ---- tokens ------------------------------------------------------------
+  void next();
+  void shift() {
+    --errorCountdown_;
+    value_.reset();
+    next();
+  }
+  std::unique_ptr<std::string> take() {
+    std::unique_ptr<std::string> text = std::move(value_);
+    shift();
+    return text;
+  }
+  // Reports and drops the current token; the caller tries the next one at
+  // the same point. The end of input ends the parse.
+  void syntaxError();
+  void expect(int code) {
+    while (tok_ != code) syntaxError();
+    shift();
+  }
+  // Drops tokens until one of the two codes is current.
+  void expectEither(int a, int b) {
+    while (tok_ != a && tok_ != b) syntaxError();
+  }
+
+  // ---- directives ----------------------------------------------------------
+  void parseDirectiveList(bool show);
+  std::unique_ptr<std::string> parsePredName();
+
+  // ---- statements ----------------------------------------------------------
+  std::unique_ptr<Object> parseStatement();
+  std::unique_ptr<Object> parseHead();
+  // Behind ":-": drops tokens until the dot of an empty body or the start
+  // of a body literal; true for the latter.
+  bool bodyFollows();
+  std::unique_ptr<NS_OUTPUT::Conjunction> parseBody();
+  std::unique_ptr<Object> parseBodyLiteral();
+  // An aggregate with its bounds; hasLower: the lower bound was read.
+  std::unique_ptr<NS_OUTPUT::Aggregate> parseBoundedAggregate(bool hasLower, int32_t lower);
+  std::unique_ptr<NS_OUTPUT::Aggregate> parseAggregate();
+  // Elements up to close, which is consumed; weights when weighted, else 1.
+  void parseElements(int close, bool weighted, ObjectVector& literals, std::vector<int>& weights);
+  std::unique_ptr<Object> parseAggLiteral();
+  // [-]name[(args)]; classical: the "-" was consumed already.
+  std::unique_ptr<NS_OUTPUT::Atom> parseAtom(bool classical);
+  // Arguments up to the closing parenthesis, which is consumed.
+  ValueVector parseArgs();
+  Value parseArg();
+  int32_t parseNumber();
+
+  int intern(std::unique_ptr<std::string> text) { return converter_.internString(text.release()); }
+  void print(std::unique_ptr<Object> statement) { converter_.getOutput()->print(statement.get()); }
+
+  LparseConverter& converter_;
+  PlainLparseLexer& lexer_;
+  const std::vector<std::istream*>& streams_;
+  size_t stream_ = 0;  // index of the stream the lexer reads
+  int tok_ = T::END_OF_INPUT;
+  std::unique_ptr<std::string> value_;  // text of the current token
+  // A syntax error is reported only when at least three tokens have been
+  // consumed since the last one.
+  int errorCountdown_ = -1;
+  int depth_ = 0;  // function-term nesting of the argument being read
+  bool initialized_ = false;
+};
+
+void PlainLparseGrammar::next() {
+  while (stream_ < streams_.size()) {
+    tok_ = lexer_.lex(value_);
+    if (tok_ != T::END) return;
+    if (++stream_ < streams_.size()) lexer_.reset(streams_[stream_]);
+  }
+  tok_ = T::END_OF_INPUT;
+  value_.reset();
+}
+
+void PlainLparseGrammar::syntaxError() {
+  if (errorCountdown_ <= 0) converter_.handleError();
+  errorCountdown_ = 3;
+  if (tok_ == T::END_OF_INPUT) throw InputRejected();
+  value_.reset();
+  next();
+}
+
+void PlainLparseGrammar::parseProgram() {
+  if (!streams_.empty()) lexer_.reset(streams_[0]);
+  next();
+  try {
+    while (tok_ == T::SHOW || tok_ == T::HIDE) {
+      bool show = tok_ == T::SHOW;
+      shift();
+      if (!show && tok_ == T::DOT) {
+        converter_.getOutput()->hideAll();
+        shift();
+        continue;
+      }
+      parseDirectiveList(show);
+    }
+    converter_.getOutput()->initialize(&converter_, converter_.getPredicates());
+    initialized_ = true;
+    while (tok_ != T::END_OF_INPUT) {
+      if (!startsStatement(tok_)) {
+        syntaxError();
+        continue;
+      }
+      try {
+        std::unique_ptr<Object> statement = parseStatement();
+        while (tok_ != T::DOT) syntaxError();
+        print(std::move(statement));
+        shift();
+      } catch (const NestingTooDeep&) {
+        // The statement is dropped up to its dot.
+        converter_.handleError();
+        errorCountdown_ = 3;
+        while (tok_ != T::DOT && tok_ != T::END_OF_INPUT) {
+          value_.reset();
+          next();
+        }
+        if (tok_ == T::DOT) shift();
+      }
+    }
+  } catch (const InputRejected&) {
+    // The unfinished statement is gone; the end of input is reported again.
+    converter_.handleError();
+  }
+}
+
+// ---- directives --------------------------------------------------------------
+
+std::unique_ptr<std::string> PlainLparseGrammar::parsePredName() {
+  expectEither(T::IDENTIFIER, T::MINUS);
+  if (tok_ == T::IDENTIFIER) return take();
+  shift();
+  while (tok_ != T::IDENTIFIER) syntaxError();
+  std::unique_ptr<std::string> name = take();
+  name->insert(name->begin(), '-');
+  return name;
+}
+
+void PlainLparseGrammar::parseDirectiveList(bool show) {
+  for (;;) {
+    std::unique_ptr<std::string> name = parsePredName();
+    int arity = 0;
+    if (tok_ == T::SLASH) {
+      shift();
+      while (tok_ != T::NUMBER) syntaxError();
+      arity = static_cast<int32_t>(numberBits(*take()));
+    } else if (tok_ == T::LPAREN) {
+      shift();
+      for (;;) {
+        while (tok_ != T::VARIABLE) syntaxError();
+        shift();  // the variable's name is dropped
+        ++arity;
+        expectEither(T::COMMA, T::RPAREN);
+        bool more = tok_ == T::COMMA;
+        shift();
+        if (!more) break;
+      }
+    }
+    converter_.getOutput()->setVisible(intern(std::move(name)), arity, show);
+    expectEither(T::COMMA, T::DOT);
+    bool more = tok_ == T::COMMA;
+    shift();
+    if (!more) return;
+  }
+}
+
+// ---- statements --------------------------------------------------------------
+
+std::unique_ptr<Object> PlainLparseGrammar::parseStatement() {
+  switch (tok_) {
+    case T::IF: {
+      shift();
+      std::unique_ptr<NS_OUTPUT::Conjunction> body =
+          bodyFollows() ? parseBody() : std::make_unique<NS_OUTPUT::Conjunction>();
+      auto statement = std::make_unique<NS_OUTPUT::Integrity>(body.get());
+      body.release();
+      return statement;
+    }
+    case T::COMPUTE: {
+      shift();
+      int32_t models = 1;
+      if (tok_ == T::NUMBER || tok_ == T::MINUS) models = parseNumber();
+      ObjectVector none;
+      auto compute = std::make_unique<NS_OUTPUT::Compute>(none, models);
+      expect(T::LBRACE);
+      std::vector<int> weights;
+      parseElements(T::RBRACE, false, compute->literals, weights);
+      return compute;
+    }
+    case T::MINIMIZE:
+    case T::MAXIMIZE: {
+      int type = tok_ == T::MINIMIZE ? NS_OUTPUT::Optimize::MINIMIZE : NS_OUTPUT::Optimize::MAXIMIZE;
+      shift();
+      ObjectVector none;
+      std::vector<int> noWeights;
+      auto optimize = std::make_unique<NS_OUTPUT::Optimize>(type, none, noWeights);
+      expectEither(T::LBRACE, T::LBRACK);
+      bool weighted = tok_ == T::LBRACK;
+      shift();
+      parseElements(weighted ? T::RBRACK : T::RBRACE, weighted, optimize->literals,
+                    optimize->weights);
+      return optimize;
+    }
+    default: break;
+  }
+  std::unique_ptr<Object> head = parseHead();
+  bool fact = tok_ != T::IF;
+  if (!fact) {
+    shift();
+    fact = !bodyFollows();
+  }
+  if (fact) {
+    auto statement = std::make_unique<NS_OUTPUT::Fact>(head.get());
+    head.release();
+    return statement;
+  }
+  std::unique_ptr<NS_OUTPUT::Conjunction> body = parseBody();
+  auto rule = std::make_unique<NS_OUTPUT::Rule>(head.get(), body.get());
+  head.release();
+  body.release();
+  return rule;
+}
+
+std::unique_ptr<Object> PlainLparseGrammar::parseHead() {
+  std::unique_ptr<Object> head;
+  for (;;) {
+    if (tok_ == T::IDENTIFIER) {
+      head = parseAtom(false);
+      break;
+    }
+    if (tok_ == T::MINUS) {
+      shift();
+      expectEither(T::IDENTIFIER, T::NUMBER);
+      if (tok_ == T::IDENTIFIER) {
+        head = parseAtom(true);
+        break;
+      }
+      int32_t lower = static_cast<int32_t>(0u - numberBits(*take()));
+      return parseBoundedAggregate(true, lower);
+    }
+    if (tok_ == T::NUMBER || startsAggregate(tok_)) return parseBoundedAggregate(false, 0);
+    syntaxError();
+  }
+  while (tok_ == T::BAR) {
+    shift();
+    expectEither(T::IDENTIFIER, T::MINUS);
+    bool classical = tok_ == T::MINUS;
+    if (classical) shift();
+    std::unique_ptr<NS_OUTPUT::Atom> atom = parseAtom(classical);
+    if (auto* disjunction = dynamic_cast<NS_OUTPUT::Disjunction*>(head.get())) {
+      disjunction->atoms.reserve(disjunction->atoms.size() + 1);
+      disjunction->atoms.push_back(atom.release());
+    } else {
+      auto list = std::make_unique<NS_OUTPUT::Disjunction>();
+      list->atoms.reserve(2);
+      list->atoms.push_back(static_cast<NS_OUTPUT::Atom*>(head.release()));
+      list->atoms.push_back(atom.release());
+      head = std::move(list);
+    }
+  }
+  return head;
+}
+
+bool PlainLparseGrammar::bodyFollows() {
+  for (;;) {
+    switch (tok_) {
+      case T::DOT: return false;
+      case T::NOT:
+      case T::IDENTIFIER:
+      case T::MINUS:
+      case T::NUMBER: return true;
+      default:
+        if (startsAggregate(tok_)) return true;
+        syntaxError();
+    }
+  }
+}
+
+std::unique_ptr<NS_OUTPUT::Conjunction> PlainLparseGrammar::parseBody() {
+  auto body = std::make_unique<NS_OUTPUT::Conjunction>();
+  for (;;) {
+    adopt(body->literals, parseBodyLiteral());
+    // A body always ends its statement.
+    expectEither(T::COMMA, T::DOT);
+    if (tok_ == T::DOT) return body;
+    shift();
+  }
+}
+
+std::unique_ptr<Object> PlainLparseGrammar::parseBodyLiteral() {
+  bool negated = false;
+  if (tok_ == T::NOT) {
+    negated = true;
+    shift();
+  }
+  std::unique_ptr<Object> literal;
+  for (;;) {
+    if (tok_ == T::IDENTIFIER) {
+      literal = parseAtom(false);
+      break;
+    }
+    if (tok_ == T::MINUS) {
+      shift();
+      expectEither(T::IDENTIFIER, T::NUMBER);
+      if (tok_ == T::IDENTIFIER) {
+        literal = parseAtom(true);
+      } else {
+        literal = parseBoundedAggregate(true, static_cast<int32_t>(0u - numberBits(*take())));
+      }
+      break;
+    }
+    if (tok_ == T::NUMBER || startsAggregate(tok_)) {
+      literal = parseBoundedAggregate(false, 0);
+      break;
+    }
+    syntaxError();
+  }
+  literal->negated = negated;
+  return literal;
+}
+
+std::unique_ptr<NS_OUTPUT::Aggregate> PlainLparseGrammar::parseBoundedAggregate(bool hasLower,
+                                                                                int32_t lower) {
+  if (!hasLower && tok_ == T::NUMBER) {
+    lower = parseNumber();
+    hasLower = true;
+  }
+  std::unique_ptr<NS_OUTPUT::Aggregate> aggregate = parseAggregate();
+  if (hasLower) {
+    aggregate->bounds |= NS_OUTPUT::Aggregate::LOWER;
+    aggregate->lower = lower;
+  }
+  if (tok_ == T::NUMBER || tok_ == T::MINUS) {
+    aggregate->bounds |= NS_OUTPUT::Aggregate::UPPER;
+    aggregate->upper = parseNumber();
+  }
+  return aggregate;
+}
+
+std::unique_ptr<NS_OUTPUT::Aggregate> PlainLparseGrammar::parseAggregate() {
+  while (!startsAggregate(tok_)) syntaxError();
+  int type = NS_OUTPUT::Aggregate::SUM;
+  int close = T::RBRACK;
+  bool weighted = true;
+  switch (tok_) {
+    case T::SUM:
+      shift();
+      expect(T::LBRACE);
+      close = T::RBRACE;
+      break;
+    case T::LBRACK: shift(); break;
+    case T::MIN:
+    case T::MAX:
+      // Both bracket forms: the text writer writes square brackets.
+      type = tok_ == T::MIN ? NS_OUTPUT::Aggregate::MIN : NS_OUTPUT::Aggregate::MAX;
+      shift();
+      expectEither(T::LBRACE, T::LBRACK);
+      close = tok_ == T::LBRACE ? T::RBRACE : T::RBRACK;
+      shift();
+      break;
+    case T::COUNT:
+      shift();
+      expect(T::LBRACE);
+      type = NS_OUTPUT::Aggregate::COUNT;
+      close = T::RBRACE;
+      weighted = false;
+      break;
+    default:  // LBRACE
+      shift();
+      type = NS_OUTPUT::Aggregate::COUNT;
+      close = T::RBRACE;
+      weighted = false;
+      break;
+  }
+  auto aggregate = std::make_unique<NS_OUTPUT::Aggregate>(false, type);
+  parseElements(close, weighted, aggregate->literals, aggregate->weights);
+  return aggregate;
+}
+
+void PlainLparseGrammar::parseElements(int close, bool weighted, ObjectVector& literals,
+                                       std::vector<int>& weights) {
+  if (tok_ == close) {
+    shift();
+    return;
+  }
+  for (;;) {
+    std::unique_ptr<Object> literal = parseAggLiteral();
+    int32_t weight = 1;
+    if (weighted && tok_ == T::ASSIGN) {
+      shift();
+      weight = parseNumber();
+    }
+    weights.push_back(weight);
+    adopt(literals, std::move(literal));
+    expectEither(T::COMMA, close);
+    bool more = tok_ == T::COMMA;
+    shift();
+    if (!more) return;
+  }
+}
+
+std::unique_ptr<Object> PlainLparseGrammar::parseAggLiteral() {
+  bool negated = false;
+  if (tok_ == T::NOT) {
+    negated = true;
+    shift();
+  }
+  expectEither(T::IDENTIFIER, T::MINUS);
+  bool classical = tok_ == T::MINUS;
+  if (classical) shift();
+  std::unique_ptr<NS_OUTPUT::Atom> atom = parseAtom(classical);
+  atom->negated = negated;
+  return atom;
+}
+
+std::unique_ptr<NS_OUTPUT::Atom> PlainLparseGrammar::parseAtom(bool classical) {
+  while (tok_ != T::IDENTIFIER) syntaxError();
+  std::unique_ptr<std::string> name = take();
+  if (classical) name->insert(name->begin(), '-');
+  ValueVector args;
+  if (tok_ == T::LPAREN) {
+    shift();
+    args = parseArgs();
+  }
+  int predicate = converter_.createPred(intern(std::move(name)), static_cast<int>(args.size()));
+  return std::make_unique<NS_OUTPUT::Atom>(false, predicate, args);
+}
+
+ValueVector PlainLparseGrammar::parseArgs() {
+  ValueVector args;
+  for (;;) {
+    args.push_back(parseArg());
+    expectEither(T::COMMA, T::RPAREN);
+    bool more = tok_ == T::COMMA;
+    shift();
+    if (!more) return args;
+  }
+}
+
+Value PlainLparseGrammar::parseArg() {
+  for (;;) {
+    switch (tok_) {
+      case T::IDENTIFIER: {
+        std::unique_ptr<std::string> name = take();
+        if (tok_ != T::LPAREN) return Value(Value::STRING, intern(std::move(name)));
+        Nesting nesting(depth_);
+        shift();
+        ValueVector args = parseArgs();
+        return Value(Value::FUNCSYMBOL, converter_.internFuncSymbol(intern(std::move(name)), args));
+      }
+      case T::QUOTED_STRING: return Value(Value::STRING, intern(take()));
+      case T::NUMBER:
+      case T::MINUS: return Value(Value::INT, parseNumber());
+      default: syntaxError();
+    }
+  }
+}
+
+int32_t PlainLparseGrammar::parseNumber() {
+  bool negative = tok_ == T::MINUS;
+  if (negative) shift();
+  while (tok_ != T::NUMBER) syntaxError();
+  uint32_t bits = numberBits(*take());
+  return static_cast<int32_t>(negative ? 0u - bits : bits);
+}
+
+}  // namespace
+
+LparseConverter::LparseConverter(const std::vector<std::istream*>& streams)
+    : lexer_(new PlainLparseLexer), streams_(streams) {}
+
+LparseConverter::LparseConverter(std::istream* stream)
+    : LparseConverter(std::vector<std::istream*>{stream}) {}
+
+LparseConverter::~LparseConverter() = default;
+
+bool LparseConverter::parse(NS_OUTPUT::Output* output) {
+  output_ = output;
+  PlainLparseGrammar grammar(*this, *lexer_, streams_);
+  grammar.parseProgram();
+  // An input that ends inside the directives never reached the statements:
+  // the Output is initialized before it is finalized all the same.
+  if (!grammar.initialized()) output_->initialize(this, getPredicates());
+  output_->finalize(true);
+  return !getError();
+}
+
+int LparseConverter::createPred(int name, int arity) {
+  Signature key(name, arity);
+  uint32_t h = SignatureTraits::hash(key);
+  predicateIndex_.reserve(predicateIndex_.size() + 1);
+  if (auto* e = predicateIndex_.find(h, key)) return e->value;
+  int32_t index = static_cast<int32_t>(getPredicates()->size());
+  predicateIndex_.insertAbsent(h, key)->value = index;
+  appendSignature(name, arity);
+  if (output_ != nullptr) output_->addSignature();
+  return index;
+}
+
+}  // namespace NS_MALTOR
