@@ -11,7 +11,6 @@ GlobalStorage::GlobalStorage() = default;
 GlobalStorage::~GlobalStorage() {
   for (Domain* d : domains_) delete d;
   for (FuncSymbol* f : funcSymbols_) delete f;
-  for (std::string* s : strings_) delete s;
 }
 
 // Each interning operation: grow for one more entry, hash once, walk one
@@ -20,29 +19,28 @@ GlobalStorage::~GlobalStorage() {
 
 int GlobalStorage::internString(std::string* text) {
   std::unique_ptr<std::string> owned(text);
-  uint32_t h = stringHash(*owned);
+  uint32_t h = StringTraits::hash(*owned);
   stringTable_.reserve(stringTable_.size() + 1);
   if (auto* e = stringTable_.find(h, std::string_view(*owned))) return e->value;
-  return storeString(h, std::move(owned));
+  return storeString(h, std::move(*owned));
 }
 
 int GlobalStorage::internString(const std::string& text) {
-  uint32_t h = stringHash(text);
+  uint32_t h = StringTraits::hash(text);
   stringTable_.reserve(stringTable_.size() + 1);
   if (auto* e = stringTable_.find(h, std::string_view(text))) return e->value;
-  return storeString(h, std::make_unique<std::string>(text));
+  return storeString(h, std::string(text));
 }
 
-int GlobalStorage::storeString(uint32_t hash, std::unique_ptr<std::string> text) {
+int GlobalStorage::storeString(uint32_t hash, std::string&& text) {
   int32_t index = static_cast<int32_t>(strings_.size());
-  strings_.push_back(text.get());
+  strings_.push_back(std::move(text));
   try {
-    stringTable_.insertAbsent(hash, text.get())->value = index;
+    stringTable_.insertAbsent(hash, &strings_.back())->value = index;
   } catch (...) {
     strings_.pop_back();
     throw;
   }
-  text.release();
   return index;
 }
 
