@@ -8,9 +8,12 @@ namespace NS_MALTOR {
 
 GlobalStorage::GlobalStorage() = default;
 
+// Newest first, the order in which the allocator can merge freed neighbours
+// at once.
 GlobalStorage::~GlobalStorage() {
-  for (Domain* d : domains_) delete d;
-  for (FuncSymbol* f : funcSymbols_) delete f;
+  for (auto d = domains_.rbegin(); d != domains_.rend(); ++d) delete *d;
+  for (auto f = funcSymbols_.rbegin(); f != funcSymbols_.rend(); ++f) delete *f;
+  while (!strings_.empty()) strings_.pop_back();
 }
 
 // Each interning operation: grow for one more entry, hash once, walk one
