@@ -52,6 +52,10 @@ int GlobalStorage::internFuncSymbol(FuncSymbol* symbol) {
   uint32_t h = owned->hash();
   funcSymbolTable_.reserve(funcSymbolTable_.size() + 1);
   if (auto* e = funcSymbolTable_.find(h, *owned)) return e->value;
+  return storeFuncSymbol(h, std::move(owned));
+}
+
+int GlobalStorage::storeFuncSymbol(uint32_t h, std::unique_ptr<FuncSymbol> owned) {
   int32_t index = static_cast<int32_t>(funcSymbols_.size());
   funcSymbols_.push_back(owned.get());
   try {
@@ -69,7 +73,7 @@ int GlobalStorage::internFuncSymbol(int name, const ValueVector& args) {
   uint32_t h = FuncSymbolTraits::hash(parts);
   funcSymbolTable_.reserve(funcSymbolTable_.size() + 1);
   if (auto* e = funcSymbolTable_.find(h, parts)) return e->value;
-  return internFuncSymbol(new FuncSymbol(name, args));
+  return storeFuncSymbol(h, std::make_unique<FuncSymbol>(name, args));
 }
 
 int GlobalStorage::internPredicate(int name, int arity) {

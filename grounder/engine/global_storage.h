@@ -156,6 +156,8 @@ class GlobalStorage {
 
   // Appends text under the next index; its hash was just searched in vain.
   int storeString(uint32_t hash, std::string&& text);
+  // The same for a function symbol with the given hash.
+  int storeFuncSymbol(uint32_t hash, std::unique_ptr<FuncSymbol> symbol);
 
   // Entry values are the indexes.
   ChainedHashTable<const std::string*, int32_t, StringTraits> stringTable_;
