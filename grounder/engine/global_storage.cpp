@@ -8,10 +8,12 @@ namespace NS_MALTOR {
 
 GlobalStorage::GlobalStorage() = default;
 
+// Newest first, the order in which the allocator can merge freed neighbours
+// at once.
 GlobalStorage::~GlobalStorage() {
-  for (Domain* d : domains_) delete d;
-  for (FuncSymbol* f : funcSymbols_) delete f;
-  for (std::string* s : strings_) delete s;
+  for (auto d = domains_.rbegin(); d != domains_.rend(); ++d) delete *d;
+  for (auto f = funcSymbols_.rbegin(); f != funcSymbols_.rend(); ++f) delete *f;
+  while (!strings_.empty()) strings_.pop_back();
 }
 
 // Each interning operation: grow for one more entry, hash once, walk one
@@ -20,29 +22,28 @@ GlobalStorage::~GlobalStorage() {
 
 int GlobalStorage::internString(std::string* text) {
   std::unique_ptr<std::string> owned(text);
-  uint32_t h = stringHash(*owned);
+  uint32_t h = StringTraits::hash(*owned);
   stringTable_.reserve(stringTable_.size() + 1);
   if (auto* e = stringTable_.find(h, std::string_view(*owned))) return e->value;
-  return storeString(h, std::move(owned));
+  return storeString(h, std::move(*owned));
 }
 
 int GlobalStorage::internString(const std::string& text) {
-  uint32_t h = stringHash(text);
+  uint32_t h = StringTraits::hash(text);
   stringTable_.reserve(stringTable_.size() + 1);
   if (auto* e = stringTable_.find(h, std::string_view(text))) return e->value;
-  return storeString(h, std::make_unique<std::string>(text));
+  return storeString(h, std::string(text));
 }
 
-int GlobalStorage::storeString(uint32_t hash, std::unique_ptr<std::string> text) {
+int GlobalStorage::storeString(uint32_t hash, std::string&& text) {
   int32_t index = static_cast<int32_t>(strings_.size());
-  strings_.push_back(text.get());
+  strings_.push_back(std::move(text));
   try {
-    stringTable_.insertAbsent(hash, text.get())->value = index;
+    stringTable_.insertAbsent(hash, &strings_.back())->value = index;
   } catch (...) {
     strings_.pop_back();
     throw;
   }
-  text.release();
   return index;
 }
 
@@ -51,6 +52,10 @@ int GlobalStorage::internFuncSymbol(FuncSymbol* symbol) {
   uint32_t h = owned->hash();
   funcSymbolTable_.reserve(funcSymbolTable_.size() + 1);
   if (auto* e = funcSymbolTable_.find(h, *owned)) return e->value;
+  return storeFuncSymbol(h, std::move(owned));
+}
+
+int GlobalStorage::storeFuncSymbol(uint32_t h, std::unique_ptr<FuncSymbol> owned) {
   int32_t index = static_cast<int32_t>(funcSymbols_.size());
   funcSymbols_.push_back(owned.get());
   try {
@@ -68,7 +73,7 @@ int GlobalStorage::internFuncSymbol(int name, const ValueVector& args) {
   uint32_t h = FuncSymbolTraits::hash(parts);
   funcSymbolTable_.reserve(funcSymbolTable_.size() + 1);
   if (auto* e = funcSymbolTable_.find(h, parts)) return e->value;
-  return internFuncSymbol(new FuncSymbol(name, args));
+  return storeFuncSymbol(h, std::make_unique<FuncSymbol>(name, args));
 }
 
 int GlobalStorage::internPredicate(int name, int arity) {

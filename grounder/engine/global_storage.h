@@ -12,6 +12,12 @@
 // walks one chain; a text or function symbol that is already stored costs
 // one hash and one chain walk and allocates nothing.
 //
+// The string table is only ever probed, never walked, so its bucket order is
+// not observable: it hashes with tableStringHash, which spreads texts that
+// differ in a numeric suffix (n1, n2, ...) far better than stringHash, whose
+// few distinct values on such names give long chains. The texts live in a
+// deque, which hands out stable addresses in blocks and frees them in bulk.
+//
 // Ownership: the storage owns every interned string, FuncSymbol and Domain.
 // The extension pointer belongs to the application.
 //
@@ -23,6 +29,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +63,21 @@ inline uint32_t stringHash(std::string_view text) {
   return h;
 }
 
+// FNV-1a over all bytes with a final avalanche; the string table's hash.
+inline uint32_t tableStringHash(std::string_view text) {
+  uint32_t h = 2166136261u;
+  for (char ch : text) {
+    h ^= static_cast<uint32_t>(static_cast<unsigned char>(ch));
+    h *= 16777619u;
+  }
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
+  return h;
+}
+
 class GlobalStorage {
  public:
   GlobalStorage();
@@ -70,7 +92,7 @@ class GlobalStorage {
   int internString(const std::string& text);
   const std::string& getString(int index) const {
     assert(index >= 0 && static_cast<size_t>(index) < strings_.size());
-    return *strings_[static_cast<size_t>(index)];
+    return strings_[static_cast<size_t>(index)];
   }
   int numStrings() const { return static_cast<int>(strings_.size()); }
 
@@ -107,7 +129,7 @@ class GlobalStorage {
 
  private:
   struct StringTraits {
-    static uint32_t hash(std::string_view s) { return stringHash(s); }
+    static uint32_t hash(std::string_view s) { return tableStringHash(s); }
     static bool equal(const std::string* stored, std::string_view s) { return *stored == s; }
   };
   // A function symbol given by its parts, for lookups without a FuncSymbol.
@@ -133,7 +155,9 @@ class GlobalStorage {
   };
 
   // Appends text under the next index; its hash was just searched in vain.
-  int storeString(uint32_t hash, std::unique_ptr<std::string> text);
+  int storeString(uint32_t hash, std::string&& text);
+  // The same for a function symbol with the given hash.
+  int storeFuncSymbol(uint32_t hash, std::unique_ptr<FuncSymbol> symbol);
 
   // Entry values are the indexes.
   ChainedHashTable<const std::string*, int32_t, StringTraits> stringTable_;
@@ -142,7 +166,7 @@ class GlobalStorage {
   SignatureVector predicates_;
   std::vector<Domain*> domains_;          // owned
   std::vector<FuncSymbol*> funcSymbols_;  // owned
-  std::vector<std::string*> strings_;     // owned
+  std::deque<std::string> strings_;       // by index; addresses stable
   Plenk::CSPSolver* cspSolver_ = nullptr;  // not owned
 };
 

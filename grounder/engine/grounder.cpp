@@ -35,7 +35,9 @@ Grounder::Grounder(const GrounderOptions& options) : options_(options) {}
 // statements, so they go first.
 Grounder::~Grounder() {
   programs_.clear();
-  statements_.clear();
+  // Newest first: the statements' parts were allocated in reading order, so
+  // freeing them backwards hands the allocator neighbours it can merge at once.
+  while (!statements_.empty()) statements_.pop_back();
   constants_.clear();
 }
 

@@ -32,6 +32,12 @@
 //
 // Entry pointers stay valid until their entry is erased or the table is
 // destroyed; growing re-links entries without moving them.
+//
+// Entries are carved from blocks the table owns (each block as large as the
+// entries made so far, from 4 entries up to 16 KB); an erased entry's slot
+// goes onto a free list and is reused first. Destruction destroys the live
+// entries and frees the blocks, not one entry at a time. Where the entries
+// lie in memory never influences any order.
 #ifndef ZORVANE_GROUNDER_ENGINE_HASH_TABLE_H
 #define ZORVANE_GROUNDER_ENGINE_HASH_TABLE_H
 
@@ -39,6 +45,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -119,6 +127,7 @@ class ChainedHashTable {
   ChainedHashTable& operator=(const ChainedHashTable&) = delete;
   ChainedHashTable(ChainedHashTable&& other) noexcept
       : buckets_(std::move(other.buckets_)), size_(other.size_) {
+    takeSlots(other);
     other.buckets_.clear();
     other.size_ = 0;
   }
@@ -127,6 +136,7 @@ class ChainedHashTable {
       freeEntries();
       buckets_ = std::move(other.buckets_);
       size_ = other.size_;
+      takeSlots(other);
       other.buckets_.clear();
       other.size_ = 0;
     }
@@ -202,7 +212,7 @@ class ChainedHashTable {
       Entry* e = *link;
       if (e->hash == hash && Traits::equal(e->key, probe)) {
         *link = e->next;
-        delete e;
+        releaseEntry(e);
         --size_;
         return 1;
       }
@@ -227,13 +237,72 @@ class ChainedHashTable {
   }
 
  private:
+  // An unused slot: storage for one Entry, linked while it is free.
+  union Slot {
+    Slot* nextFree;
+    alignas(Entry) unsigned char storage[sizeof(Entry)];
+  };
+  // A block of slots; the header is followed by the slots themselves.
+  struct Block {
+    Block* next;
+    size_t count;
+    Slot* slots() { return reinterpret_cast<Slot*>(this + 1); }
+  };
+  static_assert(sizeof(Block) % alignof(Slot) == 0, "slots follow the block header unpadded");
+  // Blocks stay well below the size whose release makes the C allocator
+  // consolidate all its small free chunks at once.
+  static constexpr size_t maxBlockSlots = 16384 / sizeof(Slot) > 4 ? 16384 / sizeof(Slot) : 4;
+
   Entry* pushFront(uint32_t hash, Key&& key) {
     assert(!buckets_.empty());
+    Slot* slot = takeSlot();
     Entry*& front = buckets_[bucketOf(hash)];
-    Entry* e = new Entry{front, std::move(key), Mapped(), hash};
+    Entry* e;
+    try {
+      e = new (slot->storage) Entry{front, std::move(key), Mapped(), hash};
+    } catch (...) {
+      slot->nextFree = freeSlots_;
+      freeSlots_ = slot;
+      throw;
+    }
     front = e;
     ++size_;
     return e;
+  }
+
+  // A free slot, from the free list, else the current block, else a new one.
+  Slot* takeSlot() {
+    if (freeSlots_ != nullptr) {
+      Slot* slot = freeSlots_;
+      freeSlots_ = slot->nextFree;
+      return slot;
+    }
+    if (blockUsed_ == (blocks_ != nullptr ? blocks_->count : 0)) {
+      size_t count = slotCount_ < 4 ? 4 : slotCount_ > maxBlockSlots ? maxBlockSlots : slotCount_;
+      void* raw = ::operator new(sizeof(Block) + count * sizeof(Slot));
+      blocks_ = new (raw) Block{blocks_, count};
+      blockUsed_ = 0;
+      slotCount_ += count;
+    }
+    return &blocks_->slots()[blockUsed_++];
+  }
+
+  void releaseEntry(Entry* e) {
+    e->~Entry();
+    Slot* slot = reinterpret_cast<Slot*>(e);
+    slot->nextFree = freeSlots_;
+    freeSlots_ = slot;
+  }
+
+  void takeSlots(ChainedHashTable& other) {
+    blocks_ = other.blocks_;
+    freeSlots_ = other.freeSlots_;
+    blockUsed_ = other.blockUsed_;
+    slotCount_ = other.slotCount_;
+    other.blocks_ = nullptr;
+    other.freeSlots_ = nullptr;
+    other.blockUsed_ = 0;
+    other.slotCount_ = 0;
   }
 
   void rehash(size_t count) {
@@ -251,18 +320,33 @@ class ChainedHashTable {
   }
 
   void freeEntries() {
-    for (Entry* e : buckets_) {
-      while (e != nullptr) {
-        Entry* next = e->next;
-        delete e;
-        e = next;
+    if (!std::is_trivially_destructible<Entry>::value) {
+      for (Entry* e : buckets_) {
+        while (e != nullptr) {
+          Entry* next = e->next;
+          e->~Entry();
+          e = next;
+        }
       }
     }
+    for (auto& front : buckets_) front = nullptr;
+    while (blocks_ != nullptr) {
+      Block* next = blocks_->next;
+      ::operator delete(blocks_);
+      blocks_ = next;
+    }
+    freeSlots_ = nullptr;
+    blockUsed_ = 0;
+    slotCount_ = 0;
     size_ = 0;
   }
 
   std::vector<Entry*> buckets_;
   size_t size_ = 0;
+  Block* blocks_ = nullptr;  // owned; the newest first
+  Slot* freeSlots_ = nullptr;
+  size_t blockUsed_ = 0;     // slots handed out of the newest block
+  size_t slotCount_ = 0;     // slots in all blocks
 };
 
 // A table used as a set: Mapped is NoValue.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -122,6 +124,55 @@ TEST(ChainedHashTable, MovedFromTableIsEmptyAndUsable) {
   EXPECT_TRUE(walk(a).empty());
   EXPECT_TRUE(a.insertGrowFirst(2u).second);
   EXPECT_EQ(walk(a), (std::vector<uint32_t>{2}));
+}
+
+// Keys that own heap memory, across thousands of entries (many slot blocks),
+// erasing and reinserting (slot reuse) and moving tables over non-empty ones:
+// the contents must match a reference set, and the sanitizer run catches a
+// key freed twice or never.
+struct StringTraits {
+  static uint32_t hash(const std::string& s) { return static_cast<uint32_t>(s.size() * 31 + s.back()); }
+  static bool equal(const std::string& stored, const std::string& s) { return stored == s; }
+};
+using StringSet = NS_MALTOR::ChainedHashSet<std::string, StringTraits>;
+
+std::set<std::string> contents(const StringSet& t) {
+  std::set<std::string> keys;
+  for (const auto& e : t) keys.insert(e.key);
+  EXPECT_EQ(keys.size(), t.size());
+  return keys;
+}
+
+TEST(ChainedHashTable, OwningKeysSurviveSlotReuseAndMoves) {
+  auto key = [](int i) { return "a key long enough to live on the heap #" + std::to_string(i); };
+  StringSet t;
+  std::set<std::string> reference;
+  for (int i = 0; i < 5000; ++i) {
+    t.insertGrowFirst(key(i));
+    reference.insert(key(i));
+  }
+  for (int i = 0; i < 5000; i += 3) {
+    EXPECT_EQ(t.erase(key(i)), 1u);
+    reference.erase(key(i));
+  }
+  for (int i = 0; i < 2000; i += 2) {
+    bool fresh = t.insertGrowFirst(key(i)).second;
+    EXPECT_EQ(fresh, reference.insert(key(i)).second) << i;
+  }
+  EXPECT_EQ(contents(t), reference);
+
+  StringSet other;
+  other.insertGrowFirst(key(-1));
+  other = std::move(t);
+  EXPECT_EQ(contents(other), reference);
+  EXPECT_TRUE(t.empty());
+  EXPECT_TRUE(t.insertGrowFirst(key(-2)).second);
+  EXPECT_EQ(contents(t), (std::set<std::string>{key(-2)}));
+
+  StringSet moved(std::move(other));
+  EXPECT_EQ(contents(moved), reference);
+  EXPECT_TRUE(moved.contains(key(1)));
+  EXPECT_FALSE(moved.contains(key(3)));  // erased, not reinserted
 }
 
 }  // namespace
