@@ -1,9 +1,7 @@
 // The enumeration of an assigned variable allocates nothing per value:
 // X = sum [a = 1000000000] walks 10^9 + 1 values, and an element grounded
 // again keeps the room of its earlier instances.
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "grounder/engine/binder_search.h"
@@ -12,21 +10,9 @@
 #include "grounder/language/aggregates/count_sum_aggregates.h"
 #include "grounder/language/aggregates/min_max_aggregates.h"
 #include "tests/grounder/language/aggregates/aggregate_fixture.h"
+#include "tests/support/counting_new.h"
 
-namespace {
-long allocations = 0;
-}  // namespace
-
-// Kept out of line: inlined, the compiler would pair malloc and free with
-// the new and delete expressions at the call sites and warn of a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using zorvane_test::allocationCount;
 
 namespace language_test {
 namespace {
@@ -48,7 +34,7 @@ TEST_F(EnumerationAllocationTest, AssignedSumWalksItsRangeWithoutAllocating) {
   int status = IndexedDomain::EXHAUSTED;
   d->firstMatch(0, &search, status);
   ASSERT_EQ(status, IndexedDomain::MATCHED);
-  long before = allocations;
+  long before = allocationCount();
   long values = 1;
   int32_t last = 0;
   while (true) {
@@ -59,7 +45,7 @@ TEST_F(EnumerationAllocationTest, AssignedSumWalksItsRangeWithoutAllocating) {
     last = grounder.getValue(x).payload;
     if (values == 2000000) break;  // the rest of the walk is the same loop
   }
-  EXPECT_EQ(allocations, before);
+  EXPECT_EQ(allocationCount(), before);
   EXPECT_EQ(values, 2000000);
   EXPECT_EQ(last, 1999999);
   EXPECT_EQ(sum.getComputedLower(), 1999999);
@@ -88,9 +74,9 @@ TEST_F(EnumerationAllocationTest, RegroundElementsAndMaxCandidatesReuseTheirRoom
     return values;
   };
   EXPECT_EQ(walk(), 51);  // the empty-set value and 1..50
-  long before = allocations;
+  long before = allocationCount();
   EXPECT_EQ(walk(), 51);
-  EXPECT_EQ(allocations, before);
+  EXPECT_EQ(allocationCount(), before);
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 // once the function symbols of their arguments are interned, their
 // decisions allocate nothing and a conversion allocates only the atom it
 // returns; a search through a binder splitter allocates nothing either.
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "grounder/engine/binder_search.h"
@@ -16,21 +14,9 @@
 #include "grounder/language/terms/func_symbol_term.h"
 #include "grounder/output/objects.h"
 #include "tests/grounder/language/language_fixture.h"
+#include "tests/support/counting_new.h"
 
-namespace {
-long allocations = 0;
-}  // namespace
-
-// Kept out of line: inlined, the compiler would pair malloc and free with
-// the new and delete expressions at the call sites and warn of a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using zorvane_test::allocationCount;
 
 namespace language_test {
 namespace {
@@ -64,18 +50,18 @@ TEST_F(PredicateAllocationTest, DecisionsAllocateNothingAndConversionOnlyTheAtom
            int(negative->match(&grounder)) + int(negative->isFact(&grounder));
   };
   for (int x = 0; x < 5; ++x) decide(x, x + 1);  // interns g(0) .. g(4)
-  long before = allocations;
+  long before = allocationCount();
   int holds = 0;
   for (int round = 0; round < 100; ++round) {
     for (int x = 0; x < 5; ++x) holds += decide(x, x + 1);
   }
-  EXPECT_EQ(allocations, before);
+  EXPECT_EQ(allocationCount(), before);
   EXPECT_EQ(holds, 100 * 2);  // not q(1,2) and not q(3,4): derived, no facts
 
   ASSERT_FALSE(negative->isFact(&grounder));
-  before = allocations;
+  before = allocationCount();
   std::unique_ptr<NS_OUTPUT::Object> object(negative->convert());
-  EXPECT_EQ(allocations - before, 2);  // the atom and its argument values
+  EXPECT_EQ(allocationCount() - before, 2);  // the atom and its argument values
 }
 
 TEST_F(PredicateAllocationTest, SearchThroughASplitterAllocatesNothing) {
@@ -106,9 +92,9 @@ TEST_F(PredicateAllocationTest, SearchThroughASplitterAllocatesNothing) {
   BinderSearch rule(&grounder, &count, body, &graph, {uid("X")});
   rule.ground();
   EXPECT_EQ(count.instances, 10);  // once per X
-  long before = allocations;
+  long before = allocationCount();
   rule.ground();
-  EXPECT_EQ(allocations, before);
+  EXPECT_EQ(allocationCount(), before);
   EXPECT_EQ(count.instances, 20);
 }
 

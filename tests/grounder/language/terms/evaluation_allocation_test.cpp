@@ -1,9 +1,7 @@
 // Terms are evaluated and built-in literals matched once per binding of a
 // rule search: once a value is interned and the binding table has grown,
 // none of it allocates.
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "grounder/engine/binder_search.h"
@@ -15,24 +13,9 @@
 #include "grounder/language/literals/relation_literal.h"
 #include "grounder/language/terms/func_symbol_term.h"
 #include "grounder/language/terms/function_term.h"
+#include "tests/support/counting_new.h"
 
-namespace {
-long allocations = 0;
-}  // namespace
-
-// Kept out of line: inlined, the compiler would pair malloc and free with
-// the new and delete expressions at the call sites and warn of a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-// Allocations through operator new since the program started.
-long allocationCount() { return allocations; }
+using zorvane_test::allocationCount;
 
 namespace language_test {
 namespace {
