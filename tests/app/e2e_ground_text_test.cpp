@@ -17,24 +17,8 @@ using zorvane_test::RunResult;
 using zorvane_test::runZorvane;
 using zorvane_test::TempDir;
 
-using AnswerSet = std::set<std::string>;
-
-std::vector<AnswerSet> answers(const std::string& out) {
-  std::vector<AnswerSet> result;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Answer: ", 0) != 0) continue;
-    std::string atoms;
-    std::getline(in, atoms);
-    std::istringstream as(atoms);
-    AnswerSet set;
-    for (std::string a; as >> a;) set.insert(a);
-    result.push_back(set);
-  }
-  std::sort(result.begin(), result.end());
-  return result;
-}
+using zorvane_test::AnswerSet;
+using zorvane_test::sortedAnswers;
 
 const char* const PROGRAMS[] = {
     "a :- not b. b :- not a.",
@@ -61,13 +45,13 @@ TEST(GroundTextRun, TextOutputReadsBackToTheSameProgramAndAnswers) {
     const RunResult direct = runZorvane({"0", file});
     const RunResult ground = runZorvane({"--ground", "0"}, &text.out);
     EXPECT_EQ(ground.exitCode, direct.exitCode) << program << ground.err;
-    EXPECT_EQ(answers(ground.out), answers(direct.out)) << program << text.out;
+    EXPECT_EQ(sortedAnswers(ground.out), sortedAnswers(direct.out)) << program << text.out;
 
     const RunResult lparse = runZorvane({"--lparse", file});
     const RunResult converted = runZorvane({"--ground", "--lparse"}, &text.out);
     EXPECT_EQ(converted.exitCode, 0) << program << converted.err;
     const RunResult solvedBack = runZorvane({"--plenk", "0"}, &converted.out);
-    EXPECT_EQ(answers(solvedBack.out), answers(direct.out)) << program << converted.out;
+    EXPECT_EQ(sortedAnswers(solvedBack.out), sortedAnswers(direct.out)) << program << converted.out;
   }
 }
 

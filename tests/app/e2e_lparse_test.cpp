@@ -25,25 +25,9 @@ using zorvane_test::RunResult;
 using zorvane_test::runZorvane;
 using zorvane_test::TempDir;
 
-using AnswerSet = std::set<std::string>;
-
-// Every "Answer: n" block's atoms.
-std::vector<AnswerSet> answers(const std::string& out) {
-  std::vector<AnswerSet> result;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Answer: ", 0) != 0) continue;
-    std::string atoms;
-    std::getline(in, atoms);
-    std::istringstream as(atoms);
-    AnswerSet set;
-    std::string a;
-    while (as >> a) set.insert(a);
-    result.push_back(set);
-  }
-  return result;
-}
+using zorvane_test::AnswerSet;
+using zorvane_test::printedAnswers;
+using zorvane_test::sortedAnswers;
 
 // Checks every answer set printed for `text`: it must be a stable model of
 // the program, and an "Optimization: " line behind it must give its
@@ -122,7 +106,7 @@ TEST(LparseRun, AnswerSetsOfSmallPrograms) {
     for (const char* eq : {"--eq=0", "--eq=5"}) {
       RunResult r = runZorvane({"--plenk", "--number=0", eq, dir.write("p.lp", c.text)});
       EXPECT_EQ(r.exitCode, 1) << c.name;
-      std::vector<AnswerSet> found = answers(r.out);
+      std::vector<AnswerSet> found = printedAnswers(r.out);
       checkPrintedModels(c.text, r.out, c.name);
       EXPECT_EQ(asSet(found), c.expected) << c.name << " " << eq << "\n" << r.out << r.err;
       EXPECT_EQ(found.size(), c.expected.size()) << c.name << " " << eq;
@@ -161,7 +145,7 @@ TEST(LparseRun, RandomProgramsAgainstBruteForce) {
       const std::string what = "seed " + std::to_string(seed) + ", config " + std::to_string(c);
       ASSERT_EQ(r.exitCode, 1) << what << "\n" << r.err << text;
       EXPECT_EQ(checkPrintedModels(text, r.out, what), expected) << what << "\n" << r.out << text;
-      std::vector<AnswerSet> found = answers(r.out);
+      std::vector<AnswerSet> found = printedAnswers(r.out);
       EXPECT_EQ(asSet(found).size(), found.size()) << what << ": an answer set printed twice";
     }
   }
@@ -196,7 +180,7 @@ TEST(LparseRun, RandomMinimizeAgainstBruteForce) {
             "seed " + std::to_string(seed) + ", config " + std::to_string(c) + (all ? ", opt-all" : "");
         checkPrintedModels(text, r.out, what);
         if (optimal.empty()) {
-          EXPECT_TRUE(answers(r.out).empty()) << what;
+          EXPECT_TRUE(printedAnswers(r.out).empty()) << what;
           continue;
         }
         const size_t lastOpt = r.out.rfind("Optimization: ");
@@ -223,14 +207,6 @@ TEST(LparseRun, RandomMinimizeAgainstBruteForce) {
     }
   }
   EXPECT_GT(optimised, 20);
-}
-
-// The printed answers of a run, each as its set of names, sorted; equal
-// lines are kept.
-std::vector<AnswerSet> sortedAnswers(const std::string& out) {
-  std::vector<AnswerSet> v = answers(out);
-  std::sort(v.begin(), v.end());
-  return v;
 }
 
 // The supported models of the Lparse text as zorvane prints them: the names
@@ -399,7 +375,7 @@ TEST(LparseRun, MinimizeFindsTheOptimum) {
   RunResult r = runZorvane({"--plenk", "--number=0", dir.write("p.lp", text)});
   EXPECT_EQ(r.exitCode, 1);
   checkPrintedModels(text, r.out, "minimize");
-  std::vector<AnswerSet> found = answers(r.out);
+  std::vector<AnswerSet> found = printedAnswers(r.out);
   ASSERT_FALSE(found.empty()) << r.out;
   EXPECT_EQ(found.back(), AnswerSet{"b"});
   // The last optimization line holds the optimum.
@@ -408,7 +384,7 @@ TEST(LparseRun, MinimizeFindsTheOptimum) {
 
   RunResult all = runZorvane({"--plenk", "--number=0", "--opt-all", dir.write("q.lp", text)});
   checkPrintedModels(text, all.out, "minimize, opt-all");
-  std::vector<AnswerSet> allFound = answers(all.out);
+  std::vector<AnswerSet> allFound = printedAnswers(all.out);
   ASSERT_FALSE(allFound.empty());
   EXPECT_EQ(allFound.back(), AnswerSet{"b"});
 }
@@ -471,7 +447,7 @@ TEST(LparseRun, ProgramsThatOnceWentWrong) {
     RunResult r = runZorvane(args);
     EXPECT_EQ(r.exitCode, 1) << c.name;
     checkPrintedModels(text, r.out, c.name);
-    const std::vector<AnswerSet> found = answers(r.out);
+    const std::vector<AnswerSet> found = printedAnswers(r.out);
     EXPECT_EQ(asSet(found), expected) << c.name << "\n" << r.out;
     EXPECT_EQ(found.size(), expected.size()) << c.name << "\n" << r.out;
     const std::string models = "Models      : " + std::to_string(expected.size()) + " ";
@@ -509,7 +485,7 @@ TEST(LparseRun, LoopAtomRestingOnAFalseAtomOfItsWeightBody) {
     const std::string what = options.empty() ? "default options" : options[0] + (options.size() > 1 ? " " + options[1] : "");
     EXPECT_EQ(r.exitCode, 1) << what;
     checkPrintedModels(text, r.out, what);
-    const std::vector<AnswerSet> found = answers(r.out);
+    const std::vector<AnswerSet> found = printedAnswers(r.out);
     EXPECT_EQ(found.size(), 2u) << what << "\n" << r.out;
     EXPECT_EQ(asSet(found), (std::set<AnswerSet>{{}, {"a9"}})) << what << "\n" << r.out;
   }
@@ -530,7 +506,7 @@ TEST(LparseRun, AtomWithItsComplementAsBody) {
     const RunResult r = runZorvane({"--plenk", "--number=0", eq, path});
     EXPECT_EQ(r.exitCode, 1) << eq;
     checkPrintedModels(text, r.out, eq);
-    EXPECT_EQ(answers(r.out), (std::vector<AnswerSet>{{"f", "p", "q"}})) << eq << "\n" << r.out;
+    EXPECT_EQ(printedAnswers(r.out), (std::vector<AnswerSet>{{"f", "p", "q"}})) << eq << "\n" << r.out;
   }
 }
 

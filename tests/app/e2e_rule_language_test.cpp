@@ -25,26 +25,8 @@ using zorvane_test::RunResult;
 using zorvane_test::runZorvane;
 using zorvane_test::TempDir;
 
-using AnswerSet = std::set<std::string>;
-
-// Every "Answer: n" block's atoms, sorted, so that two runs that find the
-// same answers in another order compare equal.
-std::vector<AnswerSet> answers(const std::string& out) {
-  std::vector<AnswerSet> result;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Answer: ", 0) != 0) continue;
-    std::string atoms;
-    std::getline(in, atoms);
-    std::istringstream as(atoms);
-    AnswerSet set;
-    for (std::string a; as >> a;) set.insert(a);
-    result.push_back(set);
-  }
-  std::sort(result.begin(), result.end());
-  return result;
-}
+using zorvane_test::AnswerSet;
+using zorvane_test::sortedAnswers;
 
 // A random normal program as rule-language text over the atoms p(1)..p(n).
 // Choices are even loops through the hidden atoms q(i); rules whose head is
@@ -163,12 +145,12 @@ TEST(RuleLanguageRun, RandomNormalProgramsMatchBruteForce) {
     const RunResult printed = runZorvane({"--lparse", file});
     ASSERT_EQ(solved.exitCode, 1) << r.text << solved.err;
     ASSERT_EQ(printed.exitCode, 0) << r.text << printed.err;
-    const std::vector<AnswerSet> found = answers(solved.out);
+    const std::vector<AnswerSet> found = sortedAnswers(solved.out);
     EXPECT_EQ(found, referenceAnswers(r)) << r.text;
     EXPECT_EQ(found, lparseAnswers(printed.out)) << r.text << printed.out;
     const RunResult again = runZorvane({"--plenk", "0"}, &printed.out);
     EXPECT_EQ(again.exitCode, 1) << again.err;
-    EXPECT_EQ(answers(again.out), found) << r.text << printed.out;
+    EXPECT_EQ(sortedAnswers(again.out), found) << r.text << printed.out;
   }
 }
 
@@ -226,7 +208,7 @@ TEST(RuleLanguageRun, SolvesWithStatistics) {
   const std::string file = dir.write("p.lp", "a :- not b. b :- not a. c :- a. c :- b.");
   const RunResult r = runZorvane({"0", "--stats", file});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(answers(r.out), (std::vector<AnswerSet>{{"a", "c"}, {"b", "c"}})) << r.out;
+  EXPECT_EQ(sortedAnswers(r.out), (std::vector<AnswerSet>{{"a", "c"}, {"b", "c"}})) << r.out;
   for (const char* line : {"Models      : 2     \n", "  Reading   : ", "  Grounding : ",
                            "  Prepro.   : ", "  Solving   : ", "Atoms       : 4     \n",
                            "Rules       : 4     (1: 4)\n", "Tight       : Yes\n"}) {
@@ -235,7 +217,7 @@ TEST(RuleLanguageRun, SolvesWithStatistics) {
   // The false atom and the three program atoms; no unfounded-set check.
   const RunResult supported = runZorvane({"0", "--stats", "--supp-models", file});
   EXPECT_NE(supported.err.find("Tight       : N/A\n"), std::string::npos) << supported.err;
-  EXPECT_EQ(answers(supported.out), answers(r.out));
+  EXPECT_EQ(sortedAnswers(supported.out), sortedAnswers(r.out));
 }
 
 TEST(RuleLanguageRun, SolverOptionsApply) {
@@ -251,9 +233,9 @@ TEST(RuleLanguageRun, SolverOptionsApply) {
     args.push_back(loop);
     const RunResult r = runZorvane(args);
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_EQ(answers(r.out), both) << options.back() << "\n" << r.out << r.err;
+    EXPECT_EQ(sortedAnswers(r.out), both) << options.back() << "\n" << r.out << r.err;
   }
-  EXPECT_EQ(answers(runZorvane({"1", loop}).out).size(), 1u);
+  EXPECT_EQ(sortedAnswers(runZorvane({"1", loop}).out).size(), 1u);
   const RunResult quiet = runZorvane({"0", "--quiet", loop});
   EXPECT_EQ(quiet.out, "");
   EXPECT_NE(quiet.err.find("Models      : 2"), std::string::npos) << quiet.err;
@@ -267,9 +249,9 @@ TEST(RuleLanguageRun, SupportedModelsIncludeUnfoundedLoops) {
   TempDir dir;
   // With t true, p and q hold only through each other: supported, not stable.
   const std::string file = dir.write("p.lp", "p :- q. q :- p. p :- s. s :- not t. t :- not s.");
-  EXPECT_EQ(answers(runZorvane({"0", file}).out),
+  EXPECT_EQ(sortedAnswers(runZorvane({"0", file}).out),
             (std::vector<AnswerSet>{{"p", "q", "s"}, {"t"}}));
-  EXPECT_EQ(answers(runZorvane({"0", "--supp-models", file}).out),
+  EXPECT_EQ(sortedAnswers(runZorvane({"0", "--supp-models", file}).out),
             (std::vector<AnswerSet>{{"p", "q", "s"}, {"p", "q", "t"}, {"t"}}));
 }
 
@@ -311,7 +293,7 @@ TEST(RuleLanguageRun, InconsistentProgramHasNoAnswer) {
 TEST(RuleLanguageRun, ExampleColouring) {
   const RunResult r = runZorvane({"0", ZORVANE_SOURCE_DIR "/examples/colouring.lp"});
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  const std::vector<AnswerSet> found = answers(r.out);
+  const std::vector<AnswerSet> found = sortedAnswers(r.out);
   EXPECT_EQ(found.size(), 6u) << r.out;
   for (const AnswerSet& a : found) EXPECT_EQ(a.size(), 4u) << r.out;
 }

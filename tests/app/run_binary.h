@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +80,33 @@ inline RunResult runZorvane(const std::vector<std::string>& args, const std::str
   r.out = readWhole(outPath);
   r.err = readWhole(errPath);
   return r;
+}
+
+using AnswerSet = std::set<std::string>;
+
+// Every "Answer: n" block's atoms, in the order printed.
+inline std::vector<AnswerSet> printedAnswers(const std::string& out) {
+  std::vector<AnswerSet> result;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Answer: ", 0) != 0) continue;
+    std::string atoms;
+    std::getline(in, atoms);
+    std::istringstream as(atoms);
+    AnswerSet set;
+    for (std::string a; as >> a;) set.insert(a);
+    result.push_back(set);
+  }
+  return result;
+}
+
+// The printed answers sorted, so that two runs that find the same answers
+// in another order compare equal.
+inline std::vector<AnswerSet> sortedAnswers(const std::string& out) {
+  std::vector<AnswerSet> result = printedAnswers(out);
+  std::sort(result.begin(), result.end());
+  return result;
 }
 
 }  // namespace zorvane_test
