@@ -1,9 +1,10 @@
-// A symbol storage with a few predicates, and a writer that records
-// nothing, for the output tests.
+// A symbol storage with a few predicates, builders of object trees, and a
+// writer that records nothing, for the output tests.
 #ifndef ZORVANE_TESTS_GROUNDER_OUTPUT_OUTPUT_FIXTURE_H
 #define ZORVANE_TESTS_GROUNDER_OUTPUT_OUTPUT_FIXTURE_H
 
 #include <string>
+#include <vector>
 
 #include "grounder/engine/global_storage.h"
 #include "grounder/engine/value.h"
@@ -35,6 +36,33 @@ class StorageFixture {
   }
 
   GlobalStorage storage;
+};
+
+// Predicates a, b, c, d of arity 0 and p/2, and builders of object trees.
+class ObjectTreeFixture : public StorageFixture {
+ public:
+  using Atom = NS_MALTOR::NS_OUTPUT::Atom;
+  using Aggregate = NS_MALTOR::NS_OUTPUT::Aggregate;
+  using Conjunction = NS_MALTOR::NS_OUTPUT::Conjunction;
+  using ObjectVector = NS_MALTOR::NS_OUTPUT::ObjectVector;
+
+  ObjectTreeFixture() {
+    for (const char* n : {"a", "b", "c", "d"}) pred(n, 0);
+    pred("p", 2);
+  }
+  Atom* at(const char* n, bool negated = false) { return new Atom(negated, pred(n, 0)); }
+  Atom* no(const char* n) { return at(n, true); }
+  Conjunction* body(ObjectVector lits) { return new Conjunction(lits); }
+  // bounds: 1 the lower, 2 the upper, 3 both, 0 none.
+  Aggregate* agg(bool negated, int type, int bounds, int lower, ObjectVector lits,
+                 std::vector<int> weights, int upper) {
+    switch (bounds) {
+      case 3: return new Aggregate(negated, type, lower, lits, weights, upper);
+      case 1: return new Aggregate(negated, type, lower, lits, weights);
+      case 2: return new Aggregate(negated, type, lits, weights, upper);
+      default: return new Aggregate(negated, type, lits, weights);
+    }
+  }
 };
 
 }  // namespace output_test

@@ -19,25 +19,8 @@ namespace {
 using namespace NS_MALTOR::NS_OUTPUT;
 using NS_MALTOR::ValueVector;
 
-// Predicates a, b, c, d of arity 0 and p/2, and builders of object trees.
-class TextWriter : public testing::Test, public output_test::StorageFixture {
+class TextWriter : public testing::Test, public output_test::ObjectTreeFixture {
  protected:
-  TextWriter() {
-    for (const char* n : {"a", "b", "c", "d"}) pred(n, 0);
-    pred("p", 2);
-  }
-  Atom* at(const char* n, bool negated = false) { return new Atom(negated, pred(n, 0)); }
-  Atom* no(const char* n) { return at(n, true); }
-  Conjunction* body(ObjectVector lits) { return new Conjunction(lits); }
-  Aggregate* agg(bool negated, int type, int bounds, int lower, ObjectVector lits,
-                 std::vector<int> weights, int upper) {
-    switch (bounds) {
-      case 3: return new Aggregate(negated, type, lower, lits, weights, upper);
-      case 1: return new Aggregate(negated, type, lower, lits, weights);
-      case 2: return new Aggregate(negated, type, lits, weights, upper);
-      default: return new Aggregate(negated, type, lits, weights);
-    }
-  }
   // Prints the statement with a fresh writer; gives the text and keeps the
   // writer in `writer` for its counters.
   std::string write(Object* statement) {
