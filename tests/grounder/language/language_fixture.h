@@ -8,17 +8,30 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "extension/csp_constraint.h"
 #include "extension/nerif_solver.h"
 #include "grounder/engine/grounder.h"
+#include "grounder/engine/interfaces.h"
 #include "grounder/engine/maltor_exception.h"
+#include "grounder/language/literals/predicate_literal.h"
 #include "grounder/language/terms/constant.h"
 #include "grounder/language/terms/variable.h"
 
 namespace language_test {
 
 using namespace NS_MALTOR;
+
+// Keeps what preprocessing hands out, with its kind.
+struct Collector : Expandable {
+  std::vector<std::unique_ptr<Literal>> literals;
+  std::vector<int> kinds;
+  void appendLiteral(Literal* literal, int kind) override {
+    literals.emplace_back(literal);
+    kinds.push_back(kind);
+  }
+};
 
 class LanguageTest : public ::testing::Test {
  protected:
@@ -34,6 +47,12 @@ class LanguageTest : public ::testing::Test {
   Value symValue(const std::string& name) { return Value(Value::STRING, str(name)); }
   static Value intValue(int n) { return Value(Value::INT, n); }
   void bind(const std::string& name, const Value& value) { grounder.setValue(uid(name), value, 0); }
+  PredicateLiteral* atom(const std::string& name, std::initializer_list<Term*> args = {},
+                         bool neg = false) {
+    auto* literal = new PredicateLiteral(&grounder, str(name), new TermVector(args));
+    literal->setNeg(neg);
+    return literal;
+  }
 
   template <class T>
   std::string printed(const T& object) {

@@ -22,12 +22,6 @@ namespace language_test {
 
 class AggregateTest : public LanguageTest {
  protected:
-  PredicateLiteral* atom(const std::string& name, std::initializer_list<Term*> args = {},
-                         bool neg = false) {
-    auto* literal = new PredicateLiteral(&grounder, str(name), new TermVector(args));
-    literal->setNeg(neg);
-    return literal;
-  }
   Domain* domain(const std::string& name, size_t arity) {
     return grounder.getDomain(grounder.internPredicate(str(name), static_cast<int>(arity)));
   }

@@ -16,23 +16,8 @@
 namespace language_test {
 namespace {
 
-struct Collector : Expandable {
-  std::vector<std::unique_ptr<Literal>> literals;
-  std::vector<int> kinds;
-  void appendLiteral(Literal* literal, int kind) override {
-    literals.emplace_back(literal);
-    kinds.push_back(kind);
-  }
-};
-
 class BinderSplitterTest : public LanguageTest {
  protected:
-  PredicateLiteral* atom(const std::string& name, std::initializer_list<Term*> args,
-                         bool neg = false) {
-    auto* literal = new PredicateLiteral(&grounder, str(name), new TermVector(args));
-    literal->setNeg(neg);
-    return literal;
-  }
   void addTuples(Domain* domain, std::vector<std::vector<int>> tuples) {
     for (const auto& t : tuples) {
       ValueVector values;

@@ -23,12 +23,6 @@ namespace {
 
 class PredicateAllocationTest : public LanguageTest {
  protected:
-  PredicateLiteral* atom(const std::string& name, std::initializer_list<Term*> args,
-                         bool neg = false) {
-    auto* literal = new PredicateLiteral(&grounder, str(name), new TermVector(args));
-    literal->setNeg(neg);
-    return literal;
-  }
   void addTuple(Domain* domain, int x, int y, bool fact) {
     ValueVector values{intValue(x), intValue(y)};
     if (fact) domain->addFact(values);

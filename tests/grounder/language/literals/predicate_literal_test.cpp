@@ -22,24 +22,8 @@
 namespace language_test {
 namespace {
 
-// Keeps what preprocessing hands out, with its kind.
-struct Collector : Expandable {
-  std::vector<std::unique_ptr<Literal>> literals;
-  std::vector<int> kinds;
-  void appendLiteral(Literal* literal, int kind) override {
-    literals.emplace_back(literal);
-    kinds.push_back(kind);
-  }
-};
-
 class PredicateLiteralTest : public LanguageTest {
  protected:
-  PredicateLiteral* atom(const std::string& name, std::initializer_list<Term*> args,
-                         bool neg = false) {
-    auto* literal = new PredicateLiteral(&grounder, str(name), new TermVector(args));
-    literal->setNeg(neg);
-    return literal;
-  }
   ValueVector tuple(std::initializer_list<int> numbers) {
     ValueVector values;
     for (int n : numbers) values.push_back(intValue(n));

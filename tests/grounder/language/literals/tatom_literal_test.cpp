@@ -24,15 +24,6 @@
 namespace language_test {
 namespace {
 
-struct Collector : Expandable {
-  std::vector<std::unique_ptr<Literal>> literals;
-  std::vector<int> kinds;
-  void appendLiteral(Literal* literal, int kind) override {
-    literals.emplace_back(literal);
-    kinds.push_back(kind);
-  }
-};
-
 class TAtomTest : public LanguageTest {
  protected:
   using T = TAtomPredicateLiteral;
