@@ -208,6 +208,24 @@ inline std::set<IdSet> allAnswerSets(const LpProgram& p) {
   return out;
 }
 
+// All answer sets of numeric Lparse text (at most 20 atoms), each as the
+// names of its atoms in the symbol table.
+inline std::set<NameSet> namedAnswerSets(const std::string& text) {
+  const LpProgram p = parseLparse(text);
+  std::map<int, std::string> names;
+  for (const auto& entry : p.ids) names[entry.second] = entry.first;
+  std::set<NameSet> result;
+  for (const IdSet& m : allAnswerSets(p)) {
+    NameSet shown;
+    for (int a : m) {
+      auto it = names.find(a);
+      if (it != names.end()) shown.insert(it->second);
+    }
+    result.insert(shown);
+  }
+  return result;
+}
+
 // The answer sets of least value under the first minimize statement (all
 // of them without one); `best` gets that value (INT64_MAX without any
 // answer set).

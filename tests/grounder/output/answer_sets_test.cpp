@@ -21,23 +21,6 @@ namespace {
 using tree_test::AnswerSet;
 using tree_test::AnswerSets;
 
-// The named part of each answer set of a numeric Lparse text.
-AnswerSets checkerAnswerSets(const std::string& text) {
-  const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
-  std::map<int, std::string> names;
-  for (const auto& entry : p.ids) names[entry.second] = entry.first;
-  AnswerSets result;
-  for (const zorvane_test::IdSet& m : zorvane_test::allAnswerSets(p)) {
-    AnswerSet shown;
-    for (int a : m) {
-      auto it = names.find(a);
-      if (it != names.end()) shown.insert(it->second);
-    }
-    result.insert(shown);
-  }
-  return result;
-}
-
 std::string lparseText(const tree_test::Spec& spec) {
   tree_test::TreeBuilder trees(spec.numAtoms);
   std::ostringstream text;
@@ -85,7 +68,7 @@ TEST(ConvertedAnswerSets, AllRoadsAgreeOnRandomPrograms) {
     SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + text);
     const zorvane_test::LpProgram parsed = zorvane_test::parseLparse(text);
     if (parsed.program.numAtoms <= 16) {
-      EXPECT_EQ(show(checkerAnswerSets(text)), show(expected));
+      EXPECT_EQ(show(zorvane_test::namedAnswerSets(text)), show(expected));
     }
     for (int transExt = 0; transExt < 4; ++transExt) {
       SCOPED_TRACE("transExt " + std::to_string(transExt));

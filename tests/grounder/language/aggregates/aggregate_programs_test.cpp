@@ -29,14 +29,15 @@
 #include "solver/solve.h"
 #include "solver/solver.h"
 #include "tests/grounder/language/aggregates/aggregate_text.h"
+#include "tests/grounder/output/ground_trees.h"
 #include "tests/support/lparse_check.h"
 
 namespace language_test {
 namespace {
 
 using NS_MALTOR::Grounder;
-using AnswerSet = std::set<std::string>;
-using AnswerSets = std::set<AnswerSet>;
+using tree_test::AnswerSet;
+using tree_test::AnswerSets;
 
 // Grounds the text into the writer.
 void groundInto(const std::string& text, NS_MALTOR::NS_OUTPUT::Output& output,
@@ -66,49 +67,12 @@ std::string lparseText(const std::string& text) {
 // Every answer set, by the solver after the bridge has filled a builder.
 AnswerSets solve(const std::string& text) {
   Plenk::ProgramBuilder b;
-  b.startProgram(std::make_unique<Plenk::DefaultUnfoundedCheck>(Plenk::DefaultUnfoundedCheck::LoopMode(0)), 0);
+  tree_test::startBuilder(b);
   {
     NS_MALTOR::NS_OUTPUT::PlenkOutput bridge(&b, 0);
     groundInto(text, bridge);
   }
-  Plenk::Solver s;
-  AnswerSets result;
-  if (!b.endProgram(s, false, false) || !s.endAddConstraints(false)) return result;
-  struct Collect : Plenk::Enumerator {
-    const Plenk::SymbolTable* table;
-    AnswerSets* out;
-    void reportModel(Plenk::Solver& solver) override {
-      AnswerSet m;
-      for (const Plenk::SymbolEntry& e : table->entries) {
-        if (!e.name.empty() && solver.isTrue(Plenk::unmarked(e.lit))) m.insert(e.name);
-      }
-      out->insert(m);
-    }
-  } collect;
-  collect.table = &b.symbols;
-  collect.out = &result;
-  Plenk::SolveParams params;
-  params.enumerator = &collect;
-  Plenk::solve(s, 0, params);
-  return result;
-}
-
-// Every answer set of the numeric Lparse text by the tests' own checker
-// (at most 20 atoms), as the names it prints.
-AnswerSets checkerAnswerSets(const std::string& lparse) {
-  const zorvane_test::LpProgram p = zorvane_test::parseLparse(lparse);
-  std::map<int, std::string> names;
-  for (const auto& entry : p.ids) names[entry.second] = entry.first;
-  AnswerSets result;
-  for (const zorvane_test::IdSet& m : zorvane_test::allAnswerSets(p)) {
-    AnswerSet shown;
-    for (int a : m) {
-      auto it = names.find(a);
-      if (it != names.end()) shown.insert(it->second);
-    }
-    result.insert(shown);
-  }
-  return result;
+  return tree_test::solveBuilder(b);
 }
 
 std::string show(const AnswerSets& sets) {
@@ -406,7 +370,7 @@ TEST(AggregatePrograms, RandomAggregatesMeanWhatTheySay) {
     const std::string lparse = lparseText(program);
     if (zorvane_test::parseLparse(lparse).program.numAtoms <= 18) {
       ++checked;
-      EXPECT_EQ(show(checkerAnswerSets(lparse)), show(expected));
+      EXPECT_EQ(show(zorvane_test::namedAnswerSets(lparse)), show(expected));
     }
   }
   testing::internal::GetCapturedStderr();
