@@ -1,8 +1,7 @@
 #include "grounder/language/lparse_lexer.h"
 
 #include <cstring>
-
-#include "grounder/engine/maltor_exception.h"
+#include <iterator>
 
 namespace NS_MALTOR {
 
@@ -11,16 +10,7 @@ namespace {
 // Longest fixed token text: "$allDifferent".
 constexpr int64_t LOOKAHEAD = 13;
 
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isWordChar(char c) { return isLower(c) || isUpper(c) || isDigit(c) || c == '_'; }
-char toLower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
-
-struct Keyword {
-  const char* text;
-  int code;
-};
+using Keyword = LparseScanner::Keyword;
 
 // Lengths of the shortest and the longest word without "#".
 constexpr size_t MIN_WORD = 3;
@@ -48,41 +38,9 @@ constexpr Keyword HASH_WORDS[] = {{"base", LparseToken::BASE},
 
 }  // namespace
 
-bool LparseLexer::startsWith(int64_t pos, const char* word, bool anyCase) const {
-  for (; *word; ++word, ++pos) {
-    char c = at(pos);  // a mismatch at the final line break ends the loop in view
-    if ((anyCase ? toLower(c) : c) != *word) return false;
-  }
-  return true;
-}
-
 int LparseLexer::keyword() const {
-  size_t length = static_cast<size_t>(cursor_ - tokenStart_);
-  if (length < MIN_WORD || length > MAX_WORD) return 0;
-  const char* text = buffer_.get() + tokenStart_;
-  if (isLower(text[0])) {
-    for (const Keyword& k : LOWER_CASE_WORDS) {
-      if (k.text[0] == text[0] && std::strlen(k.text) == length &&
-          std::memcmp(k.text, text, length) == 0) {
-        return k.code;
-      }
-    }
-  }
-  for (const Keyword& k : ANY_CASE_WORDS) {
-    if (k.text[0] != toLower(text[0]) || std::strlen(k.text) != length) continue;
-    size_t i = 0;
-    while (i < length && toLower(text[i]) == k.text[i]) ++i;
-    if (i == length) return k.code;
-  }
-  return 0;
-}
-
-void LparseLexer::scanWord() {
-  for (;;) {
-    if (cursor_ == limit_) fill(1);
-    if (!isWordChar(at(cursor_))) return;
-    ++cursor_;
-  }
+  return LparseScanner::keyword(LOWER_CASE_WORDS, std::size(LOWER_CASE_WORDS), ANY_CASE_WORDS,
+                                std::size(ANY_CASE_WORDS), MIN_WORD, MAX_WORD);
 }
 
 int LparseLexer::scanHashWord() {
@@ -100,43 +58,6 @@ int LparseLexer::scanHashWord() {
     }
   }
   return LparseToken::ERROR;
-}
-
-void LparseLexer::skipBlockComment() {
-  int depth = 1;
-  for (;;) {
-    if (limit_ - cursor_ < 2) {
-      // The comment text is never needed again: let compaction drop it.
-      tokenStart_ = cursor_;
-      fill(2);
-    }
-    char c = at(cursor_);
-    // A "%" or "*" lies in front of the limit, so the character behind it is
-    // in view.
-    if (c == '%' && at(cursor_ + 1) == '*') {
-      cursor_ += 2;
-      ++depth;
-    } else if (c == '*' && at(cursor_ + 1) == '%') {
-      cursor_ += 2;
-      if (--depth == 0) return;
-    } else if (c == '\n') {
-      ++cursor_;
-      if (cursor_ == endOfData_) throw MaltorException("error: unclosed block comment");
-      newline();
-    } else {
-      ++cursor_;
-    }
-  }
-}
-
-void LparseLexer::skipLineComment() {
-  for (;;) {
-    if (cursor_ == limit_) {
-      tokenStart_ = cursor_;
-      fill(1);
-    }
-    if (at(cursor_++) == '\n') return;
-  }
 }
 
 int LparseLexer::lex(std::unique_ptr<std::string>& value) {

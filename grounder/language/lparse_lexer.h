@@ -26,7 +26,7 @@
 #include <memory>
 #include <string>
 
-#include "grounder/language/maltor_lexer.h"
+#include "grounder/language/lparse_scanner.h"
 
 namespace NS_MALTOR {
 
@@ -97,9 +97,8 @@ struct LparseToken {
   };
 };
 
-class LparseLexer : public MaltorLexer {
+class LparseLexer : public LparseScanner {
  public:
-  LparseLexer() : MaltorLexer(nullptr) {}
 
   // The code of the next token. value receives a new string with the token
   // text for IDENTIFIER, NUMBER, VARIABLE and QUOTED_STRING and is null for
@@ -109,20 +108,9 @@ class LparseLexer : public MaltorLexer {
   int lex(std::unique_ptr<std::string>& value);
 
  private:
-  // The cursor stands on the first character of a name; steps over the
-  // letters, digits and "_" of the whole word.
-  void scanWord();
   // The cursor stands behind "#"; steps over a "#" word and gives its code,
   // or gives ERROR and leaves the cursor where it is.
   int scanHashWord();
-  // The cursor stands behind "%*"; steps over the comment and the comments
-  // nested in it.
-  void skipBlockComment();
-  // Steps over the rest of a line comment, its line break included.
-  void skipLineComment();
-  // Is the text at pos (in view) the ASCII word, letter case ignored when
-  // anyCase is set?
-  bool startsWith(int64_t pos, const char* word, bool anyCase) const;
   // The keyword code of the word from the token start to the cursor, or 0.
   int keyword() const;
 };

@@ -1,8 +1,7 @@
 #include "grounder/language/plain_lparse_lexer.h"
 
 #include <cstring>
-
-#include "grounder/engine/maltor_exception.h"
+#include <iterator>
 
 namespace NS_MALTOR {
 
@@ -11,16 +10,7 @@ namespace {
 // Longest fixed token text: "#minimize", "#maximize".
 constexpr int64_t LOOKAHEAD = 9;
 
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isWordChar(char c) { return isLower(c) || isUpper(c) || isDigit(c) || c == '_'; }
-char toLower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
-
-struct Keyword {
-  const char* text;
-  int code;
-};
+using Keyword = LparseScanner::Keyword;
 
 constexpr size_t MIN_WORD = 3;
 constexpr size_t MAX_WORD = 8;
@@ -39,82 +29,20 @@ constexpr Keyword LOWER_CASE_WORDS[] = {{"sum", PlainToken::SUM},
 
 }  // namespace
 
-bool PlainLparseLexer::startsWithAnyCase(int64_t pos, const char* word) const {
-  for (; *word; ++word, ++pos) {
-    if (toLower(at(pos)) != *word) return false;  // the final line break ends the loop in view
-  }
-  return true;
-}
-
 int PlainLparseLexer::keyword() const {
-  size_t length = static_cast<size_t>(cursor_ - tokenStart_);
-  if (length < MIN_WORD || length > MAX_WORD) return 0;
-  const char* text = buffer_.get() + tokenStart_;
-  if (isLower(text[0])) {
-    for (const Keyword& k : LOWER_CASE_WORDS) {
-      if (std::strlen(k.text) == length && std::memcmp(k.text, text, length) == 0) return k.code;
-    }
-  }
-  for (const Keyword& k : ANY_CASE_WORDS) {
-    if (std::strlen(k.text) != length) continue;
-    size_t i = 0;
-    while (i < length && toLower(text[i]) == k.text[i]) ++i;
-    if (i == length) return k.code;
-  }
-  return 0;
-}
-
-void PlainLparseLexer::scanWord() {
-  for (;;) {
-    if (cursor_ == limit_) fill(1);
-    if (!isWordChar(at(cursor_))) return;
-    ++cursor_;
-  }
+  return LparseScanner::keyword(LOWER_CASE_WORDS, std::size(LOWER_CASE_WORDS), ANY_CASE_WORDS,
+                                std::size(ANY_CASE_WORDS), MIN_WORD, MAX_WORD);
 }
 
 int PlainLparseLexer::scanHashWord() {
   for (int i = 0; i < NOT_INDEX; ++i) {
     const Keyword& k = ANY_CASE_WORDS[i];
-    if (startsWithAnyCase(cursor_, k.text)) {
+    if (startsWith(cursor_, k.text, true)) {
       cursor_ += static_cast<int64_t>(std::strlen(k.text));
       return k.code;
     }
   }
   return PlainToken::ERROR;
-}
-
-void PlainLparseLexer::skipBlockComment() {
-  int depth = 1;
-  for (;;) {
-    if (limit_ - cursor_ < 2) {
-      tokenStart_ = cursor_;  // the comment text is never needed again
-      fill(2);
-    }
-    char c = at(cursor_);
-    if (c == '%' && at(cursor_ + 1) == '*') {
-      cursor_ += 2;
-      ++depth;
-    } else if (c == '*' && at(cursor_ + 1) == '%') {
-      cursor_ += 2;
-      if (--depth == 0) return;
-    } else if (c == '\n') {
-      ++cursor_;
-      if (cursor_ == endOfData_) throw MaltorException("error: unclosed block comment");
-      newline();
-    } else {
-      ++cursor_;
-    }
-  }
-}
-
-void PlainLparseLexer::skipLineComment() {
-  for (;;) {
-    if (cursor_ == limit_) {
-      tokenStart_ = cursor_;
-      fill(1);
-    }
-    if (at(cursor_++) == '\n') return;
-  }
 }
 
 int PlainLparseLexer::lex(std::unique_ptr<std::string>& value) {

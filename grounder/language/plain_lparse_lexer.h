@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "grounder/language/maltor_lexer.h"
+#include "grounder/language/lparse_scanner.h"
 
 namespace NS_MALTOR {
 
@@ -62,9 +62,8 @@ struct PlainToken {
   };
 };
 
-class PlainLparseLexer : public MaltorLexer {
+class PlainLparseLexer : public LparseScanner {
  public:
-  PlainLparseLexer() : MaltorLexer(nullptr) {}
 
   // The code of the next token. value receives a new string with the token
   // text for IDENTIFIER, NUMBER, VARIABLE and QUOTED_STRING and is null for
@@ -74,13 +73,9 @@ class PlainLparseLexer : public MaltorLexer {
   int lex(std::unique_ptr<std::string>& value);
 
  private:
-  void scanWord();
   // The cursor stands behind "#"; steps over a directive word and gives
   // its code, or gives ERROR and leaves the cursor where it is.
   int scanHashWord();
-  void skipBlockComment();
-  void skipLineComment();
-  bool startsWithAnyCase(int64_t pos, const char* word) const;
   // The keyword code of the word from the token start to the cursor, or 0.
   int keyword() const;
 };

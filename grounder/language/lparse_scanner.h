@@ -1,0 +1,54 @@
+// LparseScanner: the scanning steps the lexers of the rule language and of
+// ground text share. Both read words of letters, digits and "_", line
+// comments from "%" and nested block comments "%* ... *%", and look their
+// words up in small keyword tables, lower-case ones matched exactly and
+// any-case ones with letter case ignored.
+#ifndef ZORVANE_GROUNDER_LANGUAGE_LPARSE_SCANNER_H
+#define ZORVANE_GROUNDER_LANGUAGE_LPARSE_SCANNER_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "grounder/language/maltor_lexer.h"
+
+namespace NS_MALTOR {
+
+class LparseScanner : public MaltorLexer {
+ public:
+  struct Keyword {
+    const char* text;  // lower case
+    int code;
+  };
+
+  LparseScanner() : MaltorLexer(nullptr) {}
+
+ protected:
+  static bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+  static bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  static bool isWordChar(char c) { return isLower(c) || isUpper(c) || isDigit(c) || c == '_'; }
+  static char toLower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+  // The cursor stands on the first character of a name; steps over the
+  // letters, digits and "_" of the whole word.
+  void scanWord();
+  // The cursor stands behind "%*"; steps over the comment and the comments
+  // nested in it. Throws MaltorException "error: unclosed block comment"
+  // when the stream ends inside it.
+  void skipBlockComment();
+  // Steps over the rest of a line comment, its line break included.
+  void skipLineComment();
+  // Is the text at pos (in view) the ASCII word, letter case ignored when
+  // anyCase is set?
+  bool startsWith(int64_t pos, const char* word, bool anyCase) const;
+  // The code of the word from the token start to the cursor: a word of
+  // `lower` spelt in lower case, else a word of `anyCase` in any letter
+  // case; 0 when it is neither. Words outside minWord..maxWord characters
+  // are no keywords.
+  int keyword(const Keyword* lower, size_t lowerCount, const Keyword* anyCase,
+              size_t anyCaseCount, size_t minWord, size_t maxWord) const;
+};
+
+}  // namespace NS_MALTOR
+
+#endif
