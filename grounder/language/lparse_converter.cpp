@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grounder/engine/value.h"
+#include "grounder/language/nesting_level.h"
 #include "grounder/output/objects.h"
 #include "grounder/output/output.h"
 
@@ -21,8 +22,6 @@ using NS_OUTPUT::ObjectVector;
 
 // Thrown when the end of input is rejected: the parse is over.
 struct InputRejected {};
-// Thrown when function terms nest deeper than MAX_NESTING.
-struct NestingTooDeep {};
 
 // The NUMBER text (digits only) modulo 2^32.
 uint32_t numberBits(const std::string& text) {
@@ -72,20 +71,7 @@ class PlainLparseGrammar {
   bool initialized() const { return initialized_; }
 
  private:
-  // Counts one level of function-term nesting while it lives.
-  class Nesting {
-   public:
-    explicit Nesting(int& depth) : depth_(depth) {
-      if (depth_ >= LparseConverter::MAX_NESTING) throw NestingTooDeep();
-      ++depth_;
-    }
-    Nesting(const Nesting&) = delete;
-    Nesting& operator=(const Nesting&) = delete;
-    ~Nesting() { --depth_; }
-
-   private:
-    int& depth_;
-  };
+  using Nesting = NestingLevel<LparseConverter::MAX_NESTING>;
 
   // ---- tokens ------------------------------------------------------------
   void next();

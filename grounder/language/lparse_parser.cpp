@@ -13,6 +13,7 @@
 #include "grounder/engine/interfaces.h"
 #include "grounder/engine/value.h"
 #include "grounder/language/language_factory.h"
+#include "grounder/language/nesting_level.h"
 #include "grounder/language/literals/assignment_literal.h"
 #include "grounder/language/literals/predicate_literal.h"
 #include "grounder/language/aggregates/aggregate_literal.h"
@@ -41,8 +42,6 @@ using T = LparseToken;
 
 // Thrown when the end of input is rejected: the parse is over.
 struct InputRejected {};
-// Thrown when terms nest deeper than LparseParser::MAX_NESTING.
-struct NestingTooDeep {};
 
 // A list of owned objects under construction; release() hands the list and
 // its elements over.
@@ -185,20 +184,7 @@ class LparseGrammar {
   void parseProgram();
 
  private:
-  // Counts one level of nesting while it lives.
-  class Nesting {
-   public:
-    explicit Nesting(int& depth) : depth_(depth) {
-      if (depth_ >= LparseParser::MAX_NESTING) throw NestingTooDeep();
-      ++depth_;
-    }
-    Nesting(const Nesting&) = delete;
-    Nesting& operator=(const Nesting&) = delete;
-    ~Nesting() { --depth_; }
-
-   private:
-    int& depth_;
-  };
+  using Nesting = NestingLevel<LparseParser::MAX_NESTING>;
 
   // ---- tokens ----------------------------------------------------------
   // The next token of the sequence: the streams one after the other, then
