@@ -16,14 +16,10 @@ void IndexedDomainMatchOnly::firstMatch(int, BinderSearch* search, int& status) 
 
 void IndexedDomainMatchOnly::nextMatch(int, BinderSearch*, int&) {}
 
-namespace {
-
-void sortUnique(VarVector& vars) {
+void IndexedDomainGrouped::sortUnique(VarVector& vars) {
   std::sort(vars.begin(), vars.end());
   vars.erase(std::unique(vars.begin(), vars.end()), vars.end());
 }
-
-}  // namespace
 
 IndexedDomainNewDefault::IndexedDomainNewDefault(Grounder* grounder, const ValueVectorSet& atoms,
                                                  const VarSet& bound, const TermVector& args) {
@@ -71,14 +67,14 @@ IndexedDomainNewDefault::IndexedDomainNewDefault(Grounder* grounder, const Value
   }
 }
 
-void IndexedDomainNewDefault::bindNext(Grounder* grounder, int binder) {
+void IndexedDomainGrouped::bindNext(Grounder* grounder, int binder) {
   for (int var : freeVars_) {
     grounder->setValue(var, *cursor_, binder);
     ++cursor_;
   }
 }
 
-void IndexedDomainNewDefault::firstMatch(int binder, BinderSearch* search, int& status) {
+void IndexedDomainGrouped::firstMatch(int binder, BinderSearch* search, int& status) {
   Grounder* grounder = search->getGrounder();
   key_.clear();
   for (int var : boundVars_) key_.push_back(grounder->getValue(var));
@@ -93,7 +89,7 @@ void IndexedDomainNewDefault::firstMatch(int binder, BinderSearch* search, int& 
   status = MATCHED;
 }
 
-void IndexedDomainNewDefault::nextMatch(int binder, BinderSearch* search, int& status) {
+void IndexedDomainGrouped::nextMatch(int binder, BinderSearch* search, int& status) {
   if (cursor_ == end_) {
     status = EXHAUSTED;
     return;

@@ -67,32 +67,44 @@ class IndexedDomainMatchOnly : public IndexedDomain {
   Literal* literal_;  // not owned
 };
 
-class IndexedDomainNewDefault : public IndexedDomain {
+// Matching through an index from the bound variables' values to the
+// free variables' tuples; a subclass fills the index and the variable
+// lists in its constructor. Matching allocates nothing.
+class IndexedDomainGrouped : public IndexedDomain {
  public:
-  // Indexes every tuple of atoms that the argument terms unify with; bound
-  // holds the variables bound before the literal.
-  IndexedDomainNewDefault(Grounder* grounder, const ValueVectorSet& atoms, const VarSet& bound,
-                          const TermVector& args);
   void firstMatch(int binder, BinderSearch* search, int& status) override;
   void nextMatch(int binder, BinderSearch* search, int& status) override;
 
   const VarVector& getFreeVars() const { return freeVars_; }
   const VarVector& getBoundVars() const { return boundVars_; }
 
- private:
+ protected:
   // Key: the bound variables' values in boundVars_ order. Value: the flat
   // list of free-variable tuples, each in freeVars_ order.
   using Index = ChainedHashTable<ValueVector, ValueVector, ValueTupleTraits>;
 
-  // Binds the free variables to the tuple at cursor_ and advances it.
-  void bindNext(Grounder* grounder, int binder);
+  // Sorts the variables and drops repeats.
+  static void sortUnique(VarVector& vars);
 
   ValueVector key_;      // work area of firstMatch; capacity = bound count
   Index index_;
   VarVector freeVars_;   // ascending, without repeats
   VarVector boundVars_;  // ascending, without repeats
+
+ private:
+  // Binds the free variables to the tuple at cursor_ and advances it.
+  void bindNext(Grounder* grounder, int binder);
+
   const Value* cursor_ = nullptr;  // next value to hand out
   const Value* end_ = nullptr;     // end of the current key's list
+};
+
+class IndexedDomainNewDefault : public IndexedDomainGrouped {
+ public:
+  // Indexes every tuple of atoms that the argument terms unify with; bound
+  // holds the variables bound before the literal.
+  IndexedDomainNewDefault(Grounder* grounder, const ValueVectorSet& atoms, const VarSet& bound,
+                          const TermVector& args);
 };
 
 }  // namespace NS_MALTOR

@@ -15,33 +15,12 @@ namespace NS_MALTOR {
 
 namespace {
 
-void sortUnique(VarVector& vars) {
-  std::sort(vars.begin(), vars.end());
-  vars.erase(std::unique(vars.begin(), vars.end()), vars.end());
-}
-
-// Key: the values of the bound variables, in boundVars_ order. Value: the
-// distinct tuples of the free variables' values, flat, each in freeVars_
-// order. Matching allocates nothing.
-class IndexedDomainBS : public IndexedDomain {
+// Indexes the distinct tuples of the free variables' values under the
+// values of the bound variables.
+class IndexedDomainBS : public IndexedDomainGrouped {
  public:
   IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms, const TermVector& args,
                   const VarVector& splitVars, const VarSet& bound);
-
-  void firstMatch(int binder, BinderSearch* search, int& status) override;
-  void nextMatch(int binder, BinderSearch* search, int& status) override;
-
- private:
-  using Index = ChainedHashTable<ValueVector, ValueVector, ValueTupleTraits>;
-
-  void bindNext(Grounder* grounder, int binder);
-
-  ValueVector key_;  // work area of firstMatch
-  Index index_;
-  VarVector freeVars_;   // ascending
-  VarVector boundVars_;  // ascending
-  const Value* cursor_ = nullptr;
-  const Value* end_ = nullptr;
 };
 
 IndexedDomainBS::IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms,
@@ -95,37 +74,6 @@ IndexedDomainBS::IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms
         index_.insertGrowFirst(valueTupleHash(probe), probe, [&probe] { return probe; }).first;
     entry->value.insert(entry->value.end(), subst.begin(), subst.begin() + numFree);
   }
-}
-
-void IndexedDomainBS::bindNext(Grounder* grounder, int binder) {
-  for (int var : freeVars_) {
-    grounder->setValue(var, *cursor_, binder);
-    ++cursor_;
-  }
-}
-
-void IndexedDomainBS::firstMatch(int binder, BinderSearch* search, int& status) {
-  Grounder* grounder = search->getGrounder();
-  key_.clear();
-  for (int var : boundVars_) key_.push_back(grounder->getValue(var));
-  const Index::Entry* entry = index_.find(key_);
-  if (entry == nullptr) {
-    status = NO_MATCH;
-    return;
-  }
-  cursor_ = entry->value.data();
-  end_ = cursor_ + entry->value.size();
-  bindNext(grounder, binder);
-  status = MATCHED;
-}
-
-void IndexedDomainBS::nextMatch(int binder, BinderSearch* search, int& status) {
-  if (cursor_ == end_) {
-    status = EXHAUSTED;
-    return;
-  }
-  bindNext(search->getGrounder(), binder);
-  status = MATCHED;
 }
 
 }  // namespace
