@@ -209,6 +209,14 @@ class LparseGrammar {
     while (tok_ != code) syntaxError();
     shift();
   }
+  // Behind a list item: drops tokens until `close` or "," is current; steps
+  // over a "," and gives true, leaves `close` current and gives false.
+  bool continuesList(int close) {
+    while (tok_ != close && tok_ != T::COMMA) syntaxError();
+    if (tok_ == close) return false;
+    shift();
+    return true;
+  }
   std::unique_ptr<std::string> expectValue(int code) {
     while (tok_ != code) syntaxError();
     return take();
@@ -418,27 +426,17 @@ int LparseGrammar::parseVarList() {
   for (;;) {
     expectValue(T::VARIABLE);
     ++count;
-    for (;;) {
-      if (tok_ == T::RPAREN) return count;
-      if (tok_ == T::COMMA) break;
-      syntaxError();
-    }
-    shift();
+    if (!continuesList(T::RPAREN)) return count;
   }
 }
 
 void LparseGrammar::parseShowList(bool show) {
   for (;;) {
     parseShowItem(show);
-    for (;;) {
-      if (tok_ == T::DOT) {
-        shift();
-        return;
-      }
-      if (tok_ == T::COMMA) break;
-      syntaxError();
+    if (!continuesList(T::DOT)) {
+      shift();
+      return;
     }
-    shift();
   }
 }
 
@@ -480,15 +478,10 @@ void LparseGrammar::parseNherb() {
   for (;;) {
     std::pair<int, int> signature = parseSignature();
     csp->setFTerm(signature.first, signature.second);
-    for (;;) {
-      if (tok_ == T::DOT) {
-        shift();
-        return;
-      }
-      if (tok_ == T::COMMA) break;
-      syntaxError();
+    if (!continuesList(T::DOT)) {
+      shift();
+      return;
     }
-    shift();
   }
 }
 
@@ -514,15 +507,10 @@ void LparseGrammar::parseHide() {
       Plenk::CSPSolver* csp = grounder_.getCSPSolver();
       assert(csp != nullptr);
       csp->setFTermVisibility(signature.first, signature.second, false);
-      for (;;) {
-        if (tok_ == T::DOT) {
-          shift();
-          return;
-        }
-        if (tok_ == T::COMMA) break;
-        syntaxError();
+      if (!continuesList(T::DOT)) {
+        shift();
+        return;
       }
-      shift();
       parseShowList(false);
       return;
     }
@@ -552,16 +540,11 @@ void LparseGrammar::parseDomainItem() {
     // hand on no alternatives.
     while (tok_ != T::VARIABLE) syntaxError();
     arguments.push_back(parseAlternatives());
-    for (;;) {
-      if (tok_ == T::RPAREN) {
-        shift();
-        grounder_.addDomainDeclaration(intern(std::move(name)), arguments);
-        return;
-      }
-      if (tok_ == T::COMMA) break;
-      syntaxError();
+    if (!continuesList(T::RPAREN)) {
+      shift();
+      grounder_.addDomainDeclaration(intern(std::move(name)), arguments);
+      return;
     }
-    shift();
   }
 }
 
@@ -582,15 +565,10 @@ void LparseGrammar::parseDomain() {
       }
       syntaxError();
     }
-    for (;;) {
-      if (tok_ == T::DOT) {
-        shift();
-        return;
-      }
-      if (tok_ == T::COMMA) break;
-      syntaxError();
+    if (!continuesList(T::DOT)) {
+      shift();
+      return;
     }
-    shift();
   }
 }
 
@@ -621,14 +599,9 @@ std::unique_ptr<Statement> LparseGrammar::parseStatement() {
   OwnedList<Literal> body;
   for (;;) {
     body.push(parseBodyLiteral());
-    for (;;) {
-      if (tok_ == T::DOT) {
-        return std::unique_ptr<Statement>(new NormalRule(head.release(), body.release()));
-      }
-      if (tok_ == T::COMMA) break;
-      syntaxError();
+    if (!continuesList(T::DOT)) {
+      return std::unique_ptr<Statement>(new NormalRule(head.release(), body.release()));
     }
-    shift();
     while (!startsBodyLiteral(tok_)) syntaxError();
   }
 }
@@ -853,12 +826,7 @@ OwnedList<Literal> LparseGrammar::parseElements(bool weighted, int close, bool h
   if (tok_ == close) return elements;
   for (;;) {
     elements.push(parseElement(weighted, head));
-    for (;;) {
-      if (tok_ == close) return elements;
-      if (tok_ == T::COMMA) break;
-      syntaxError();
-    }
-    shift();
+    if (!continuesList(close)) return elements;
     while (tok_ != T::NOT && !startsTerm(tok_)) syntaxError();
   }
 }
@@ -999,12 +967,7 @@ OwnedList<Term> LparseGrammar::parseTermList(bool constTerm, int& depth) {
     ParsedTerm arg = parseTerm(constTerm);
     if (arg.depth > depth) depth = arg.depth;
     args.push(std::move(arg.term));
-    for (;;) {
-      if (tok_ == T::RPAREN) return args;
-      if (tok_ == T::COMMA) break;
-      syntaxError();
-    }
-    shift();
+    if (!continuesList(T::RPAREN)) return args;
   }
 }
 
