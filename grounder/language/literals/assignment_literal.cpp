@@ -37,7 +37,7 @@ AssignmentLiteral::AssignmentLiteral(Variable* variable, Term* term)
     : variable_(variable), term_(term) {}
 
 AssignmentLiteral::AssignmentLiteral(const AssignmentLiteral& other)
-    : Literal(other), variable_(nullptr), term_(nullptr) {
+    : BuiltinLiteral(other), variable_(nullptr), term_(nullptr) {
   std::unique_ptr<Term> variable(other.variable_->clone());
   term_ = other.term_->clone();
   variable_ = static_cast<Variable*>(variable.release());

@@ -13,12 +13,13 @@
 #define ZORVANE_GROUNDER_LANGUAGE_LITERALS_ASSIGNMENT_LITERAL_H
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/language/literals/builtin_literal.h"
 
 namespace NS_MALTOR {
 
 class Variable;
 
-class AssignmentLiteral : public Literal {
+class AssignmentLiteral : public BuiltinLiteral {
  public:
   // Takes both over.
   AssignmentLiteral(Variable* variable, Term* term);
@@ -32,22 +33,13 @@ class AssignmentLiteral : public Literal {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   // The variable, then the term's.
   void getVars(VarSet& vars) const override;
-  bool checkConditions(LiteralVector&) override { return true; }
   // The term only.
   void preprocess(Grounder* grounder, Expandable* expandable) override;
-  void addDefinition() override {}
-  void removeDefinition() override {}
-  bool solved() const override { return true; }
-  bool isFact(Grounder*) override { return true; }
   Literal* clone() const override { return new AssignmentLiteral(*this); }
   // IndexedDomainAssign while the variable is free, else a test.
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   // The term's value (first), equal to the variable's.
   bool match(Grounder* grounder) override;
-  NS_OUTPUT::Object* convert() override { return nullptr; }
-  DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
-    return nullptr;
-  }
   // Needs the term's variables, provides the variable.
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
   void createNode(SafetyGraph* graph, bool head, bool delayed) override;

@@ -56,7 +56,7 @@ RangeLiteral::RangeLiteral(Variable* variable, Term* lower, Term* upper)
     : variable_(variable), lower_(lower), upper_(upper) {}
 
 RangeLiteral::RangeLiteral(const RangeLiteral& other)
-    : Literal(other), variable_(nullptr), lower_(nullptr), upper_(nullptr) {
+    : BuiltinLiteral(other), variable_(nullptr), lower_(nullptr), upper_(nullptr) {
   std::unique_ptr<Term> variable(other.variable_->clone());
   std::unique_ptr<Term> lower(other.lower_->clone());
   upper_ = other.upper_->clone();

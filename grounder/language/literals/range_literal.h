@@ -15,12 +15,13 @@
 #define ZORVANE_GROUNDER_LANGUAGE_LITERALS_RANGE_LITERAL_H
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/language/literals/builtin_literal.h"
 
 namespace NS_MALTOR {
 
 class Variable;
 
-class RangeLiteral : public Literal {
+class RangeLiteral : public BuiltinLiteral {
  public:
   // Takes all three over.
   RangeLiteral(Variable* variable, Term* lower, Term* upper);
@@ -33,21 +34,12 @@ class RangeLiteral : public Literal {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   // The bounds' variables, then the variable.
   void getVars(VarSet& vars) const override;
-  bool checkConditions(LiteralVector&) override { return true; }
   // The lower bound, then the upper one.
   void preprocess(Grounder* grounder, Expandable* expandable) override;
-  void addDefinition() override {}
-  void removeDefinition() override {}
-  bool solved() const override { return true; }
-  bool isFact(Grounder*) override { return true; }
   Literal* clone() const override { return new RangeLiteral(*this); }
   // IndexedDomainRange while the variable is free, else a test.
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   bool match(Grounder* grounder) override;
-  NS_OUTPUT::Object* convert() override { return nullptr; }
-  DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
-    return nullptr;
-  }
   // Needs the bounds' variables, provides the variable.
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
   void createNode(SafetyGraph* graph, bool head, bool delayed) override;

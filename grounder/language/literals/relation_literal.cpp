@@ -14,7 +14,7 @@ RelationLiteral::RelationLiteral(int relation, Term* left, Term* right)
     : relation_(relation), left_(left), right_(right) {}
 
 RelationLiteral::RelationLiteral(const RelationLiteral& other)
-    : Literal(other), relation_(other.relation_), left_(nullptr), right_(nullptr) {
+    : BuiltinLiteral(other), relation_(other.relation_), left_(nullptr), right_(nullptr) {
   std::unique_ptr<Term> left(other.left_->clone());
   right_ = other.right_->clone();
   left_ = left.release();

@@ -10,10 +10,11 @@
 #define ZORVANE_GROUNDER_LANGUAGE_LITERALS_RELATION_LITERAL_H
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/language/literals/builtin_literal.h"
 
 namespace NS_MALTOR {
 
-class RelationLiteral : public Literal {
+class RelationLiteral : public BuiltinLiteral {
  public:
   // Codes as the grammar numbers them: "==" 0, "!=" 1, ">" 2, ">=" 3,
   // "<=" 4, "<" 5.
@@ -36,21 +37,12 @@ class RelationLiteral : public Literal {
   // left, " == " (or the code's separator), right
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   void getVars(VarSet& vars) const override;
-  bool checkConditions(LiteralVector&) override { return true; }
   void preprocess(Grounder* grounder, Expandable* expandable) override;
-  void addDefinition() override {}
-  void removeDefinition() override {}
-  bool solved() const override { return true; }
-  bool isFact(Grounder*) override { return true; }
   Literal* clone() const override { return new RelationLiteral(*this); }
   // Always a test.
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   // Evaluates the right term, then the left one.
   bool match(Grounder* grounder) override;
-  NS_OUTPUT::Object* convert() override { return nullptr; }
-  DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
-    return nullptr;
-  }
   // Needs both terms' variables, provides none.
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
   void createNode(SafetyGraph* graph, bool head, bool delayed) override;
