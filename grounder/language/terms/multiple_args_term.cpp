@@ -11,7 +11,7 @@ namespace NS_MALTOR {
 MultipleArgsTerm::MultipleArgsTerm(Term* first, Term* second) : first_(first), second_(second) {}
 
 MultipleArgsTerm::MultipleArgsTerm(const MultipleArgsTerm& other)
-    : Term(other), first_(nullptr), second_(nullptr) {
+    : ExpandedTerm(other), first_(nullptr), second_(nullptr) {
   std::unique_ptr<Term> first(other.first_->clone());
   second_ = other.second_->clone();
   first_ = first.release();

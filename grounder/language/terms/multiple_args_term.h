@@ -19,10 +19,11 @@
 #define ZORVANE_GROUNDER_LANGUAGE_TERMS_MULTIPLE_ARGS_TERM_H
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/language/terms/expanded_term.h"
 
 namespace NS_MALTOR {
 
-class MultipleArgsTerm : public Term {
+class MultipleArgsTerm : public ExpandedTerm {
  public:
   // Takes both over.
   MultipleArgsTerm(Term* first, Term* second);
@@ -32,20 +33,12 @@ class MultipleArgsTerm : public Term {
 
   // "(" first "; " second ")"
   void print(const GlobalStorage* storage, std::ostream& out) const override;
-  void getVars(VarSet&) const override {}
-  bool isComplex() const override { return false; }
-  Value getValue(Grounder*) const override { return Value(); }
   CTerm toCTerm(Grounder* grounder) const override;
-  CSPConstraint* toCSPConstraint(Grounder*) const override { return nullptr; }
-  Value getConstValue(Grounder*) const override { return Value(); }
   Term* clone() const override { return new MultipleArgsTerm(*this); }
   // The expansion; self is the owner's slot holding this pool, which is
   // deleted.
   void preprocess(Literal* owner, Term*& self, Grounder* grounder,
                   Expandable* expandable) override;
-  bool unify(const GlobalStorage*, const Value&, const VarVector&, ValueVector&) const override {
-    return false;
-  }
   void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
 
  private:

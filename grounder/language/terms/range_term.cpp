@@ -13,7 +13,7 @@ namespace NS_MALTOR {
 
 RangeTerm::RangeTerm(Term* lower, Term* upper) : lower_(lower), upper_(upper) {}
 
-RangeTerm::RangeTerm(const RangeTerm& other) : Term(other), lower_(nullptr), upper_(nullptr) {
+RangeTerm::RangeTerm(const RangeTerm& other) : ExpandedTerm(other), lower_(nullptr), upper_(nullptr) {
   std::unique_ptr<Term> lower(other.lower_->clone());
   upper_ = other.upper_->clone();
   lower_ = lower.release();

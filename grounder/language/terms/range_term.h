@@ -12,10 +12,11 @@
 #define ZORVANE_GROUNDER_LANGUAGE_TERMS_RANGE_TERM_H
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/language/terms/expanded_term.h"
 
 namespace NS_MALTOR {
 
-class RangeTerm : public Term {
+class RangeTerm : public ExpandedTerm {
  public:
   // Takes both over.
   RangeTerm(Term* lower, Term* upper);
@@ -28,20 +29,12 @@ class RangeTerm : public Term {
 
   // lower ".." upper
   void print(const GlobalStorage* storage, std::ostream& out) const override;
-  void getVars(VarSet&) const override {}
-  bool isComplex() const override { return false; }
-  Value getValue(Grounder*) const override { return Value(); }
   CTerm toCTerm(Grounder* grounder) const override;
-  CSPConstraint* toCSPConstraint(Grounder*) const override { return nullptr; }
-  Value getConstValue(Grounder*) const override { return Value(); }
   Term* clone() const override { return new RangeTerm(*this); }
   // The replacement; self is the slot holding this interval, which is
   // deleted.
   void preprocess(Literal* owner, Term*& self, Grounder* grounder,
                   Expandable* expandable) override;
-  bool unify(const GlobalStorage*, const Value&, const VarVector&, ValueVector&) const override {
-    return false;
-  }
   void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
 
  private:
