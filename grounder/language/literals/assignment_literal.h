@@ -41,6 +41,7 @@ class AssignmentLiteral : public BuiltinLiteral {
   // The term's value (first), equal to the variable's.
   bool match(Grounder* grounder) override;
   // Needs the term's variables, provides the variable.
+  using BuiltinLiteral::createNode;  // the dependency-graph form
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
   void createNode(SafetyGraph* graph, bool head, bool delayed) override;
   double heuristicValue() const override { return 0.0; }

@@ -41,6 +41,7 @@ class RangeLiteral : public BuiltinLiteral {
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   bool match(Grounder* grounder) override;
   // Needs the bounds' variables, provides the variable.
+  using BuiltinLiteral::createNode;  // the dependency-graph form
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
   void createNode(SafetyGraph* graph, bool head, bool delayed) override;
   double heuristicValue() const override;

@@ -44,6 +44,7 @@ class RelationLiteral : public BuiltinLiteral {
   // Evaluates the right term, then the left one.
   bool match(Grounder* grounder) override;
   // Needs both terms' variables, provides none.
+  using BuiltinLiteral::createNode;  // the dependency-graph form
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
   void createNode(SafetyGraph* graph, bool head, bool delayed) override;
   double heuristicValue() const override { return 0.0; }
