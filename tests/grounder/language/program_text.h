@@ -18,10 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,26 +28,21 @@
 #include "grounder/language/aggregates/conditional_literal.h"
 #include "grounder/language/language_factory.h"
 #include "grounder/language/literals/assignment_literal.h"
-#include "grounder/language/literals/predicate_literal.h"
-#include "grounder/language/literals/relation_literal.h"
 #include "grounder/language/literals/tatom_literal.h"
 #include "grounder/language/statements/literal_statement.h"
 #include "grounder/language/statements/optimize_compute.h"
 #include "grounder/language/statements/normal_rule.h"
 #include "grounder/language/terms/constant.h"
-#include "grounder/language/terms/func_symbol_term.h"
-#include "grounder/language/terms/function_term.h"
-#include "grounder/language/terms/multiple_args_term.h"
-#include "grounder/language/terms/range_term.h"
 #include "grounder/language/terms/variable.h"
 #include "grounder/output/text_writer.h"
+#include "tests/grounder/language/text_reader.h"
 
 namespace language_test {
 
-class ProgramText {
+class ProgramText : TextReader {
  public:
   ProgramText(NS_MALTOR::Grounder* grounder, const std::string& text)
-      : g_(grounder), text_(text) {}
+      : TextReader("program text", grounder, text) {}
 
   // Adds every statement of the text to the grounder.
   void read() {
@@ -61,57 +54,6 @@ class ProgramText {
   }
 
  private:
-  using Term = NS_MALTOR::Term;
-  using Literal = NS_MALTOR::Literal;
-  using Value = NS_MALTOR::Value;
-
-  [[noreturn]] void fail(const std::string& what) {
-    throw std::runtime_error("program text: " + what + " at " + std::to_string(pos_) + " in: " +
-                             text_);
-  }
-  void skip() {
-    while (pos_ < text_.size()) {
-      if (std::isspace(static_cast<unsigned char>(text_[pos_]))) {
-        ++pos_;
-      } else if (text_[pos_] == '%') {
-        while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
-      } else {
-        break;
-      }
-    }
-  }
-  bool peek(const std::string& s) {
-    skip();
-    return text_.compare(pos_, s.size(), s) == 0;
-  }
-  bool accept(const std::string& s) {
-    if (!peek(s)) return false;
-    pos_ += s.size();
-    return true;
-  }
-  void expect(const std::string& s) {
-    if (!accept(s)) fail("expected '" + s + "'");
-  }
-  bool peekIdentifier() {
-    skip();
-    return pos_ < text_.size() && std::islower(static_cast<unsigned char>(text_[pos_]));
-  }
-  bool peekVariable() {
-    skip();
-    return pos_ < text_.size() && std::isupper(static_cast<unsigned char>(text_[pos_]));
-  }
-  std::string word() {
-    skip();
-    size_t start = pos_;
-    while (pos_ < text_.size() &&
-           (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) {
-      ++pos_;
-    }
-    if (start == pos_) fail("expected a name");
-    return text_.substr(start, pos_ - start);
-  }
-  int name(const std::string& text) { return g_->internString(text); }
-
   void statement() {
     if (accept("#const")) {
       int constant = name(word());
@@ -169,25 +111,6 @@ class ProgramText {
     }
     expect(".");
     g_->addStatement(new NS_MALTOR::NormalRule(head, body));
-  }
-
-  NS_MALTOR::PredicateLiteral* atom() {
-    bool neg = false;
-    if (peek("not ")) {
-      pos_ += 4;
-      neg = true;
-    }
-    std::string text = accept("-") ? "-" + word() : word();
-    auto* args = new NS_MALTOR::TermVector();
-    if (accept("(")) {
-      do {
-        args->push_back(poolTerm());
-      } while (accept(","));
-      expect(")");
-    }
-    auto* literal = new NS_MALTOR::PredicateLiteral(g_, name(text), args);
-    literal->setNeg(neg);
-    return literal;
   }
 
   // #nherb, #show nherb, #hide nherb; name/n entries separated by ",".
@@ -320,14 +243,14 @@ class ProgramText {
     }
     if (peek("not ") || peek("-")) return atom();
     size_t start = pos_;
-    if (peekIdentifier()) {
+    if (isLower(at())) {
       // An atom unless a comparison follows.
       std::unique_ptr<Literal> literal(atom());
       if (!peekRelation()) return literal.release();
       literal.reset();
       pos_ = start;
     }
-    bool variable = peekVariable();
+    bool variable = isUpper(at());
     std::unique_ptr<Term> left(term());
     if (variable && !peek("==") && accept("=")) {
       auto* assigned = dynamic_cast<NS_MALTOR::Variable*>(left.get());
@@ -338,83 +261,6 @@ class ProgramText {
     int code = relation();
     return new NS_MALTOR::RelationLiteral(code, left.release(), term());
   }
-  bool peekRelation() {
-    for (const char* op : {"==", "!=", "<", ">"}) {
-      if (peek(op)) return true;
-    }
-    return false;
-  }
-  int relation() {
-    // Longest first.
-    if (accept("==")) return NS_MALTOR::RelationLiteral::EQUAL;
-    if (accept("!=")) return NS_MALTOR::RelationLiteral::NOT_EQUAL;
-    if (accept(">=")) return NS_MALTOR::RelationLiteral::GREATER_EQUAL;
-    if (accept("<=")) return NS_MALTOR::RelationLiteral::LESS_EQUAL;
-    if (accept(">")) return NS_MALTOR::RelationLiteral::GREATER;
-    if (accept("<")) return NS_MALTOR::RelationLiteral::LESS;
-    fail("expected a comparison");
-  }
-
-  // Alternatives a;b;c as ((a;b);c).
-  Term* poolTerm() {
-    Term* pool = term();
-    while (accept(";")) pool = new NS_MALTOR::MultipleArgsTerm(pool, term());
-    return pool;
-  }
-  Term* term() {
-    Term* t = sum();
-    if (accept("..")) t = new NS_MALTOR::RangeTerm(t, sum());
-    return t;
-  }
-  Term* sum() {
-    Term* t = product();
-    for (;;) {
-      if (accept("+")) {
-        t = new NS_MALTOR::FunctionTerm(NS_MALTOR::FunctionTerm::PLUS, t, product());
-      } else if (peek("-") && !peek("->")) {
-        ++pos_;
-        t = new NS_MALTOR::FunctionTerm(NS_MALTOR::FunctionTerm::MINUS, t, product());
-      } else {
-        return t;
-      }
-    }
-  }
-  Term* product() {
-    Term* t = primary();
-    for (;;) {
-      if (accept("*")) {
-        t = new NS_MALTOR::FunctionTerm(NS_MALTOR::FunctionTerm::TIMES, t, primary());
-      } else if (accept("/")) {
-        t = new NS_MALTOR::FunctionTerm(NS_MALTOR::FunctionTerm::DIVIDE, t, primary());
-      } else {
-        return t;
-      }
-    }
-  }
-  Term* primary() {
-    skip();
-    if (accept("(")) {
-      Term* t = term();
-      expect(")");
-      return t;
-    }
-    if (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
-      return new NS_MALTOR::Constant(Value(Value::INT, std::stoi(word())));
-    }
-    if (peekVariable()) return new NS_MALTOR::Variable(g_, name(word()));
-    std::string text = word();
-    if (!accept("(")) return new NS_MALTOR::Constant(Value(Value::STRING, name(text)));
-    auto* args = new NS_MALTOR::TermVector();
-    do {
-      args->push_back(term());
-    } while (accept(","));
-    expect(")");
-    return new NS_MALTOR::FuncSymbolTerm(g_, name(text), args);
-  }
-
-  NS_MALTOR::Grounder* g_;
-  std::string text_;
-  size_t pos_ = 0;
 };
 
 // Grounds the text into the plain-text writer and gives what it wrote.
