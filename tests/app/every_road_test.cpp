@@ -1,0 +1,224 @@
+// Every road through the system gives the same answers: random small
+// rule-language programs of every statement form are solved directly
+// (zorvane 0 FILE), printed as numeric Lparse and solved from that
+// (zorvane --lparse FILE | zorvane --plenk 0), printed as plain ground
+// text and solved from that (zorvane --text FILE | zorvane --ground 0; only
+// without min and max aggregates, which that reader does not read back),
+// and the Lparse output is solved by brute force. The answer sets (as the
+// multisets of the shown atoms) and, with optimize statements, the optimum
+// and the optimal answer sets must agree on every road.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/run_binary.h"
+#include "tests/support/lparse_check.h"
+#include "tests/support/random_program.h"
+#include "tests/support/random_rule_program.h"
+#include "tests/support/stable_models.h"
+
+namespace {
+
+using zorvane_test::AnswerSet;
+using zorvane_test::RunResult;
+using zorvane_test::runZorvane;
+using zorvane_test::TempDir;
+
+using Values = std::vector<int64_t>;
+
+// The brute force enumerates the reduct atoms of the Lparse output.
+constexpr uint32_t kMaxGuessed = 16;
+
+// What the brute force finds in numeric Lparse text: every answer set by
+// its shown atoms, with its optimization values as the solver prints them
+// (the statement written last first).
+struct Reference {
+  std::vector<AnswerSet> answers;
+  std::vector<Values> values;
+};
+
+bool bruteForce(const std::string& lparse, Reference* ref) {
+  const zorvane_test::LpProgram lp = zorvane_test::parseLparse(lparse);
+  std::vector<uint32_t> models;
+  if (!zorvane_test::stableModelsByGuess(lp.program, kMaxGuessed, &models)) return false;
+  for (uint32_t m : models) {
+    AnswerSet shown;
+    for (const auto& entry : lp.ids) {
+      if (zorvane_test::inSet(m, static_cast<uint32_t>(entry.second))) shown.insert(entry.first);
+    }
+    ref->answers.push_back(shown);
+    const Values c = zorvane_test::costs(lp.program, m);
+    ref->values.emplace_back(c.rbegin(), c.rend());
+  }
+  return true;
+}
+
+// What a solving run printed: each answer and the optimization values
+// printed after it (none without optimize statements).
+struct Printed {
+  std::vector<AnswerSet> answers;
+  std::vector<Values> values;
+};
+
+Printed printedOf(const std::string& out) {
+  Printed p;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Answer: ", 0) == 0) {
+      std::getline(in, line);
+      std::istringstream atoms(line);
+      AnswerSet set;
+      for (std::string a; atoms >> a;) set.insert(a);
+      p.answers.push_back(set);
+      p.values.emplace_back();
+    } else if (line.rfind("Optimization: ", 0) == 0 && !p.values.empty()) {
+      std::istringstream values(line.substr(14));
+      for (int64_t v; values >> v;) p.values.back().push_back(v);
+    }
+  }
+  return p;
+}
+
+std::vector<AnswerSet> sorted(std::vector<AnswerSet> sets) {
+  std::sort(sets.begin(), sets.end());
+  return sets;
+}
+
+std::string show(const std::vector<AnswerSet>& sets) {
+  std::string s;
+  for (const AnswerSet& a : sets) {
+    s += "{";
+    for (const std::string& x : a) s += " " + x;
+    s += " }\n";
+  }
+  return s;
+}
+
+std::string show(const Values& v) {
+  std::string s;
+  for (int64_t x : v) s += std::to_string(x) + " ";
+  return s;
+}
+
+// The answer sets of least value (all of them without optimize
+// statements) and that value.
+std::vector<AnswerSet> optimal(const Reference& ref, Values* best) {
+  std::vector<AnswerSet> out;
+  best->clear();
+  for (size_t i = 0; i != ref.answers.size(); ++i) {
+    if (out.empty() || ref.values[i] < *best) {
+      out.clear();
+      *best = ref.values[i];
+    }
+    if (ref.values[i] == *best) out.push_back(ref.answers[i]);
+  }
+  return sorted(out);
+}
+
+// A solving run ends with exit code 1 and reports no error.
+void expectSolved(const RunResult& r, const std::string& road, const std::string& program) {
+  EXPECT_EQ(r.exitCode, 1) << road << "\n" << program << r.err;
+  EXPECT_EQ(r.err.find("rror"), std::string::npos) << road << "\n" << program << r.err;
+}
+
+// The answers of one road against the reference: without optimization all
+// answer sets; with it (the run enumerating all optimal models) every
+// printed answer is an answer set, the last value is the optimum and the
+// answers of that value are the optimal answer sets.
+void expectRoadAgrees(const Printed& road, const Reference& ref, bool optimize, const std::string& name,
+                      const std::string& program) {
+  SCOPED_TRACE(name + "\n" + program);
+  if (!optimize) {
+    EXPECT_EQ(show(sorted(road.answers)), show(sorted(ref.answers)));
+    return;
+  }
+  Values best;
+  const std::vector<AnswerSet> optima = optimal(ref, &best);
+  if (optima.empty()) {
+    EXPECT_TRUE(road.answers.empty()) << show(road.answers);
+    return;
+  }
+  ASSERT_FALSE(road.answers.empty());
+  const std::vector<AnswerSet> all = sorted(ref.answers);
+  std::vector<AnswerSet> found;
+  for (size_t i = 0; i != road.answers.size(); ++i) {
+    EXPECT_TRUE(std::binary_search(all.begin(), all.end(), road.answers[i])) << show({road.answers[i]});
+    if (road.values[i] == road.values.back()) found.push_back(road.answers[i]);
+  }
+  EXPECT_EQ(show(road.values.back()), show(best));
+  EXPECT_EQ(show(sorted(found)), show(optima));
+}
+
+TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
+  std::mt19937 rng(20261227);
+  TempDir dir;
+  const uint32_t count = zorvane_test::scaledRandomCount(120);
+  uint32_t run = 0, skipped = 0, textRoads = 0, optimizing = 0;
+  for (uint32_t round = 0; run < count; ++round) {
+    if (HasFailure()) break;  // one failing program is enough to read
+    ASSERT_LT(round, 4 * count) << "too many programs exceed the brute force";
+    zorvane_test::RuleProgramShape shape;
+    shape.minMax = round % 3 == 0;
+    const zorvane_test::RuleProgramText program = zorvane_test::randomRuleProgram(rng, shape);
+    const std::string& text = program.text;
+    const std::string file = dir.write("p" + std::to_string(round) + ".lp", text);
+
+    const RunResult lparse = runZorvane({"--lparse", file});
+    ASSERT_EQ(lparse.exitCode, 0) << text << lparse.err;
+    Reference ref;
+    if (!bruteForce(lparse.out, &ref)) {
+      ++skipped;
+      continue;
+    }
+    ++run;
+    optimizing += program.optimize ? 1 : 0;
+
+    std::vector<std::string> solve = {"0"};
+    if (program.optimize) solve.push_back("--opt-all");
+    std::vector<std::string> direct = solve;
+    direct.push_back(file);
+    const RunResult solved = runZorvane(direct);
+    expectSolved(solved, "direct", text);
+    expectRoadAgrees(printedOf(solved.out), ref, program.optimize, "direct", text);
+
+    std::vector<std::string> plenk = solve;
+    plenk.insert(plenk.begin(), "--plenk");
+    const RunResult fromLparse = runZorvane(plenk, &lparse.out);
+    expectSolved(fromLparse, "--lparse | --plenk", text);
+    expectRoadAgrees(printedOf(fromLparse.out), ref, program.optimize, "--lparse | --plenk",
+                     text + lparse.out);
+
+    if (program.optimize) {
+      // Without --opt-all the run improves until the optimum.
+      const RunResult plain = runZorvane({"0", file});
+      expectSolved(plain, "direct without --opt-all", text);
+      const Printed printed = printedOf(plain.out);
+      Values best;
+      if (!optimal(ref, &best).empty()) {
+        ASSERT_FALSE(printed.values.empty()) << text;
+        EXPECT_EQ(show(printed.values.back()), show(best)) << text;
+      }
+    }
+
+    if (program.minMax) continue;
+    ++textRoads;
+    const RunResult ground = runZorvane({"--text", file});
+    ASSERT_EQ(ground.exitCode, 0) << text << ground.err;
+    std::vector<std::string> fromText = solve;
+    fromText.insert(fromText.begin(), "--ground");
+    const RunResult fromGround = runZorvane(fromText, &ground.out);
+    expectSolved(fromGround, "--text | --ground", text + ground.out);
+    expectRoadAgrees(printedOf(fromGround.out), ref, program.optimize, "--text | --ground",
+                     text + ground.out);
+  }
+  std::printf("[ programs ] %u run (%u with optimization, %u also as text), %u skipped as too large\n",
+              run, optimizing, textRoads, skipped);
+}
+
+}  // namespace
