@@ -11,11 +11,12 @@
 // #domain declarations.
 //
 // Every program ranges over the domain d = {1, 2}: the unary predicates p,
-// q, r and the hidden h, the atoms a, b, c, and v/1 for the values of
-// assigned aggregates. Every rule variable is bound by d, an interval or an
-// assignment, and every local variable of an element by a d condition
-// (conditions name only d, which is solved), so each program is safe and
-// its ground program small. Arithmetic keeps the arguments in the domain.
+// q, r and the hidden h, the atoms a, b, c, s/1 over function terms and a
+// quoted string, and v/1 for the values of assigned aggregates. Every rule
+// variable is bound by d, an interval or an assignment, and every local
+// variable of an element by a d condition (conditions name only d, which
+// is solved), so each program is safe and its ground program small.
+// Arithmetic keeps the arguments in the domain.
 #ifndef ZORVANE_TESTS_SUPPORT_RANDOM_RULE_PROGRAM_H
 #define ZORVANE_TESTS_SUPPORT_RANDOM_RULE_PROGRAM_H
 
@@ -63,6 +64,7 @@ class RuleProgramGenerator {
     }
     if (percent(shape_.domainDeclarationPercent)) t += "#domain d(X).\n";
     t += firstChoice();
+    if (percent(40)) t += firstChoice();
     for (uint32_t n = pick(shape_.minStatements, shape_.maxStatements); n != 0; --n) t += statement();
     if (percent(shape_.computePercent)) t += compute();
     if (percent(shape_.optimizePercent)) {
@@ -111,6 +113,14 @@ class RuleProgramGenerator {
   std::string atom(const Vars& vars) {
     const std::string minus = classical_ && percent(15) ? "-" : "";
     if (percent(30)) return minus + oneOf({"a", "b", "c"});
+    if (percent(6)) {
+      // Function terms and quoted strings as arguments.
+      switch (pick(0, 2)) {
+        case 0: return "s(f(" + domainTerm(vars) + "))";
+        case 1: return "s(\"x\")";
+        default: return "s(g(" + domainTerm(vars) + ",a))";
+      }
+    }
     return minus + unaryName() + "(" + domainTerm(vars) + ")";
   }
 
@@ -160,7 +170,7 @@ class RuleProgramGenerator {
   std::string bound(const Vars& vars) {
     if (!vars.empty() && percent(20)) return vars[pick(0, vars.size() - 1)];
     if (usesConst_ && percent(20)) return "k";
-    return std::to_string(pick(0, 3));
+    return std::to_string(draw(percent(10) ? -2 : 0, 3));
   }
 
   // An aggregate with its function, elements and bounds; min and max only
@@ -231,6 +241,7 @@ class RuleProgramGenerator {
     return b.empty() ? head + ".\n" : head + " :- " + b + ".\n";
   }
 
+  // Freedom for the answer sets: choices and even loops.
   std::string firstChoice() {
     switch (pick(0, 4)) {
       case 0: return "{ p(Z) : d(Z) }.\n";
@@ -250,16 +261,17 @@ class RuleProgramGenerator {
       return rule(atom(vars), b);
     }
     if (kind == 4) {
-      // An integrity constraint.
-      const std::string b = body(vars, true);
-      return rule("", b);
+      // An integrity constraint; a positive atom keeps it from cutting
+      // every answer set.
+      std::string b = body(vars, true);
+      return rule("", b + ", " + atom(vars));
     }
     if (kind <= 6) {
       // A choice head, bounded at times, with conditional elements.
       const std::string b = percent(50) ? body(vars, false) : "";
       std::string head = "{" + elements(vars, false, false, true, 3) + "}";
-      if (percent(40)) head = bound(vars) + " " + head;
-      if (percent(30)) head += " " + bound(vars);
+      if (percent(40)) head = (percent(70) ? std::string("1") : bound(vars)) + " " + head;
+      if (percent(30)) head += " " + (percent(50) ? two() : bound(vars));
       return rule(head, b);
     }
     if (kind == 7) {
@@ -281,6 +293,8 @@ class RuleProgramGenerator {
       vars.push_back("X");
       std::string b = percent(50) ? "d(X), " : "";
       if (b.empty()) vars.clear();
+      // At times N is bound before: the aggregate is then a test of N.
+      if (percent(20)) b += "N = 0..3, ";
       const uint32_t kinds = shape_.minMax ? 4 : 2;
       const uint32_t agg = pick(0, kinds - 1);
       if (agg >= 2) out_.minMax = true;
@@ -309,7 +323,10 @@ class RuleProgramGenerator {
     return rule(atom(vars), b);
   }
 
-  std::string compute() { return "compute { " + elements({}, false, false, false, 2) + " }.\n"; }
+  std::string compute() {
+    const std::string models = percent(30) ? std::to_string(pick(0, 2)) + " " : "";
+    return "compute " + models + "{ " + elements({}, false, false, false, 2) + " }.\n";
+  }
 
   std::string optimize() {
     const bool set = percent(40);
