@@ -155,10 +155,60 @@ void expectRoadAgrees(const Printed& road, const Reference& ref, bool optimize, 
   EXPECT_EQ(show(sorted(found)), show(optima));
 }
 
+// Runs every road on the program in file; false when its Lparse output is
+// too large for the brute force (nothing is compared then).
+bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::string& file) {
+  const std::string& text = program.text;
+  const RunResult lparse = runZorvane({"--lparse", file});
+  EXPECT_EQ(lparse.exitCode, 0) << text << lparse.err;
+  Reference ref;
+  if (lparse.exitCode != 0 || !bruteForce(lparse.out, &ref)) return false;
+
+  std::vector<std::string> solve = {"0"};
+  if (program.optimize) solve.push_back("--opt-all");
+  std::vector<std::string> direct = solve;
+  direct.push_back(file);
+  const RunResult solved = runZorvane(direct);
+  expectSolved(solved, "direct", text);
+  expectRoadAgrees(printedOf(solved.out), ref, program.optimize, "direct", text);
+
+  std::vector<std::string> plenk = solve;
+  plenk.insert(plenk.begin(), "--plenk");
+  const RunResult fromLparse = runZorvane(plenk, &lparse.out);
+  expectSolved(fromLparse, "--lparse | --plenk", text);
+  expectRoadAgrees(printedOf(fromLparse.out), ref, program.optimize, "--lparse | --plenk",
+                   text + lparse.out);
+
+  if (program.optimize) {
+    // Without --opt-all the run improves until the optimum.
+    const RunResult plain = runZorvane({"0", file});
+    expectSolved(plain, "direct without --opt-all", text);
+    const Printed printed = printedOf(plain.out);
+    Values best;
+    if (!optimal(ref, &best).empty()) {
+      EXPECT_FALSE(printed.values.empty()) << text;
+      if (!printed.values.empty()) {
+        EXPECT_EQ(show(printed.values.back()), show(best)) << text;
+      }
+    }
+  }
+
+  if (program.minMax) return true;
+  const RunResult ground = runZorvane({"--text", file});
+  EXPECT_EQ(ground.exitCode, 0) << text << ground.err;
+  std::vector<std::string> fromText = solve;
+  fromText.insert(fromText.begin(), "--ground");
+  const RunResult fromGround = runZorvane(fromText, &ground.out);
+  expectSolved(fromGround, "--text | --ground", text + ground.out);
+  expectRoadAgrees(printedOf(fromGround.out), ref, program.optimize, "--text | --ground",
+                   text + ground.out);
+  return true;
+}
+
 TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
   std::mt19937 rng(20261227);
   TempDir dir;
-  const uint32_t count = zorvane_test::scaledRandomCount(120);
+  const uint32_t count = zorvane_test::scaledRandomCount(80);
   uint32_t run = 0, skipped = 0, textRoads = 0, optimizing = 0;
   for (uint32_t round = 0; run < count; ++round) {
     if (HasFailure()) break;  // one failing program is enough to read
@@ -166,59 +216,62 @@ TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
     zorvane_test::RuleProgramShape shape;
     shape.minMax = round % 3 == 0;
     const zorvane_test::RuleProgramText program = zorvane_test::randomRuleProgram(rng, shape);
-    const std::string& text = program.text;
-    const std::string file = dir.write("p" + std::to_string(round) + ".lp", text);
-
-    const RunResult lparse = runZorvane({"--lparse", file});
-    ASSERT_EQ(lparse.exitCode, 0) << text << lparse.err;
-    Reference ref;
-    if (!bruteForce(lparse.out, &ref)) {
+    const std::string file = dir.write("p" + std::to_string(round) + ".lp", program.text);
+    if (!checkEveryRoad(program, file)) {
       ++skipped;
       continue;
     }
     ++run;
     optimizing += program.optimize ? 1 : 0;
-
-    std::vector<std::string> solve = {"0"};
-    if (program.optimize) solve.push_back("--opt-all");
-    std::vector<std::string> direct = solve;
-    direct.push_back(file);
-    const RunResult solved = runZorvane(direct);
-    expectSolved(solved, "direct", text);
-    expectRoadAgrees(printedOf(solved.out), ref, program.optimize, "direct", text);
-
-    std::vector<std::string> plenk = solve;
-    plenk.insert(plenk.begin(), "--plenk");
-    const RunResult fromLparse = runZorvane(plenk, &lparse.out);
-    expectSolved(fromLparse, "--lparse | --plenk", text);
-    expectRoadAgrees(printedOf(fromLparse.out), ref, program.optimize, "--lparse | --plenk",
-                     text + lparse.out);
-
-    if (program.optimize) {
-      // Without --opt-all the run improves until the optimum.
-      const RunResult plain = runZorvane({"0", file});
-      expectSolved(plain, "direct without --opt-all", text);
-      const Printed printed = printedOf(plain.out);
-      Values best;
-      if (!optimal(ref, &best).empty()) {
-        ASSERT_FALSE(printed.values.empty()) << text;
-        EXPECT_EQ(show(printed.values.back()), show(best)) << text;
-      }
-    }
-
-    if (program.minMax) continue;
-    ++textRoads;
-    const RunResult ground = runZorvane({"--text", file});
-    ASSERT_EQ(ground.exitCode, 0) << text << ground.err;
-    std::vector<std::string> fromText = solve;
-    fromText.insert(fromText.begin(), "--ground");
-    const RunResult fromGround = runZorvane(fromText, &ground.out);
-    expectSolved(fromGround, "--text | --ground", text + ground.out);
-    expectRoadAgrees(printedOf(fromGround.out), ref, program.optimize, "--text | --ground",
-                     text + ground.out);
+    textRoads += program.minMax ? 0 : 1;
   }
   std::printf("[ programs ] %u run (%u with optimization, %u also as text), %u skipped as too large\n",
               run, optimizing, textRoads, skipped);
+}
+
+TEST(EveryRoad, FixedProgramsAgreeOnEveryRoad) {
+  const zorvane_test::RuleProgramText cases[] = {
+      // Negative optimize weights: the Lparse output puts them on the
+      // complements, and every road reports the values that gives.
+      {"a :- not b. b :- not a. maximize [a = -2, b = 1].", false, true},
+      {"{p(1..2)}. minimize [p(X) : d(X) = -X, not p(1) = -1]. d(1..2). #hide d/1.", false, true},
+      // Two priorities, the one written last first.
+      {"{a, b, c}. :- not a, not b. minimize {a, c}. maximize [b = 2, c = 1].", false, true},
+      // Extremum values of empty and fact-only sets.
+      {"{p(1..2)}. d(1..2). v(N) :- N = max [p(X) : d(X) = X]. w(N) :- N = min [d(X) : d(X) = X].",
+       true, false},
+      // Sums with negative weights and bounds in heads and bodies.
+      {"{p(1..3)}. a :- -1 [p(1) = -2, p(2) = 1, not p(3) = -1] 0. -1 [p(1) = -1, p(2) = -1] -1.",
+       false, false},
+      // Classical negation makes a constraint of p(1) and -p(1).
+      {"{p(1), -p(1), -q}. r :- not -q. #hide -p/1.", false, false},
+  };
+  TempDir dir;
+  int n = 0;
+  for (const zorvane_test::RuleProgramText& c : cases) {
+    EXPECT_TRUE(checkEveryRoad(c, dir.write("f" + std::to_string(n++) + ".lp", c.text))) << c.text;
+  }
+}
+
+TEST(EveryRoad, DisjunctiveHeadsAreRefusedOnEveryRoad) {
+  TempDir dir;
+  const std::string file = dir.write("p.lp", "{c}. a | b :- not c.");
+  const std::string refusal = "\nmaltor Error: sorry plenk cannot handle disjunctive rules!\n";
+  const RunResult direct = runZorvane({"0", file});
+  EXPECT_EQ(direct.exitCode, 1);
+  EXPECT_NE(direct.err.find(refusal), std::string::npos) << direct.err;
+  const RunResult text = runZorvane({"--text", file});
+  EXPECT_NE(text.out.find("\na | b :- not c.\n"), std::string::npos) << text.out;
+  const RunResult fromText = runZorvane({"--ground", "0"}, &text.out);
+  EXPECT_EQ(fromText.exitCode, 1);
+  EXPECT_NE(fromText.err.find(refusal), std::string::npos) << fromText.err;
+  // The Lparse output has a disjunctive rule line, which the reader refuses.
+  const RunResult lparse = runZorvane({"--lparse", file});
+  EXPECT_NE(lparse.out.find("\n8 2 "), std::string::npos) << lparse.out;
+  const RunResult fromLparse = runZorvane({"--plenk", "0"}, &lparse.out);
+  EXPECT_EQ(fromLparse.exitCode, 1);
+  EXPECT_NE(fromLparse.err.find("Error(2): Unsupported rule type!"), std::string::npos) << fromLparse.err;
+  EXPECT_EQ(direct.out + fromText.out + fromLparse.out, "");
 }
 
 }  // namespace

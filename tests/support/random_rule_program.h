@@ -109,10 +109,12 @@ class RuleProgramGenerator {
 
   std::string unaryName() { return oneOf({"p", "q", "r", "h"}); }
 
-  // An atom over the bound variables, classically negated at times.
-  std::string atom(const Vars& vars) {
+  // An atom over the bound variables, classically negated at times; in a
+  // body at times a d atom (never in a head: d must stay a domain).
+  std::string atom(const Vars& vars, bool body = false) {
     const std::string minus = classical_ && percent(15) ? "-" : "";
     if (percent(30)) return minus + oneOf({"a", "b", "c"});
+    if (body && minus.empty() && percent(8)) return "d(" + domainTerm(vars) + ")";
     if (percent(6)) {
       // Function terms and quoted strings as arguments.
       switch (pick(0, 2)) {
@@ -141,7 +143,7 @@ class RuleProgramGenerator {
     Vars local = vars;
     const bool conditional = percent(50);
     if (conditional) local.push_back("Z");
-    std::string a = atom(conditional && percent(80) ? Vars{"Z"} : local);
+    std::string a = atom(conditional && percent(80) ? Vars{"Z"} : local, !head);
     e += a;
     if (conditional) {
       e += " : d(Z)";
@@ -200,7 +202,7 @@ class RuleProgramGenerator {
   // assignment) joins them.
   std::string bodyLiteral(Vars& vars, bool allowAggregates) {
     const uint32_t kind = pick(0, allowAggregates ? 9 : 5);
-    if (kind <= 2) return negation() + atom(vars);
+    if (kind <= 2) return negation() + atom(vars, true);
     if (kind == 3 && !vars.empty()) return comparison(vars);
     if (kind == 4 && !vars.empty() && vars.size() < 2) {
       const std::string y = "Y";
