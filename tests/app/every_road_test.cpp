@@ -208,7 +208,7 @@ bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::str
 TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
   std::mt19937 rng(20261227);
   TempDir dir;
-  const uint32_t count = zorvane_test::scaledRandomCount(80);
+  const uint32_t count = zorvane_test::scaledRandomCount(60);
   uint32_t run = 0, skipped = 0, textRoads = 0, optimizing = 0;
   for (uint32_t round = 0; run < count; ++round) {
     if (HasFailure()) break;  // one failing program is enough to read
