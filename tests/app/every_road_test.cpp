@@ -4,7 +4,8 @@
 // (zorvane --lparse FILE | zorvane --plenk 0), printed as plain ground
 // text and solved from that (zorvane --text FILE | zorvane --ground 0; only
 // without min and max aggregates, which that reader does not read back),
-// and the Lparse output is solved by brute force. The answer sets (as the
+// and the Lparse output is solved by brute force. Incremental programs are
+// ground for a fixed number of steps on every road. The answer sets (as the
 // multisets of the shown atoms) and, with optimize statements, the optimum
 // and the optimal answer sets must agree on every road.
 #include <gtest/gtest.h>
@@ -159,16 +160,20 @@ void expectRoadAgrees(const Printed& road, const Reference& ref, bool optimize, 
 // too large for the brute force (nothing is compared then).
 bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::string& file) {
   const std::string& text = program.text;
-  const RunResult lparse = runZorvane({"--lparse", file});
+  // The options of every run that grounds the file, and the file.
+  auto grounding = [&](std::vector<std::string> args) {
+    if (program.steps >= 0) args.push_back("--ifixed=" + std::to_string(program.steps));
+    args.push_back(file);
+    return args;
+  };
+  const RunResult lparse = runZorvane(grounding({"--lparse"}));
   EXPECT_EQ(lparse.exitCode, 0) << text << lparse.err;
   Reference ref;
   if (lparse.exitCode != 0 || !bruteForce(lparse.out, &ref)) return false;
 
   std::vector<std::string> solve = {"0"};
   if (program.optimize) solve.push_back("--opt-all");
-  std::vector<std::string> direct = solve;
-  direct.push_back(file);
-  const RunResult solved = runZorvane(direct);
+  const RunResult solved = runZorvane(grounding(solve));
   expectSolved(solved, "direct", text);
   expectRoadAgrees(printedOf(solved.out), ref, program.optimize, "direct", text);
 
@@ -181,7 +186,7 @@ bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::str
 
   if (program.optimize) {
     // Without --opt-all the run improves until the optimum.
-    const RunResult plain = runZorvane({"0", file});
+    const RunResult plain = runZorvane(grounding({"0"}));
     expectSolved(plain, "direct without --opt-all", text);
     const Printed printed = printedOf(plain.out);
     Values best;
@@ -194,7 +199,7 @@ bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::str
   }
 
   if (program.minMax) return true;
-  const RunResult ground = runZorvane({"--text", file});
+  const RunResult ground = runZorvane(grounding({"--text"}));
   EXPECT_EQ(ground.exitCode, 0) << text << ground.err;
   std::vector<std::string> fromText = solve;
   fromText.insert(fromText.begin(), "--ground");
@@ -209,12 +214,13 @@ TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
   std::mt19937 rng(20261227);
   TempDir dir;
   const uint32_t count = zorvane_test::scaledRandomCount(60);
-  uint32_t run = 0, skipped = 0, textRoads = 0, optimizing = 0;
+  uint32_t run = 0, skipped = 0, textRoads = 0, optimizing = 0, incremental = 0;
   for (uint32_t round = 0; run < count; ++round) {
     if (HasFailure()) break;  // one failing program is enough to read
     ASSERT_LT(round, 4 * count) << "too many programs exceed the brute force";
     zorvane_test::RuleProgramShape shape;
     shape.minMax = round % 3 == 0;
+    shape.incrementalPercent = 15;
     const zorvane_test::RuleProgramText program = zorvane_test::randomRuleProgram(rng, shape);
     const std::string file = dir.write("p" + std::to_string(round) + ".lp", program.text);
     if (!checkEveryRoad(program, file)) {
@@ -224,9 +230,11 @@ TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
     ++run;
     optimizing += program.optimize ? 1 : 0;
     textRoads += program.minMax ? 0 : 1;
+    incremental += program.steps >= 0 ? 1 : 0;
   }
-  std::printf("[ programs ] %u run (%u with optimization, %u also as text), %u skipped as too large\n",
-              run, optimizing, textRoads, skipped);
+  std::printf("[ programs ] %u run (%u with optimization, %u incremental, %u also as text), %u skipped "
+              "as too large\n",
+              run, optimizing, incremental, textRoads, skipped);
 }
 
 TEST(EveryRoad, FixedProgramsAgreeOnEveryRoad) {

@@ -7,16 +7,17 @@
 // min/max heads, conditional body literals, count, sum, min and max body
 // aggregates with bounds, negation, negative weights and assigned
 // variables, pools and intervals in heads, compute statements, minimize and
-// maximize statements over sets and weighted lists, #show/#hide choices and
-// #domain declarations.
+// maximize statements over sets and weighted lists, #show/#hide choices,
+// #domain declarations and incremental sections.
 //
 // Every program ranges over the domain d = {1, 2}: the unary predicates p,
 // q, r and the hidden h, the atoms a, b, c, s/1 over function terms and a
-// quoted string, and v/1 for the values of assigned aggregates. Every rule
-// variable is bound by d, an interval or an assignment, and every local
-// variable of an element by a d condition (conditions name only d, which
-// is solved), so each program is safe and its ground program small.
-// Arithmetic keeps the arguments in the domain.
+// quoted string, v/1 for the values of assigned aggregates, and st/1 and
+// u/1 over the steps of incremental programs. Every rule variable is bound
+// by d, an interval or an assignment, and every local variable of an
+// element by a d condition (conditions name only d, which is solved), so
+// each program is safe and its ground program small. Arithmetic keeps the
+// arguments in the domain.
 #ifndef ZORVANE_TESTS_SUPPORT_RANDOM_RULE_PROGRAM_H
 #define ZORVANE_TESTS_SUPPORT_RANDOM_RULE_PROGRAM_H
 
@@ -38,12 +39,17 @@ struct RuleProgramShape {
   uint32_t computePercent = 15;
   uint32_t classicalPercent = 25;
   uint32_t domainDeclarationPercent = 10;
+  // Programs in incremental sections: the statements in #base, then
+  // #cumulative and #volatile rules over the step t, ground for one or two
+  // steps. Such programs have no optimize or compute statements.
+  uint32_t incrementalPercent = 0;
 };
 
 struct RuleProgramText {
   std::string text;
   bool minMax = false;    // has a min or max aggregate
   bool optimize = false;  // has a minimize or maximize statement
+  int steps = -1;         // incremental: the fixed number of steps to ground
 };
 
 class RuleProgramGenerator {
@@ -55,6 +61,11 @@ class RuleProgramGenerator {
     usesConst_ = percent(30);
     classical_ = percent(shape_.classicalPercent);
     std::string& t = out_.text;
+    const bool incremental = percent(shape_.incrementalPercent);
+    if (incremental) {
+      out_.steps = static_cast<int>(pick(1, 2));
+      t += "#base.\n";
+    }
     if (usesConst_) t += "#const k = 2.\n";
     switch (pick(0, 3)) {
       case 0: t += "d(1..2).\n"; break;
@@ -66,8 +77,14 @@ class RuleProgramGenerator {
     t += firstChoice();
     if (percent(40)) t += firstChoice();
     for (uint32_t n = pick(shape_.minStatements, shape_.maxStatements); n != 0; --n) t += statement();
-    if (percent(shape_.computePercent)) t += compute();
-    if (percent(shape_.optimizePercent)) {
+    if (incremental) {
+      t += "#cumulative t.\n";
+      for (uint32_t n = pick(1, 3); n != 0; --n) t += cumulativeRule();
+      if (percent(70)) t += "#volatile t.\n" + volatileRule();
+    } else if (percent(shape_.computePercent)) {
+      t += compute();
+    }
+    if (!incremental && percent(shape_.optimizePercent)) {
       out_.optimize = true;
       for (uint32_t n = pick(1, shape_.maxOptimizeStatements); n != 0; --n) t += optimize();
     }
@@ -323,6 +340,29 @@ class RuleProgramGenerator {
     // A normal rule whose body is a conditional literal or an aggregate.
     const std::string b = body(vars, true);
     return rule(atom(vars), b);
+  }
+
+  // A rule of the #cumulative section over the step t and the one before.
+  std::string cumulativeRule() {
+    Vars vars;
+    switch (pick(0, 3)) {
+      case 0: {
+        const std::string b = body(vars, true);
+        return rule("st(t)", b + ", not st(t-1)");
+      }
+      case 1: return "{ u(t) } :- st(t).\n";
+      case 2: return "u(t) :- 1 { p(Z) : d(Z) }, not u(t-1).\n";
+      default: {
+        vars.push_back("X");
+        return rule(std::string(oneOf({"st", "u"})) + "(t)", "d(X), u(t-1), " + bodyLiteral(vars, true));
+      }
+    }
+  }
+
+  // An integrity constraint of the #volatile section: only the last step.
+  std::string volatileRule() {
+    Vars vars;
+    return percent(50) ? ":- not st(t), not u(t).\n" : rule("", "u(t), " + negation() + atom(vars, true));
   }
 
   std::string compute() {
