@@ -306,13 +306,25 @@ void SmodelsConverter::convertOptimize(Optimize* optimize) {
   requireWeights(optimize->weights, optimize->literals.size(), "optimize statement");
   const int sign = optimize->type == Optimize::MAXIMIZE ? -1 : 1;
   for (size_t i = 0; i < optimize->literals.size(); ++i) {
-    const int s = sign * registerLiteral(optimize->literals[i]);
+    int s = sign * registerLiteral(optimize->literals[i]);
+    int w = optimize->weights[i];
+    if (w < 0) {
+      // Minimize weights are non-negative in the smodels kinds: w on a
+      // literal is the constant w plus -w on its complement, so every value
+      // rises by -w and the optimal answer sets stay the same.
+      if (w == INT32_MIN) {
+        throw MaltorException("Error: optimize weight " + std::to_string(w) +
+                              " is out of the 32-bit range.");
+      }
+      s = -s;
+      w = -w;
+    }
     if (s > 0) {
       pos_.push_back(s);
-      posWeights_.push_back(optimize->weights[i]);
+      posWeights_.push_back(w);
     } else if (s < 0) {
       neg_.push_back(-s);
-      negWeights_.push_back(optimize->weights[i]);
+      negWeights_.push_back(w);
     }
   }
   printMinimizeRule(pos_, neg_, posWeights_, negWeights_);

@@ -13,6 +13,7 @@
 #ifndef ZORVANE_TESTS_SUPPORT_STABLE_MODELS_H
 #define ZORVANE_TESTS_SUPPORT_STABLE_MODELS_H
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <initializer_list>
@@ -52,10 +53,8 @@ inline bool bodyHolds(const Rule& r, uint32_t derived, uint32_t model) {
   return sum >= need;
 }
 
-inline bool isStable(const Program& p, uint32_t m) {
-  for (const auto& c : p.compute) {
-    if (inSet(m, c.first) != c.second) return false;
-  }
+// The least model of the reduct of p by m.
+inline uint32_t leastModelOfReduct(const Program& p, uint32_t m) {
   uint32_t least = 0;
   for (bool changed = true; changed;) {
     changed = false;
@@ -70,7 +69,14 @@ inline bool isStable(const Program& p, uint32_t m) {
       }
     }
   }
-  return least == m;
+  return least;
+}
+
+inline bool isStable(const Program& p, uint32_t m) {
+  for (const auto& c : p.compute) {
+    if (inSet(m, c.first) != c.second) return false;
+  }
+  return leastModelOfReduct(p, m) == m;
 }
 
 // All answer sets in increasing order; at most 24 atoms.
@@ -81,6 +87,48 @@ inline std::vector<uint32_t> stableModels(const Program& p) {
     if (isStable(p, m)) models.push_back(m);
   }
   return models;
+}
+
+// The atoms that the reduct depends on: those under "not" in some body and
+// the heads of choice rules. Two sets that agree on them have the same
+// reduct.
+inline uint32_t reductAtoms(const Program& p) {
+  uint32_t atoms = 0;
+  for (const Rule& r : p.rules) {
+    for (const Lit& l : r.body) {
+      if (!l.positive) atoms |= 1u << (l.atom - 1);
+    }
+    if (r.type == choiceType) {
+      for (uint32_t h : r.heads) atoms |= 1u << (h - 1);
+    }
+  }
+  return atoms;
+}
+
+// All answer sets in increasing order, for programs of up to 32 atoms of
+// which at most maxGuessed are reduct atoms: each choice G of reduct atoms
+// gives the least model L of the reduct by G, an answer set when L agrees
+// with G on the reduct atoms. False (and no models) beyond these sizes.
+inline bool stableModelsByGuess(const Program& p, uint32_t maxGuessed,
+                                std::vector<uint32_t>* models) {
+  models->clear();
+  if (p.numAtoms > 32) return false;
+  const uint32_t guessed = reductAtoms(p);
+  std::vector<uint32_t> atoms;
+  for (uint32_t a = 1; a <= p.numAtoms; ++a) {
+    if (inSet(guessed, a)) atoms.push_back(a);
+  }
+  if (atoms.size() > maxGuessed) return false;
+  for (uint64_t bits = 0; bits < (uint64_t{1} << atoms.size()); ++bits) {
+    uint32_t g = 0;
+    for (size_t i = 0; i != atoms.size(); ++i) {
+      if ((bits >> i) & 1u) g |= 1u << (atoms[i] - 1);
+    }
+    const uint32_t least = leastModelOfReduct(p, g);
+    if ((least & guessed) == g && isStable(p, least)) models->push_back(least);
+  }
+  std::sort(models->begin(), models->end());
+  return true;
 }
 
 // The weights of the literals of statement that hold in m.

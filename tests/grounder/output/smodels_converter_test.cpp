@@ -232,6 +232,16 @@ const Case cases[] = {
                new Optimize(Optimize::MAXIMIZE, more, moreWeights)};
      },
      {"minimize [2] [3] [2] [3]", "minimize [3] [2] [3] [2]"}},
+    {"NegativeOptimizeWeightsGoToTheComplement",
+     [](Trees& t) -> std::vector<Object*> {
+       ObjectVector lits{t.a("p"), t.na("q")};
+       std::vector<int> weights{-2, -3};
+       ObjectVector more{t.a("p"), t.a("q")};
+       std::vector<int> moreWeights{-1, 4};
+       return {new Optimize(Optimize::MINIMIZE, lits, weights),
+               new Optimize(Optimize::MAXIMIZE, more, moreWeights)};
+     },
+     {"minimize [3] [2] [3] [2]", "minimize [2] [3] [1] [4]"}},
     {"Compute",
      [](Trees& t) -> std::vector<Object*> {
        ObjectVector lits{t.na("p"), t.a("q")};
@@ -324,6 +334,10 @@ TEST(SmodelsConversion, RefusesWhatItCannotConvert) {
             "Error: aggregate without one weight per literal.");
   EXPECT_EQ(message(new Fact(t.agg(Aggregate::SUM, false, L, 1, 0, {t.a("p")}, {INT32_MIN}))),
             "Error: sum weight -2147483648 is out of the 32-bit range.");
+  ObjectVector lits{t.a("p")};
+  std::vector<int> weights{INT32_MIN};
+  EXPECT_EQ(message(new Optimize(Optimize::MINIMIZE, lits, weights)),
+            "Error: optimize weight -2147483648 is out of the 32-bit range.");
   // Reachable only by weights beyond the range: no rule can say it.
   EXPECT_EQ(message(new Fact(t.agg(Aggregate::SUM, false, L, INT32_MAX, 0,
                                    {t.a("p"), t.a("q"), t.a("s")}, {INT32_MAX, INT32_MAX, -5}))),

@@ -1,0 +1,285 @@
+// Every road through the system gives the same answers: random small
+// rule-language programs of every statement form are solved directly
+// (zorvane 0 FILE), printed as numeric Lparse and solved from that
+// (zorvane --lparse FILE | zorvane --plenk 0), printed as plain ground
+// text and solved from that (zorvane --text FILE | zorvane --ground 0; only
+// without min and max aggregates, which that reader does not read back),
+// and the Lparse output is solved by brute force. Incremental programs are
+// ground for a fixed number of steps on every road. The answer sets (as the
+// multisets of the shown atoms) and, with optimize statements, the optimum
+// and the optimal answer sets must agree on every road.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/run_binary.h"
+#include "tests/support/lparse_check.h"
+#include "tests/support/random_program.h"
+#include "tests/support/random_rule_program.h"
+#include "tests/support/stable_models.h"
+
+namespace {
+
+using zorvane_test::AnswerSet;
+using zorvane_test::RunResult;
+using zorvane_test::runZorvane;
+using zorvane_test::TempDir;
+
+using Values = std::vector<int64_t>;
+
+// The brute force enumerates the reduct atoms of the Lparse output.
+constexpr uint32_t kMaxGuessed = 16;
+
+// What the brute force finds in numeric Lparse text: every answer set by
+// its shown atoms, with its optimization values as the solver prints them
+// (the statement written last first).
+struct Reference {
+  std::vector<AnswerSet> answers;
+  std::vector<Values> values;
+};
+
+bool bruteForce(const std::string& lparse, Reference* ref) {
+  const zorvane_test::LpProgram lp = zorvane_test::parseLparse(lparse);
+  std::vector<uint32_t> models;
+  if (!zorvane_test::stableModelsByGuess(lp.program, kMaxGuessed, &models)) return false;
+  for (uint32_t m : models) {
+    AnswerSet shown;
+    for (const auto& entry : lp.ids) {
+      if (zorvane_test::inSet(m, static_cast<uint32_t>(entry.second))) shown.insert(entry.first);
+    }
+    ref->answers.push_back(shown);
+    const Values c = zorvane_test::costs(lp.program, m);
+    ref->values.emplace_back(c.rbegin(), c.rend());
+  }
+  return true;
+}
+
+// What a solving run printed: each answer and the optimization values
+// printed after it (none without optimize statements).
+struct Printed {
+  std::vector<AnswerSet> answers;
+  std::vector<Values> values;
+};
+
+Printed printedOf(const std::string& out) {
+  Printed p;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Answer: ", 0) == 0) {
+      std::getline(in, line);
+      std::istringstream atoms(line);
+      AnswerSet set;
+      for (std::string a; atoms >> a;) set.insert(a);
+      p.answers.push_back(set);
+      p.values.emplace_back();
+    } else if (line.rfind("Optimization: ", 0) == 0 && !p.values.empty()) {
+      std::istringstream values(line.substr(14));
+      for (int64_t v; values >> v;) p.values.back().push_back(v);
+    }
+  }
+  return p;
+}
+
+std::vector<AnswerSet> sorted(std::vector<AnswerSet> sets) {
+  std::sort(sets.begin(), sets.end());
+  return sets;
+}
+
+std::string show(const std::vector<AnswerSet>& sets) {
+  std::string s;
+  for (const AnswerSet& a : sets) {
+    s += "{";
+    for (const std::string& x : a) s += " " + x;
+    s += " }\n";
+  }
+  return s;
+}
+
+std::string show(const Values& v) {
+  std::string s;
+  for (int64_t x : v) s += std::to_string(x) + " ";
+  return s;
+}
+
+// The answer sets of least value (all of them without optimize
+// statements) and that value.
+std::vector<AnswerSet> optimal(const Reference& ref, Values* best) {
+  std::vector<AnswerSet> out;
+  best->clear();
+  for (size_t i = 0; i != ref.answers.size(); ++i) {
+    if (out.empty() || ref.values[i] < *best) {
+      out.clear();
+      *best = ref.values[i];
+    }
+    if (ref.values[i] == *best) out.push_back(ref.answers[i]);
+  }
+  return sorted(out);
+}
+
+// A solving run ends with exit code 1 and reports no error.
+void expectSolved(const RunResult& r, const std::string& road, const std::string& program) {
+  EXPECT_EQ(r.exitCode, 1) << road << "\n" << program << r.err;
+  EXPECT_EQ(r.err.find("rror"), std::string::npos) << road << "\n" << program << r.err;
+}
+
+// The answers of one road against the reference: without optimization all
+// answer sets; with it (the run enumerating all optimal models) every
+// printed answer is an answer set, the last value is the optimum and the
+// answers of that value are the optimal answer sets.
+void expectRoadAgrees(const Printed& road, const Reference& ref, bool optimize, const std::string& name,
+                      const std::string& program) {
+  SCOPED_TRACE(name + "\n" + program);
+  if (!optimize) {
+    EXPECT_EQ(show(sorted(road.answers)), show(sorted(ref.answers)));
+    return;
+  }
+  Values best;
+  const std::vector<AnswerSet> optima = optimal(ref, &best);
+  if (optima.empty()) {
+    EXPECT_TRUE(road.answers.empty()) << show(road.answers);
+    return;
+  }
+  ASSERT_FALSE(road.answers.empty());
+  const std::vector<AnswerSet> all = sorted(ref.answers);
+  std::vector<AnswerSet> found;
+  for (size_t i = 0; i != road.answers.size(); ++i) {
+    EXPECT_TRUE(std::binary_search(all.begin(), all.end(), road.answers[i])) << show({road.answers[i]});
+    if (road.values[i] == road.values.back()) found.push_back(road.answers[i]);
+  }
+  EXPECT_EQ(show(road.values.back()), show(best));
+  EXPECT_EQ(show(sorted(found)), show(optima));
+}
+
+// Runs every road on the program in file; false when its Lparse output is
+// too large for the brute force (nothing is compared then).
+bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::string& file) {
+  const std::string& text = program.text;
+  // The options of every run that grounds the file, and the file.
+  auto grounding = [&](std::vector<std::string> args) {
+    if (program.steps >= 0) args.push_back("--ifixed=" + std::to_string(program.steps));
+    args.push_back(file);
+    return args;
+  };
+  const RunResult lparse = runZorvane(grounding({"--lparse"}));
+  EXPECT_EQ(lparse.exitCode, 0) << text << lparse.err;
+  Reference ref;
+  if (lparse.exitCode != 0 || !bruteForce(lparse.out, &ref)) return false;
+
+  std::vector<std::string> solve = {"0"};
+  if (program.optimize) solve.push_back("--opt-all");
+  const RunResult solved = runZorvane(grounding(solve));
+  expectSolved(solved, "direct", text);
+  expectRoadAgrees(printedOf(solved.out), ref, program.optimize, "direct", text);
+
+  std::vector<std::string> plenk = solve;
+  plenk.insert(plenk.begin(), "--plenk");
+  const RunResult fromLparse = runZorvane(plenk, &lparse.out);
+  expectSolved(fromLparse, "--lparse | --plenk", text);
+  expectRoadAgrees(printedOf(fromLparse.out), ref, program.optimize, "--lparse | --plenk",
+                   text + lparse.out);
+
+  if (program.optimize) {
+    // Without --opt-all the run improves until the optimum.
+    const RunResult plain = runZorvane(grounding({"0"}));
+    expectSolved(plain, "direct without --opt-all", text);
+    const Printed printed = printedOf(plain.out);
+    Values best;
+    if (!optimal(ref, &best).empty()) {
+      EXPECT_FALSE(printed.values.empty()) << text;
+      if (!printed.values.empty()) {
+        EXPECT_EQ(show(printed.values.back()), show(best)) << text;
+      }
+    }
+  }
+
+  if (program.minMax) return true;
+  const RunResult ground = runZorvane(grounding({"--text"}));
+  EXPECT_EQ(ground.exitCode, 0) << text << ground.err;
+  std::vector<std::string> fromText = solve;
+  fromText.insert(fromText.begin(), "--ground");
+  const RunResult fromGround = runZorvane(fromText, &ground.out);
+  expectSolved(fromGround, "--text | --ground", text + ground.out);
+  expectRoadAgrees(printedOf(fromGround.out), ref, program.optimize, "--text | --ground",
+                   text + ground.out);
+  return true;
+}
+
+TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
+  std::mt19937 rng(20261227);
+  TempDir dir;
+  const uint32_t count = zorvane_test::scaledRandomCount(60);
+  uint32_t run = 0, skipped = 0, textRoads = 0, optimizing = 0, incremental = 0;
+  for (uint32_t round = 0; run < count; ++round) {
+    if (HasFailure()) break;  // one failing program is enough to read
+    ASSERT_LT(round, 4 * count) << "too many programs exceed the brute force";
+    zorvane_test::RuleProgramShape shape;
+    shape.minMax = round % 3 == 0;
+    shape.incrementalPercent = 15;
+    const zorvane_test::RuleProgramText program = zorvane_test::randomRuleProgram(rng, shape);
+    const std::string file = dir.write("p" + std::to_string(round) + ".lp", program.text);
+    if (!checkEveryRoad(program, file)) {
+      ++skipped;
+      continue;
+    }
+    ++run;
+    optimizing += program.optimize ? 1 : 0;
+    textRoads += program.minMax ? 0 : 1;
+    incremental += program.steps >= 0 ? 1 : 0;
+  }
+  std::printf("[ programs ] %u run (%u with optimization, %u incremental, %u also as text), %u skipped "
+              "as too large\n",
+              run, optimizing, incremental, textRoads, skipped);
+}
+
+TEST(EveryRoad, FixedProgramsAgreeOnEveryRoad) {
+  const zorvane_test::RuleProgramText cases[] = {
+      // Negative optimize weights: the Lparse output puts them on the
+      // complements, and every road reports the values that gives.
+      {"a :- not b. b :- not a. maximize [a = -2, b = 1].", false, true},
+      {"{p(1..2)}. minimize [p(X) : d(X) = -X, not p(1) = -1]. d(1..2). #hide d/1.", false, true},
+      // Two priorities, the one written last first.
+      {"{a, b, c}. :- not a, not b. minimize {a, c}. maximize [b = 2, c = 1].", false, true},
+      // Extremum values of empty and fact-only sets.
+      {"{p(1..2)}. d(1..2). v(N) :- N = max [p(X) : d(X) = X]. w(N) :- N = min [d(X) : d(X) = X].",
+       true, false},
+      // Sums with negative weights and bounds in heads and bodies.
+      {"{p(1..3)}. a :- -1 [p(1) = -2, p(2) = 1, not p(3) = -1] 0. -1 [p(1) = -1, p(2) = -1] -1.",
+       false, false},
+      // Classical negation makes a constraint of p(1) and -p(1).
+      {"{p(1), -p(1), -q}. r :- not -q. #hide -p/1.", false, false},
+  };
+  TempDir dir;
+  int n = 0;
+  for (const zorvane_test::RuleProgramText& c : cases) {
+    EXPECT_TRUE(checkEveryRoad(c, dir.write("f" + std::to_string(n++) + ".lp", c.text))) << c.text;
+  }
+}
+
+TEST(EveryRoad, DisjunctiveHeadsAreRefusedOnEveryRoad) {
+  TempDir dir;
+  const std::string file = dir.write("p.lp", "{c}. a | b :- not c.");
+  const std::string refusal = "\nmaltor Error: sorry plenk cannot handle disjunctive rules!\n";
+  const RunResult direct = runZorvane({"0", file});
+  EXPECT_EQ(direct.exitCode, 1);
+  EXPECT_NE(direct.err.find(refusal), std::string::npos) << direct.err;
+  const RunResult text = runZorvane({"--text", file});
+  EXPECT_NE(text.out.find("\na | b :- not c.\n"), std::string::npos) << text.out;
+  const RunResult fromText = runZorvane({"--ground", "0"}, &text.out);
+  EXPECT_EQ(fromText.exitCode, 1);
+  EXPECT_NE(fromText.err.find(refusal), std::string::npos) << fromText.err;
+  // The Lparse output has a disjunctive rule line, which the reader refuses.
+  const RunResult lparse = runZorvane({"--lparse", file});
+  EXPECT_NE(lparse.out.find("\n8 2 "), std::string::npos) << lparse.out;
+  const RunResult fromLparse = runZorvane({"--plenk", "0"}, &lparse.out);
+  EXPECT_EQ(fromLparse.exitCode, 1);
+  EXPECT_NE(fromLparse.err.find("Error(2): Unsupported rule type!"), std::string::npos) << fromLparse.err;
+  EXPECT_EQ(direct.out + fromText.out + fromLparse.out, "");
+}
+
+}  // namespace
