@@ -4,27 +4,34 @@
 //   gen_rules DIR        writes DIR/<family>-<size>.lp and DIR/index
 //
 // DIR/index lists the instances in running order, one line each:
-// "family size file options" (file relative to DIR), the options being what the run needs beyond
-// the defaults ("-" for none). Sizes and seeds are fixed, so every run sees
-// the same programs; the random numbers come from splitmix64 reduced by
-// modulo, not from the standard distributions, whose results differ
-// between standard libraries.
+// "family size file options", the file relative to DIR and the options
+// what solving needs beyond the defaults ("-" for none). Sizes and seeds
+// are fixed, so every run sees the same programs; the random numbers come
+// from splitmix64 reduced by modulo, not from the standard distributions,
+// whose results differ between standard libraries.
 //
-// Families (sizes chosen so that the ground program roughly doubles from one
-// instance to the next, except for n-queens, whose boards are the classic
-// ones):
-//   queens    n-queens with a cardinality head per row, n = 8, 10, 20, 40
-//   colour    3-colouring of a random graph with a planted colouring,
-//             2 edges per node
-//   hamilton  Hamiltonian cycle of a random digraph with a planted cycle and
-//             2 more arcs per node; reachability makes it non-tight
-//   tcchain   transitive closure of one chain; the closure of n nodes has
-//             n(n-1)/2 atoms, so the chains grow by a factor of about 1.41
-//   tcrandom  transitive closure of a random digraph of 1,000 to 8,000 nodes
-//             in groups of 100 that no arc leaves, 2 arcs per node
-//   facts     a fact base of 125k to 1M facts through three joins, a
-//             negation and a count per key
-//   cover     minimum-weight vertex cover of a random graph (#minimize)
+// Families; apart from n-queens, whose boards are the classic ones, the
+// ground program about doubles from one size to the next:
+//   queens    n-queens, a cardinality head per row: n = 8, 10, 20, 40
+//   colour    3-colouring of a random graph with a planted colouring, 2
+//             edges per node: 2,000 to 32,000 nodes
+//   hamilton  Hamiltonian cycle of a random digraph with a planted cycle, 3
+//             arcs per node; reachability makes it non-tight: 2,000 to
+//             16,000 nodes
+//   tcchain   transitive closure of a chain, n(n-1)/2 path atoms: 354 to
+//             1,414 nodes (a factor of 1.41 per size)
+//   tcrandom  transitive closure of a random digraph, 2 arcs per node,
+//             about 0.65 n^2 path atoms: 250 to 1,000 nodes
+//   tcgroups  the same in groups of 100 nodes that no arc leaves, so the
+//             closure grows linearly: 250 to 1,000 nodes
+//   facts     125k to 1M facts through three joins, a negation and a count
+//             per key
+//   project   2,000 to 16,000 facts through one join whose key the head
+//             drops, r(I,V) :- a(I,K), b(K,V).
+//   cover     minimum-weight vertex cover of a random graph, 2 edges per
+//             node, #minimize: 4,000 to 32,000 nodes
+// The closure rules bind their first variable through node/1: a predicate
+// of the rule's own component does not bind variables.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -128,8 +135,7 @@ void hamilton(std::ostream& out, int nodes, Random& rng) {
       << "#hide.\n#show hc/2.\n";
 }
 
-// The recursive rule needs its first variable bound by a complete domain:
-// node/1 is derived from the edges before the closure is ground.
+// node/1 is complete, derived from the edges, before the closure is ground.
 void closureRules(std::ostream& out) {
   out << "node(X) :- edge(X,Y).\n"
       << "node(Y) :- edge(X,Y).\n"
@@ -145,7 +151,7 @@ void closureChain(std::ostream& out, int nodes) {
 }
 
 // Arcs drawn within groups of `group` consecutive nodes, 2 per node; no arc
-// leaves its group. One group of all nodes gives a closure of about 0.8 n^2
+// leaves its group. One group of all nodes gives a closure of about 0.65 n^2
 // atoms; groups of 100 a closure linear in n.
 void closureRandom(std::ostream& out, int nodes, int group, Random& rng) {
   std::set<std::pair<int, int>> arcs;
