@@ -5,7 +5,8 @@
 #
 #   bench/run_ground_bench.sh [BUILD_DIR]        (default: build)
 #
-# Environment: LIMIT seconds per run (default 120), KEEP=1 keeps the
+# Environment: LIMIT seconds per run (default 120; the phase bench, which
+# grounds 2 * PHASE_RUNS times, gets as many limits), KEEP=1 keeps the
 # instances (their folder is printed), OPTS extra options for every run
 # (e.g. OPTS=--bindersplit=no), ONLY a regular expression of the families to
 # run (e.g. ONLY='tc|facts').
@@ -28,7 +29,9 @@
 #   write_s       writing the Lparse text: the phase bench's grounding into
 #                 the Lparse writer minus g0_s (numbering and the smodels
 #                 conversion included); noise where writing is cheap
-#   text_B, lparse_B   bytes of the --text and --lparse output
+#   text_B        bytes of the --text output
+#   lparse_B      bytes of the Lparse text (counted by the phase bench; the
+#                 same text as zorvane --lparse writes)
 #   lp_wall_s     wall seconds of zorvane --lparse FILE >/dev/null
 #   lp_kB, sv_kB  peak resident kB (/usr/bin/time %M) of the --lparse run
 #                 and of the solving run
@@ -41,13 +44,14 @@
 #                 grow by 10%
 #   g/w           g0_s / write_s; "-" when write_s is under 0.01 s
 #   B/rule        lp_kB * 1024 / rules: peak memory of grounding and writing
-#                 per ground rule
+#                 per ground rule (the process's base of about 4.5 MB
+#                 included, which dominates the small instances)
 #   flags         G: x/dbl above 1.3; W: g/w above 2 (grounding takes more
 #                 than twice as long as writing its Lparse text)
 # "T/O" marks a run past LIMIT, "ERR" a run that failed (its first error
 # line is printed below the table). The families' summaries follow the
 # table: us/rule of the first and last instance, the worst x/dbl, g/w and
-# B/rule.
+# B/rule. A whole run takes about a quarter of an hour.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -58,6 +62,8 @@ read -r -a opts <<<"${OPTS:-}"
 phase_opts=()
 for o in "${opts[@]}"; do [ "$o" = --bindersplit=no ] && phase_opts+=("$o"); done
 phase_runs="${PHASE_RUNS:-2}"
+[[ "$limit" =~ ^[1-9][0-9]*$ ]] || { echo "LIMIT must be a positive number" >&2; exit 2; }
+[[ "$phase_runs" =~ ^[1-9][0-9]*$ ]] || { echo "PHASE_RUNS must be a positive number" >&2; exit 2; }
 zorvane="$build/zorvane"
 gen="$build/bench/gen_rules"
 phase="$build/bench/ground_phase_bench"
@@ -71,6 +77,7 @@ if [ "${KEEP:-0}" = 1 ]; then
   echo "instances kept in $dir"
 else
   trap 'rm -rf "$dir"' EXIT
+  trap 'exit 130' INT TERM
 fi
 "$gen" "$dir" || { echo "gen_rules failed" >&2; exit 2; }
 
@@ -146,7 +153,8 @@ while read -r family size file extra; do
   text_B=$(bytes "$zorvane" --text "${run_opts[@]}" "$f")
 
   # parse_s null_s lparse_s write_s bytes
-  ph=($(timeout "$limit" "$phase" --runs="$phase_runs" "${phase_opts[@]}" "$f" 2>"$dir/ph.log"))
+  # The phase bench grounds 2 * PHASE_RUNS times: the limit of as many runs.
+  ph=($(timeout "$((limit * 2 * phase_runs))" "$phase" --runs="$phase_runs" "${phase_opts[@]}" "$f" 2>"$dir/ph.log"))
   phase_rc=$?
   g0_s=- write_s=- lparse_B=-
   if [ "$phase_rc" = 0 ] && [ ${#ph[@]} = 5 ]; then
