@@ -6,7 +6,7 @@
 // program builder, whose program is then ended into a solver. Syntax
 // errors and the MaltorException of the lexer and the writers are
 // answers; anything else that escapes, and every sanitizer report, is a
-// finding.
+// finding. The writers stop after 16 MB of text (fuzz/rule_text_fuzz.h).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,6 +35,8 @@ bool convert(const std::string& text, Output* out) {
   try {
     return converter.parse(out);
   } catch (const MaltorException&) {
+    return false;
+  } catch (const GroundingTooLarge&) {
     return false;
   }
 }
