@@ -2,7 +2,8 @@
 // are ground as a print run with --lparse does, and when that succeeds
 // with at most 16 atoms and no disjunctive rule, ground again as the
 // default solve run does (the solver bridge into the program builder, the
-// unfounded-set check, all answers with --number=0) and solved. The
+// unfounded-set check, all answers with --number=0, under one of a few
+// command lines that the input's length picks) and solved. The
 // answers, shown on their visible atoms, are compared with the brute-force
 // answer sets of the numeric Lparse text (the test checker, which shares no
 // code with zorvane). Without a minimize statement every answer set is
@@ -40,6 +41,14 @@
 namespace {
 
 using NameSet = zorvane_test::NameSet;
+
+const std::vector<std::vector<std::string>> commandLines = {
+    {},
+    {"--trans-ext=all"},
+    {"--trans-ext=choice", "--eq=0"},
+    {"--trans-ext=weight", "--loops=shared"},
+    {"--sat-prepro=yes", "--heuristic=vsids"},
+};
 
 constexpr size_t kMaxStatements = 400;
 constexpr uint32_t kMaxAtoms = 16;
@@ -107,8 +116,10 @@ struct Collect : Plenk::Enumerator {
   bool allowRestarts() const override { return inner != nullptr ? inner->allowRestarts() : false; }
 };
 
-[[noreturn]] void differs(const char* what, const std::string& text, const std::string& lparse) {
-  std::fprintf(stderr, "%s\nprogram:\n%s\n--lparse:\n%s", what, text.c_str(), lparse.c_str());
+[[noreturn]] void differs(const char* what, size_t config, const std::string& text,
+                          const std::string& lparse) {
+  std::fprintf(stderr, "%s under command line %zu\nprogram:\n%s\n--lparse:\n%s", what, config,
+               text.c_str(), lparse.c_str());
   std::abort();
 }
 
@@ -134,14 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (p.program.numAtoms > kMaxAtoms) return 0;
 
   Plenk::Solver s;
-  Application& app = applyCommandLine({"--number=0"}, {}, 0, s);
+  const size_t config = size % commandLines.size();
+  Application& app = applyCommandLine({"--number=0"}, commandLines[config], config, s);
   Plenk::ProgramBuilder b;
   b.startProgram(std::make_unique<Plenk::DefaultUnfoundedCheck>(
                      static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops)),
                  app.eqIterations);
   {
     BoundedWriter<NS_MALTOR::NS_OUTPUT::PlenkOutput> bridge(kMaxStatements, &b, app.transExt);
-    if (!groundInto(text, &bridge)) differs("the solve road fails to ground", text, lparse);
+    if (!groundInto(text, &bridge)) differs("the solve road fails to ground", config, text, lparse);
   }
   Collect found;
   found.table = &b.symbols;
@@ -178,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (got != want) {
       differs(got.size() > want.size() ? "an answer found twice or invented"
                                        : "answers differ from brute force",
-              text, lparse);
+              config, text, lparse);
     }
     return 0;
   }
@@ -188,13 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t m : answerSets) all.insert(shown(m));
   for (uint32_t m : optimal) optimalShown.insert(shown(m));
   for (const NameSet& m : found.models) {
-    if (all.count(m) == 0) differs("a model that is no answer set", text, lparse);
+    if (all.count(m) == 0) differs("a model that is no answer set", config, text, lparse);
   }
   if (found.models.empty() != answerSets.empty()) {
-    differs("answer sets missing or invented", text, lparse);
+    differs("answer sets missing or invented", config, text, lparse);
   }
   if (!found.models.empty() && optimalShown.count(found.models.back()) == 0) {
-    differs("the last model is not optimal", text, lparse);
+    differs("the last model is not optimal", config, text, lparse);
   }
   return 0;
 }
