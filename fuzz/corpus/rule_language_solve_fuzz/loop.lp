@@ -1,0 +1,1 @@
+a :- b. b :- a. a :- not c. c :- not a.
