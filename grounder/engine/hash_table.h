@@ -33,6 +33,18 @@
 // Entry pointers stay valid until their entry is erased or the table is
 // destroyed; growing re-links entries without moving them.
 //
+// Lookup chains. The walk order fixes the order hash (ELF over small
+// integers), and that hash is weak: the tuples (i, j) of small numbers share
+// one hash per value of 16i + j, so a chain can hold thousands of entries
+// with one and the same hash. A table whose Traits set `lookupIndex` keeps
+// a second, independent set of chains for lookups, under a well-mixed hash
+// (Traits::lookupHash) over a power-of-two bucket array at least as large
+// as the ordered one. find, the insertions' search and erase's search walk
+// those; the ordered chains still decide every walk, and growing still
+// re-links them by the rule above. An indexed entry carries the lookup link
+// and hash (12 bytes more). Erase unlinks from the ordered chain by a walk
+// that compares pointers only.
+//
 // Entries are carved from blocks the table owns (each block as large as the
 // entries made so far, from 4 entries up to 16 KB); an erased entry's slot
 // goes onto a free list and is reused first. Destruction destroys the live
@@ -71,10 +83,31 @@ inline uint32_t hashTableBucketCount(size_t n) {
 // Mapped type of a table used as a set.
 struct NoValue {};
 
+// Whether Traits asks for lookup chains (static constexpr bool lookupIndex).
+template <class Traits, class = void>
+struct HashTableIndexed : std::false_type {};
+template <class Traits>
+struct HashTableIndexed<Traits, std::void_t<decltype(Traits::lookupIndex)>>
+    : std::bool_constant<Traits::lookupIndex> {};
+
+namespace hash_table_detail {
+// The lookup link of an indexed entry; empty otherwise.
+template <class Entry, bool indexed>
+struct LookupLink {};
+template <class Entry>
+struct LookupLink<Entry, true> {
+  Entry* nextLookup = nullptr;
+  uint32_t lookupHash = 0;
+};
+}  // namespace hash_table_detail
+
 template <class Key, class Mapped, class Traits>
 class ChainedHashTable {
  public:
-  struct Entry {
+  static constexpr bool indexed = HashTableIndexed<Traits>::value;
+
+  struct Entry : hash_table_detail::LookupLink<Entry, indexed> {
+    Entry(Entry* n, Key&& k, uint32_t h) : next(n), key(std::move(k)), value(), hash(h) {}
     Entry* next;
     Key key;
     Mapped value;
@@ -122,22 +155,27 @@ class ChainedHashTable {
   };
 
   explicit ChainedHashTable(size_t sizeHint = 100)
-      : buckets_(hashTableBucketCount(sizeHint), nullptr) {}
+      : buckets_(hashTableBucketCount(sizeHint), nullptr) {
+    if (indexed) lookup_.assign(lookupBucketCount(buckets_.size()), nullptr);
+  }
   ChainedHashTable(const ChainedHashTable&) = delete;
   ChainedHashTable& operator=(const ChainedHashTable&) = delete;
   ChainedHashTable(ChainedHashTable&& other) noexcept
-      : buckets_(std::move(other.buckets_)), size_(other.size_) {
+      : buckets_(std::move(other.buckets_)), lookup_(std::move(other.lookup_)), size_(other.size_) {
     takeSlots(other);
     other.buckets_.clear();
+    other.lookup_.clear();
     other.size_ = 0;
   }
   ChainedHashTable& operator=(ChainedHashTable&& other) noexcept {
     if (this != &other) {
       freeEntries();
       buckets_ = std::move(other.buckets_);
+      lookup_ = std::move(other.lookup_);
       size_ = other.size_;
       takeSlots(other);
       other.buckets_.clear();
+      other.lookup_.clear();
       other.size_ = 0;
     }
     return *this;
@@ -156,13 +194,19 @@ class ChainedHashTable {
     if (n > buckets_.size()) rehash(hashTableBucketCount(n));
   }
 
+  // hash is Traits::hash(probe); an indexed table searches by the lookup
+  // hash instead.
   template <class Probe>
   Entry* find(uint32_t hash, const Probe& probe) const {
     if (buckets_.empty()) return nullptr;
-    for (Entry* e = buckets_[bucketOf(hash)]; e != nullptr; e = e->next) {
-      if (e->hash == hash && Traits::equal(e->key, probe)) return e;
+    if constexpr (indexed) {
+      return findIndexed(Traits::lookupHash(probe), probe);
+    } else {
+      for (Entry* e = buckets_[bucketOf(hash)]; e != nullptr; e = e->next) {
+        if (e->hash == hash && Traits::equal(e->key, probe)) return e;
+      }
+      return nullptr;
     }
-    return nullptr;
   }
   template <class Probe>
   Entry* find(const Probe& probe) const {
@@ -179,15 +223,17 @@ class ChainedHashTable {
   template <class Probe, class MakeKey>
   std::pair<Entry*, bool> insertGrowFirst(uint32_t hash, const Probe& probe, MakeKey&& makeKey) {
     reserve(size_ + 1);
-    if (Entry* e = find(hash, probe)) return {e, false};
-    return {pushFront(hash, makeKey()), true};
+    const uint32_t lookupHash = lookupHashOf(probe);
+    if (Entry* e = findAt(hash, lookupHash, probe)) return {e, false};
+    return {pushFront(hash, lookupHash, makeKey()), true};
   }
   // Search, and only on a miss grow for size + 1 and push the new entry.
   template <class Probe, class MakeKey>
   std::pair<Entry*, bool> insertSearchFirst(uint32_t hash, const Probe& probe, MakeKey&& makeKey) {
-    if (Entry* e = find(hash, probe)) return {e, false};
+    const uint32_t lookupHash = lookupHashOf(probe);
+    if (Entry* e = findAt(hash, lookupHash, probe)) return {e, false};
     reserve(size_ + 1);
-    return {pushFront(hash, makeKey()), true};
+    return {pushFront(hash, lookupHash, makeKey()), true};
   }
   // The same, with the key copied from a probe of the key's own type.
   std::pair<Entry*, bool> insertGrowFirst(const Key& key) {
@@ -201,22 +247,38 @@ class ChainedHashTable {
   // size + 1 first (a no-op after insertGrowFirst's rule has been applied).
   Entry* insertAbsent(uint32_t hash, Key key) {
     reserve(size_ + 1);
-    return pushFront(hash, std::move(key));
+    const uint32_t lookupHash = lookupHashOf(key);
+    return pushFront(hash, lookupHash, std::move(key));
   }
 
   // Unlinks and frees the entry equal to probe; gives the number erased.
   template <class Probe>
   size_t erase(uint32_t hash, const Probe& probe) {
     if (buckets_.empty()) return 0;
+    Entry* found = nullptr;
+    if constexpr (indexed) {
+      const uint32_t lookupHash = Traits::lookupHash(probe);
+      for (Entry** link = &lookup_[lookupHash & (lookup_.size() - 1)]; *link != nullptr;
+           link = &(*link)->nextLookup) {
+        Entry* e = *link;
+        if (e->lookupHash == lookupHash && Traits::equal(e->key, probe)) {
+          *link = e->nextLookup;
+          found = e;
+          break;
+        }
+      }
+      if (found == nullptr) return 0;
+    }
     for (Entry** link = &buckets_[bucketOf(hash)]; *link != nullptr; link = &(*link)->next) {
       Entry* e = *link;
-      if (e->hash == hash && Traits::equal(e->key, probe)) {
+      if (indexed ? e == found : e->hash == hash && Traits::equal(e->key, probe)) {
         *link = e->next;
         releaseEntry(e);
         --size_;
         return 1;
       }
     }
+    assert(found == nullptr);
     return 0;
   }
   template <class Probe>
@@ -253,19 +315,66 @@ class ChainedHashTable {
   // consolidate all its small free chunks at once.
   static constexpr size_t maxBlockSlots = 16384 / sizeof(Slot) > 4 ? 16384 / sizeof(Slot) : 4;
 
-  Entry* pushFront(uint32_t hash, Key&& key) {
+  // Power-of-two lookup bucket count for an ordered bucket count.
+  static size_t lookupBucketCount(size_t buckets) {
+    size_t count = 64;
+    while (count < buckets) count *= 2;
+    return count;
+  }
+
+  template <class Probe>
+  static uint32_t lookupHashOf(const Probe& probe) {
+    if constexpr (indexed) {
+      return Traits::lookupHash(probe);
+    } else {
+      (void)probe;
+      return 0;
+    }
+  }
+
+  template <class Probe>
+  Entry* findIndexed(uint32_t lookupHash, const Probe& probe) const {
+    for (Entry* e = lookup_[lookupHash & (lookup_.size() - 1)]; e != nullptr; e = e->nextLookup) {
+      if (e->lookupHash == lookupHash && Traits::equal(e->key, probe)) return e;
+    }
+    return nullptr;
+  }
+
+  // find with both hashes computed; the table has buckets.
+  template <class Probe>
+  Entry* findAt(uint32_t hash, uint32_t lookupHash, const Probe& probe) const {
+    if constexpr (indexed) {
+      return findIndexed(lookupHash, probe);
+    } else {
+      (void)lookupHash;
+      for (Entry* e = buckets_[bucketOf(hash)]; e != nullptr; e = e->next) {
+        if (e->hash == hash && Traits::equal(e->key, probe)) return e;
+      }
+      return nullptr;
+    }
+  }
+
+  Entry* pushFront(uint32_t hash, uint32_t lookupHash, Key&& key) {
     assert(!buckets_.empty());
     Slot* slot = takeSlot();
     Entry*& front = buckets_[bucketOf(hash)];
     Entry* e;
     try {
-      e = new (slot->storage) Entry{front, std::move(key), Mapped(), hash};
+      e = new (slot->storage) Entry(front, std::move(key), hash);
     } catch (...) {
       slot->nextFree = freeSlots_;
       freeSlots_ = slot;
       throw;
     }
     front = e;
+    if constexpr (indexed) {
+      Entry*& lookupFront = lookup_[lookupHash & (lookup_.size() - 1)];
+      e->lookupHash = lookupHash;
+      e->nextLookup = lookupFront;
+      lookupFront = e;
+    } else {
+      (void)lookupHash;
+    }
     ++size_;
     return e;
   }
@@ -307,16 +416,25 @@ class ChainedHashTable {
 
   void rehash(size_t count) {
     std::vector<Entry*> fresh(count, nullptr);
+    std::vector<Entry*> freshLookup;
+    if constexpr (indexed) freshLookup.assign(lookupBucketCount(count), nullptr);
+    const size_t lookupMask = freshLookup.size() - 1;
     for (Entry* e : buckets_) {
       while (e != nullptr) {
         Entry* next = e->next;
         Entry*& front = fresh[e->hash % count];
         e->next = front;
         front = e;
+        if constexpr (indexed) {
+          Entry*& lookupFront = freshLookup[e->lookupHash & lookupMask];
+          e->nextLookup = lookupFront;
+          lookupFront = e;
+        }
         e = next;
       }
     }
     buckets_.swap(fresh);
+    if constexpr (indexed) lookup_.swap(freshLookup);
   }
 
   void freeEntries() {
@@ -330,6 +448,7 @@ class ChainedHashTable {
       }
     }
     for (auto& front : buckets_) front = nullptr;
+    for (auto& front : lookup_) front = nullptr;
     while (blocks_ != nullptr) {
       Block* next = blocks_->next;
       ::operator delete(blocks_);
@@ -342,6 +461,7 @@ class ChainedHashTable {
   }
 
   std::vector<Entry*> buckets_;
+  std::vector<Entry*> lookup_;  // indexed tables: lookup chain fronts; power of two
   size_t size_ = 0;
   Block* blocks_ = nullptr;  // owned; the newest first
   Slot* freeSlots_ = nullptr;

@@ -86,6 +86,22 @@ inline uint32_t valueTupleHash(const ValueVector& values) {
   return valueTupleHash(values.data(), values.data() + values.size());
 }
 
+// A well-mixed hash of a value tuple for the lookup chains of the tuple
+// tables (hash_table.h); it decides no order. Kind and payload of every
+// element enter it, so INT 5 and STRING 5 differ.
+inline uint32_t valueTupleLookupHash(const Value* begin, const Value* end) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(end - begin);
+  for (const Value* v = begin; v != end; ++v) {
+    uint64_t x = (static_cast<uint64_t>(static_cast<uint32_t>(v->kind)) << 32) |
+                 static_cast<uint32_t>(v->payload);
+    h = (h ^ x) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 29;
+  return static_cast<uint32_t>(h);
+}
+
 // Same length and Value::equal element by element.
 inline bool valueTupleEqual(const ValueVector& a, const ValueVector& b) {
   if (a.size() != b.size()) return false;
@@ -95,9 +111,14 @@ inline bool valueTupleEqual(const ValueVector& a, const ValueVector& b) {
   return true;
 }
 
-// Traits of every table keyed by value tuples.
+// Traits of every table keyed by value tuples; lookups go through the
+// lookup chains, as the order hash collides for tuples of small numbers.
 struct ValueTupleTraits {
+  static constexpr bool lookupIndex = true;
   static uint32_t hash(const ValueVector& v) { return valueTupleHash(v); }
+  static uint32_t lookupHash(const ValueVector& v) {
+    return valueTupleLookupHash(v.data(), v.data() + v.size());
+  }
   static bool equal(const ValueVector& stored, const ValueVector& probe) {
     return valueTupleEqual(stored, probe);
   }
