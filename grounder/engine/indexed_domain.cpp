@@ -68,10 +68,11 @@ IndexedDomainNewDefault::IndexedDomainNewDefault(Grounder* grounder, const Value
 }
 
 void IndexedDomainGrouped::bindNext(Grounder* grounder, int binder) {
-  for (int var : freeVars_) {
-    grounder->setValue(var, *cursor_, binder);
-    ++cursor_;
+  const Value* cursor = cursor_;
+  for (const int* var = freeVars_.data(), *end = var + freeVars_.size(); var != end; ++var) {
+    grounder->setValue(*var, *cursor++, binder);
   }
+  cursor_ = cursor;
 }
 
 void IndexedDomainGrouped::firstMatch(int binder, BinderSearch* search, int& status) {

@@ -43,14 +43,22 @@ class Value {
   // numbers numerically, strings by their texts as unsigned bytes.
   // Throws MaltorException for different kinds and for two function symbols.
   // Two UNDEF values compare equal.
-  int compare(const GlobalStorage* storage, const Value& other) const;
+  // Two numbers are compared inline; the rest out of line.
+  int compare(const GlobalStorage* storage, const Value& other) const {
+    if (kind == INT && other.kind == INT) return (payload > other.payload) - (payload < other.payload);
+    return compareSlow(storage, other);
+  }
   // INT: the number; UNDEF: 0; throws for STRING and FUNCSYMBOL.
-  int toInt() const;
+  int toInt() const { return kind == INT ? payload : toIntSlow(); }
   // Rule syntax: numbers, texts as stored, f(a,1), "undef" for UNDEF.
   void print(const GlobalStorage* storage, std::ostream& out) const;
   // Symbol name for the extension: as print, but a function symbol without
   // arguments is its bare name and UNDEF is "UNDEF".
   std::string toString(const GlobalStorage* storage) const;
+
+ private:
+  int compareSlow(const GlobalStorage* storage, const Value& other) const;
+  int toIntSlow() const;
 };
 
 static_assert(sizeof(Value) == 8, "a Value is two 32-bit words");

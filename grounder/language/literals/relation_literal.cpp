@@ -7,17 +7,26 @@
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/safety_graph.h"
+#include "grounder/language/terms/variable.h"
 
 namespace NS_MALTOR {
 
 RelationLiteral::RelationLiteral(int relation, Term* left, Term* right)
-    : relation_(relation), left_(left), right_(right) {}
+    : relation_(relation), left_(left), right_(right) {
+  cacheOperands();
+}
 
 RelationLiteral::RelationLiteral(const RelationLiteral& other)
     : BuiltinLiteral(other), relation_(other.relation_), left_(nullptr), right_(nullptr) {
   std::unique_ptr<Term> left(other.left_->clone());
   right_ = other.right_->clone();
   left_ = left.release();
+  cacheOperands();
+}
+
+void RelationLiteral::cacheOperands() {
+  leftVar_ = plainVariableUid(left_);
+  rightVar_ = plainVariableUid(right_);
 }
 
 RelationLiteral::~RelationLiteral() {
@@ -40,6 +49,7 @@ void RelationLiteral::getVars(VarSet& vars) const {
 void RelationLiteral::preprocess(Grounder* grounder, Expandable* expandable) {
   left_->preprocess(this, left_, grounder, expandable);
   right_->preprocess(this, right_, grounder, expandable);
+  cacheOperands();
 }
 
 IndexedDomain* RelationLiteral::createIndexedDomain(Grounder*, const VarSet&) {
@@ -47,8 +57,8 @@ IndexedDomain* RelationLiteral::createIndexedDomain(Grounder*, const VarSet&) {
 }
 
 bool RelationLiteral::match(Grounder* grounder) {
-  Value right = right_->getValue(grounder);
-  Value left = left_->getValue(grounder);
+  Value right = operandValue(right_, rightVar_, grounder);
+  Value left = operandValue(left_, leftVar_, grounder);
   switch (relation_) {
     case EQUAL: return left.equal(right);
     case NOT_EQUAL: return !left.equal(right);
@@ -76,6 +86,7 @@ void RelationLiteral::createNode(SafetyGraph* graph, bool, bool delayed) {
 void RelationLiteral::addIncParam(Grounder* grounder, const Value& param) {
   left_->addIncParam(grounder, left_, param);
   right_->addIncParam(grounder, right_, param);
+  cacheOperands();
 }
 
 }  // namespace NS_MALTOR
