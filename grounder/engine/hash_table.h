@@ -38,8 +38,8 @@
 // one hash per value of 16i + j, so a chain can hold thousands of entries
 // with one and the same hash. A table whose Traits set `lookupIndex` keeps
 // a second, independent set of chains for lookups, under a well-mixed hash
-// (Traits::lookupHash) over a power-of-two bucket array at least as large
-// as the ordered one. find, the insertions' search and erase's search walk
+// (Traits::lookupHash) over a power-of-two bucket array at least half as
+// large as the ordered one. find, the insertions' search and erase's search walk
 // those; the ordered chains still decide every walk, and growing still
 // re-links them by the rule above. An indexed entry carries the lookup link
 // and hash (12 bytes more). Erase unlinks from the ordered chain by a walk
@@ -315,10 +315,12 @@ class ChainedHashTable {
   // consolidate all its small free chunks at once.
   static constexpr size_t maxBlockSlots = 16384 / sizeof(Slot) > 4 ? 16384 / sizeof(Slot) : 4;
 
-  // Power-of-two lookup bucket count for an ordered bucket count.
+  // Power-of-two lookup bucket count for an ordered bucket count: at least
+  // half of it, so that a lookup chain holds two entries at most on average
+  // (a table holds at most as many entries as ordered buckets).
   static size_t lookupBucketCount(size_t buckets) {
     size_t count = 64;
-    while (count < buckets) count *= 2;
+    while (count * 2 < buckets) count *= 2;
     return count;
   }
 
