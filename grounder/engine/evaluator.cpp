@@ -57,13 +57,13 @@ int32_t BasicProgramEvaluator::atomNumber(const NS_OUTPUT::Atom& atom) {
 }
 
 void BasicProgramEvaluator::recordRule(const NS_OUTPUT::Rule& rule) {
-  auto* head = dynamic_cast<const NS_OUTPUT::Atom*>(rule.head);
+  const NS_OUTPUT::Atom* head = NS_OUTPUT::asAtom(rule.head);
   assert(head != nullptr && rule.body != nullptr);
   if (head == nullptr || rule.body == nullptr) return;
   const NS_OUTPUT::ObjectVector& body = rule.body->literals;
-  for (const NS_OUTPUT::Object* literal : body) {
-    assert(dynamic_cast<const NS_OUTPUT::Atom*>(literal) != nullptr);
-    if (dynamic_cast<const NS_OUTPUT::Atom*>(literal) == nullptr) return;
+  for (NS_OUTPUT::Object* literal : body) {
+    assert(NS_OUTPUT::asAtom(literal) != nullptr);
+    if (NS_OUTPUT::asAtom(literal) == nullptr) return;
   }
   int32_t h = atomNumber(*head);
   if (atoms_[static_cast<size_t>(h)].state != NOT_DERIVED) return;
