@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "grounder/engine/binder_search.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
@@ -52,11 +53,7 @@ void RelationLiteral::preprocess(Grounder* grounder, Expandable* expandable) {
   cacheOperands();
 }
 
-IndexedDomain* RelationLiteral::createIndexedDomain(Grounder*, const VarSet&) {
-  return new IndexedDomainMatchOnly(this);
-}
-
-bool RelationLiteral::match(Grounder* grounder) {
+bool RelationLiteral::holds(Grounder* grounder) const {
   Value right = operandValue(right_, rightVar_, grounder);
   Value left = operandValue(left_, leftVar_, grounder);
   switch (relation_) {
@@ -69,6 +66,26 @@ bool RelationLiteral::match(Grounder* grounder) {
     default: return false;
   }
 }
+
+// The test of a relation: as IndexedDomainMatchOnly, with the relation
+// evaluated in place rather than through Literal::match.
+class IndexedDomainRelation final : public IndexedDomainMatchOnly {
+ public:
+  explicit IndexedDomainRelation(RelationLiteral* relation)
+      : IndexedDomainMatchOnly(relation), relation_(relation) {}
+  void firstMatch(int, BinderSearch* search, int& status) override {
+    status = relation_->holds(search->getGrounder()) ? MATCHED : NO_MATCH;
+  }
+
+ private:
+  RelationLiteral* relation_;  // not owned
+};
+
+IndexedDomain* RelationLiteral::createIndexedDomain(Grounder*, const VarSet&) {
+  return new IndexedDomainRelation(this);
+}
+
+bool RelationLiteral::match(Grounder* grounder) { return holds(grounder); }
 
 void RelationLiteral::createNode(GroundingOrderGraphBuilder* builder, bool head) {
   VarSet needed;

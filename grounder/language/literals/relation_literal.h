@@ -53,6 +53,9 @@ class RelationLiteral : public BuiltinLiteral {
  private:
   // Renews leftVar_ and rightVar_ from the term slots.
   void cacheOperands();
+  // match without the virtual call, for the literal's own test domain.
+  inline bool holds(Grounder* grounder) const;
+  friend class IndexedDomainRelation;
 
   int relation_;
   Term* left_;   // owned
