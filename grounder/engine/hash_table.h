@@ -36,14 +36,19 @@
 // Lookup chains. The walk order fixes the order hash (ELF over small
 // integers), and that hash is weak: the tuples (i, j) of small numbers share
 // one hash per value of 16i + j, so a chain can hold thousands of entries
-// with one and the same hash. A table whose Traits set `lookupIndex` keeps
-// a second, independent set of chains for lookups, under a well-mixed hash
-// (Traits::lookupHash) over a power-of-two bucket array at least half as
-// large as the ordered one. find, the insertions' search and erase's search walk
-// those; the ordered chains still decide every walk, and growing still
-// re-links them by the rule above. An indexed entry carries the lookup link
-// and hash (12 bytes more). Erase unlinks from the ordered chain by a walk
-// that compares pointers only.
+// with one and the same hash. A table whose Traits set `lookupIndex` can
+// keep a second, independent set of chains for lookups, under a well-mixed
+// hash (Traits::lookupHash) over a power-of-two bucket array at least half
+// as large as the ordered one. It starts without them: the ordered chains
+// are short in most tables, and their buckets follow the keys' order
+// (neighbouring keys, neighbouring buckets), which the mixed hash would
+// scatter. The first insertion whose search walks more than
+// lookupActivation entries of one ordered chain builds the lookup chains;
+// from then on find, the insertions' search and erase's search walk those.
+// The ordered chains still decide every walk, and growing still re-links
+// them by the rule above. An indexed entry carries the lookup link and hash
+// (12 bytes more). Erase unlinks from the ordered chain by a walk that
+// compares pointers only.
 //
 // Entries are carved from blocks the table owns (each block as large as the
 // entries made so far, from 4 entries up to 16 KB); an erased entry's slot
@@ -154,10 +159,12 @@ class ChainedHashTable {
     const Entry* entry_ = nullptr;
   };
 
+  // Ordered-chain length at which an indexed table builds its lookup
+  // chains; far above the longest chain a reasonable hash gives.
+  static constexpr size_t lookupActivation = 24;
+
   explicit ChainedHashTable(size_t sizeHint = 100)
-      : buckets_(hashTableBucketCount(sizeHint), nullptr) {
-    if (indexed) lookup_.assign(lookupBucketCount(buckets_.size()), nullptr);
-  }
+      : buckets_(hashTableBucketCount(sizeHint), nullptr) {}
   ChainedHashTable(const ChainedHashTable&) = delete;
   ChainedHashTable& operator=(const ChainedHashTable&) = delete;
   ChainedHashTable(ChainedHashTable&& other) noexcept
@@ -194,20 +201,17 @@ class ChainedHashTable {
     if (n > buckets_.size()) rehash(hashTableBucketCount(n));
   }
 
-  // hash is Traits::hash(probe); an indexed table searches by the lookup
-  // hash instead.
+  // hash is Traits::hash(probe); a table with lookup chains searches by the
+  // lookup hash instead.
   template <class Probe>
   Entry* find(uint32_t hash, const Probe& probe) const {
     if (buckets_.empty()) return nullptr;
-    if constexpr (indexed) {
-      return findIndexed(Traits::lookupHash(probe), probe);
-    } else {
-      for (Entry* e = buckets_[bucketOf(hash)]; e != nullptr; e = e->next) {
-        if (e->hash == hash && Traits::equal(e->key, probe)) return e;
-      }
-      return nullptr;
-    }
+    if (lookupActive()) return findIndexed(lookupHashOf(probe), probe);
+    size_t walked = 0;
+    return findOrdered(hash, probe, walked);
   }
+  // Whether the lookup chains are built (never for a table without them).
+  bool lookupActive() const { return indexed && !lookup_.empty(); }
   template <class Probe>
   Entry* find(const Probe& probe) const {
     return find(Traits::hash(probe), probe);
@@ -223,17 +227,15 @@ class ChainedHashTable {
   template <class Probe, class MakeKey>
   std::pair<Entry*, bool> insertGrowFirst(uint32_t hash, const Probe& probe, MakeKey&& makeKey) {
     reserve(size_ + 1);
-    const uint32_t lookupHash = lookupHashOf(probe);
-    if (Entry* e = findAt(hash, lookupHash, probe)) return {e, false};
-    return {pushFront(hash, lookupHash, makeKey()), true};
+    if (Entry* e = search(hash, probe)) return {e, false};
+    return {pushFront(hash, makeKey()), true};
   }
   // Search, and only on a miss grow for size + 1 and push the new entry.
   template <class Probe, class MakeKey>
   std::pair<Entry*, bool> insertSearchFirst(uint32_t hash, const Probe& probe, MakeKey&& makeKey) {
-    const uint32_t lookupHash = lookupHashOf(probe);
-    if (Entry* e = findAt(hash, lookupHash, probe)) return {e, false};
+    if (Entry* e = search(hash, probe)) return {e, false};
     reserve(size_ + 1);
-    return {pushFront(hash, lookupHash, makeKey()), true};
+    return {pushFront(hash, makeKey()), true};
   }
   // The same, with the key copied from a probe of the key's own type.
   std::pair<Entry*, bool> insertGrowFirst(const Key& key) {
@@ -247,8 +249,7 @@ class ChainedHashTable {
   // size + 1 first (a no-op after insertGrowFirst's rule has been applied).
   Entry* insertAbsent(uint32_t hash, Key key) {
     reserve(size_ + 1);
-    const uint32_t lookupHash = lookupHashOf(key);
-    return pushFront(hash, lookupHash, std::move(key));
+    return pushFront(hash, std::move(key));
   }
 
   // Unlinks and frees the entry equal to probe; gives the number erased.
@@ -256,22 +257,25 @@ class ChainedHashTable {
   size_t erase(uint32_t hash, const Probe& probe) {
     if (buckets_.empty()) return 0;
     Entry* found = nullptr;
+    const bool active = lookupActive();
     if constexpr (indexed) {
-      const uint32_t lookupHash = Traits::lookupHash(probe);
-      for (Entry** link = &lookup_[lookupHash & (lookup_.size() - 1)]; *link != nullptr;
-           link = &(*link)->nextLookup) {
-        Entry* e = *link;
-        if (e->lookupHash == lookupHash && Traits::equal(e->key, probe)) {
-          *link = e->nextLookup;
-          found = e;
-          break;
+      if (active) {
+        const uint32_t lookupHash = lookupHashOf(probe);
+        for (Entry** link = &lookup_[lookupHash & (lookup_.size() - 1)]; *link != nullptr;
+             link = &(*link)->nextLookup) {
+          Entry* e = *link;
+          if (e->lookupHash == lookupHash && Traits::equal(e->key, probe)) {
+            *link = e->nextLookup;
+            found = e;
+            break;
+          }
         }
+        if (found == nullptr) return 0;
       }
-      if (found == nullptr) return 0;
     }
     for (Entry** link = &buckets_[bucketOf(hash)]; *link != nullptr; link = &(*link)->next) {
       Entry* e = *link;
-      if (indexed ? e == found : e->hash == hash && Traits::equal(e->key, probe)) {
+      if (active ? e == found : e->hash == hash && Traits::equal(e->key, probe)) {
         *link = e->next;
         releaseEntry(e);
         --size_;
@@ -336,27 +340,58 @@ class ChainedHashTable {
 
   template <class Probe>
   Entry* findIndexed(uint32_t lookupHash, const Probe& probe) const {
-    for (Entry* e = lookup_[lookupHash & (lookup_.size() - 1)]; e != nullptr; e = e->nextLookup) {
-      if (e->lookupHash == lookupHash && Traits::equal(e->key, probe)) return e;
+    if constexpr (indexed) {
+      for (Entry* e = lookup_[lookupHash & (lookup_.size() - 1)]; e != nullptr;
+           e = e->nextLookup) {
+        if (e->lookupHash == lookupHash && Traits::equal(e->key, probe)) return e;
+      }
+    } else {
+      (void)lookupHash;
+      (void)probe;
     }
     return nullptr;
   }
 
-  // find with both hashes computed; the table has buckets.
+  // The ordered chain's search; walked counts the entries visited.
   template <class Probe>
-  Entry* findAt(uint32_t hash, uint32_t lookupHash, const Probe& probe) const {
+  Entry* findOrdered(uint32_t hash, const Probe& probe, size_t& walked) const {
+    for (Entry* e = buckets_[bucketOf(hash)]; e != nullptr; e = e->next) {
+      ++walked;
+      if (e->hash == hash && Traits::equal(e->key, probe)) return e;
+    }
+    return nullptr;
+  }
+
+  // The insertions' search (the table has buckets): by the lookup chains
+  // when they are built, else by the ordered chain, building the lookup
+  // chains after a long walk.
+  template <class Probe>
+  Entry* search(uint32_t hash, const Probe& probe) {
+    if (lookupActive()) return findIndexed(lookupHashOf(probe), probe);
+    size_t walked = 0;
+    Entry* e = findOrdered(hash, probe, walked);
+    if (indexed && walked > lookupActivation) activateLookup();
+    return e;
+  }
+
+  // Builds the lookup chains over every entry.
+  void activateLookup() {
     if constexpr (indexed) {
-      return findIndexed(lookupHash, probe);
-    } else {
-      (void)lookupHash;
-      for (Entry* e = buckets_[bucketOf(hash)]; e != nullptr; e = e->next) {
-        if (e->hash == hash && Traits::equal(e->key, probe)) return e;
+      std::vector<Entry*> fresh(lookupBucketCount(buckets_.size()), nullptr);
+      const size_t mask = fresh.size() - 1;
+      for (Entry* front : buckets_) {
+        for (Entry* e = front; e != nullptr; e = e->next) {
+          e->lookupHash = Traits::lookupHash(e->key);
+          Entry*& lookupFront = fresh[e->lookupHash & mask];
+          e->nextLookup = lookupFront;
+          lookupFront = e;
+        }
       }
-      return nullptr;
+      lookup_.swap(fresh);
     }
   }
 
-  Entry* pushFront(uint32_t hash, uint32_t lookupHash, Key&& key) {
+  Entry* pushFront(uint32_t hash, Key&& key) {
     assert(!buckets_.empty());
     Slot* slot = takeSlot();
     Entry*& front = buckets_[bucketOf(hash)];
@@ -370,12 +405,12 @@ class ChainedHashTable {
     }
     front = e;
     if constexpr (indexed) {
-      Entry*& lookupFront = lookup_[lookupHash & (lookup_.size() - 1)];
-      e->lookupHash = lookupHash;
-      e->nextLookup = lookupFront;
-      lookupFront = e;
-    } else {
-      (void)lookupHash;
+      if (!lookup_.empty()) {
+        e->lookupHash = Traits::lookupHash(e->key);
+        Entry*& lookupFront = lookup_[e->lookupHash & (lookup_.size() - 1)];
+        e->nextLookup = lookupFront;
+        lookupFront = e;
+      }
     }
     ++size_;
     return e;
@@ -419,7 +454,8 @@ class ChainedHashTable {
   void rehash(size_t count) {
     std::vector<Entry*> fresh(count, nullptr);
     std::vector<Entry*> freshLookup;
-    if constexpr (indexed) freshLookup.assign(lookupBucketCount(count), nullptr);
+    const bool active = lookupActive();
+    if (active) freshLookup.assign(lookupBucketCount(count), nullptr);
     const size_t lookupMask = freshLookup.size() - 1;
     for (Entry* e : buckets_) {
       while (e != nullptr) {
@@ -428,15 +464,17 @@ class ChainedHashTable {
         e->next = front;
         front = e;
         if constexpr (indexed) {
-          Entry*& lookupFront = freshLookup[e->lookupHash & lookupMask];
-          e->nextLookup = lookupFront;
-          lookupFront = e;
+          if (active) {
+            Entry*& lookupFront = freshLookup[e->lookupHash & lookupMask];
+            e->nextLookup = lookupFront;
+            lookupFront = e;
+          }
         }
         e = next;
       }
     }
     buckets_.swap(fresh);
-    if constexpr (indexed) lookup_.swap(freshLookup);
+    if (active) lookup_.swap(freshLookup);
   }
 
   void freeEntries() {
@@ -450,7 +488,7 @@ class ChainedHashTable {
       }
     }
     for (auto& front : buckets_) front = nullptr;
-    for (auto& front : lookup_) front = nullptr;
+    lookup_.clear();
     while (blocks_ != nullptr) {
       Block* next = blocks_->next;
       ::operator delete(blocks_);

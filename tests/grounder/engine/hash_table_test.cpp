@@ -215,6 +215,7 @@ TEST(ChainedHashTable, LookupChainsChangeNoWalkOrder) {
     EXPECT_EQ(plain.insertGrowFirst(key).second, indexed.insertGrowFirst(key).second);
   }
   ASSERT_EQ(plain.bucketCount(), indexed.bucketCount());
+  EXPECT_TRUE(indexed.lookupActive());  // the chains of seven hashes are long
   EXPECT_EQ(keysOf(plain), keysOf(indexed));
   IndexedWeak moved(std::move(indexed));
   EXPECT_EQ(keysOf(plain), keysOf(moved));
@@ -227,6 +228,22 @@ TEST(ChainedHashTable, LookupChainsChangeNoWalkOrder) {
   EXPECT_TRUE(indexed.empty());
   EXPECT_TRUE(indexed.insertGrowFirst(5u).second);
   EXPECT_NE(indexed.find(5u), nullptr);
+}
+
+// Short ordered chains never build lookup chains: a table of well-spread
+// keys keeps the ordered buckets alone.
+struct SpreadTraits : IdentityTraits {
+  static constexpr bool lookupIndex = true;
+  static uint32_t lookupHash(uint32_t k) { return k * 2654435761u; }
+};
+
+TEST(ChainedHashTable, ShortChainsBuildNoLookupChains) {
+  NS_MALTOR::ChainedHashTable<uint32_t, int, SpreadTraits> t;
+  for (uint32_t k = 0; k < 20000; ++k) t.insertGrowFirst(k);
+  EXPECT_FALSE(t.lookupActive());
+  EXPECT_NE(t.find(19999u), nullptr);
+  EXPECT_EQ(t.erase(7u), 1u);
+  EXPECT_EQ(t.find(7u), nullptr);
 }
 
 }  // namespace
