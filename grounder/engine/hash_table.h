@@ -37,18 +37,18 @@
 // integers), and that hash is weak: the tuples (i, j) of small numbers share
 // one hash per value of 16i + j, so a chain can hold thousands of entries
 // with one and the same hash. A table whose Traits set `lookupIndex` can
-// keep a second, independent set of chains for lookups, under a well-mixed
-// hash (Traits::lookupHash) over a power-of-two bucket array at least half
-// as large as the ordered one. It starts without them: the ordered chains
-// are short in most tables, and their buckets follow the keys' order
-// (neighbouring keys, neighbouring buckets), which the mixed hash would
-// scatter. The first insertion whose search walks more than
-// lookupActivation entries of one ordered chain builds the lookup chains;
-// from then on find, the insertions' search and erase's search walk those.
-// The ordered chains still decide every walk, and growing still re-links
-// them by the rule above. An indexed entry carries the lookup link and hash
-// (12 bytes more). Erase unlinks from the ordered chain by a walk that
-// compares pointers only.
+// keep a lookup index besides: an open-addressing array (linear probing,
+// at most 70% full, power-of-two size) of entry pointers with their
+// well-mixed lookup hash (Traits::lookupHash). It starts without one: the
+// ordered chains are short in most tables, and their buckets follow the
+// keys' order (neighbouring keys, neighbouring buckets), which the mixed
+// hash would scatter. The first insertion whose search walks more than
+// lookupActivation entries of one ordered chain builds the index; from then
+// on find, the insertions' search and erase's search use it (erase shifts
+// later slots back, so the array needs no tombstones). The ordered chains
+// still decide every walk, and growing still re-links them by the rule
+// above; entries carry nothing for the index. Erase unlinks from the
+// ordered chain by a walk that compares pointers only.
 //
 // Entries are carved from blocks the table owns (each block as large as the
 // entries made so far, from 4 entries up to 16 KB); an erased entry's slot
@@ -95,23 +95,13 @@ template <class Traits>
 struct HashTableIndexed<Traits, std::void_t<decltype(Traits::lookupIndex)>>
     : std::bool_constant<Traits::lookupIndex> {};
 
-namespace hash_table_detail {
-// The lookup link of an indexed entry; empty otherwise.
-template <class Entry, bool indexed>
-struct LookupLink {};
-template <class Entry>
-struct LookupLink<Entry, true> {
-  Entry* nextLookup = nullptr;
-  uint32_t lookupHash = 0;
-};
-}  // namespace hash_table_detail
 
 template <class Key, class Mapped, class Traits>
 class ChainedHashTable {
  public:
   static constexpr bool indexed = HashTableIndexed<Traits>::value;
 
-  struct Entry : hash_table_detail::LookupLink<Entry, indexed> {
+  struct Entry {
     Entry(Entry* n, Key&& k, uint32_t h) : next(n), key(std::move(k)), value(), hash(h) {}
     Entry* next;
     Key key;
@@ -210,7 +200,7 @@ class ChainedHashTable {
     size_t walked = 0;
     return findOrdered(hash, probe, walked);
   }
-  // Whether the lookup chains are built (never for a table without them).
+  // Whether the lookup index is built (never for a table without one).
   bool lookupActive() const { return indexed && !lookup_.empty(); }
   template <class Probe>
   Entry* find(const Probe& probe) const {
@@ -258,20 +248,10 @@ class ChainedHashTable {
     if (buckets_.empty()) return 0;
     Entry* found = nullptr;
     const bool active = lookupActive();
-    if constexpr (indexed) {
-      if (active) {
-        const uint32_t lookupHash = lookupHashOf(probe);
-        for (Entry** link = &lookup_[lookupHash & (lookup_.size() - 1)]; *link != nullptr;
-             link = &(*link)->nextLookup) {
-          Entry* e = *link;
-          if (e->lookupHash == lookupHash && Traits::equal(e->key, probe)) {
-            *link = e->nextLookup;
-            found = e;
-            break;
-          }
-        }
-        if (found == nullptr) return 0;
-      }
+    if (active) {
+      found = findIndexed(lookupHashOf(probe), probe);
+      if (found == nullptr) return 0;
+      removeFromLookup(found);
     }
     for (Entry** link = &buckets_[bucketOf(hash)]; *link != nullptr; link = &(*link)->next) {
       Entry* e = *link;
@@ -319,14 +299,11 @@ class ChainedHashTable {
   // consolidate all its small free chunks at once.
   static constexpr size_t maxBlockSlots = 16384 / sizeof(Slot) > 4 ? 16384 / sizeof(Slot) : 4;
 
-  // Power-of-two lookup bucket count for an ordered bucket count: at least
-  // half of it, so that a lookup chain holds two entries at most on average
-  // (a table holds at most as many entries as ordered buckets).
-  static size_t lookupBucketCount(size_t buckets) {
-    size_t count = 64;
-    while (count * 2 < buckets) count *= 2;
-    return count;
-  }
+  // One slot of the lookup index; entry null when free.
+  struct LookupSlot {
+    Entry* entry;
+    uint32_t hash;  // Traits::lookupHash of entry's key
+  };
 
   template <class Probe>
   static uint32_t lookupHashOf(const Probe& probe) {
@@ -338,18 +315,15 @@ class ChainedHashTable {
     }
   }
 
+  // The entry equal to probe through the lookup index, which is built.
   template <class Probe>
   Entry* findIndexed(uint32_t lookupHash, const Probe& probe) const {
-    if constexpr (indexed) {
-      for (Entry* e = lookup_[lookupHash & (lookup_.size() - 1)]; e != nullptr;
-           e = e->nextLookup) {
-        if (e->lookupHash == lookupHash && Traits::equal(e->key, probe)) return e;
-      }
-    } else {
-      (void)lookupHash;
-      (void)probe;
+    const size_t mask = lookup_.size() - 1;
+    for (size_t i = lookupHash & mask;; i = (i + 1) & mask) {
+      const LookupSlot& slot = lookup_[i];
+      if (slot.entry == nullptr) return nullptr;
+      if (slot.hash == lookupHash && Traits::equal(slot.entry->key, probe)) return slot.entry;
     }
-    return nullptr;
   }
 
   // The ordered chain's search; walked counts the entries visited.
@@ -362,33 +336,63 @@ class ChainedHashTable {
     return nullptr;
   }
 
-  // The insertions' search (the table has buckets): by the lookup chains
-  // when they are built, else by the ordered chain, building the lookup
-  // chains after a long walk.
+  // The insertions' search (the table has buckets): through the index when
+  // it is built, else along the ordered chain, building the index after a
+  // long walk.
   template <class Probe>
   Entry* search(uint32_t hash, const Probe& probe) {
     if (lookupActive()) return findIndexed(lookupHashOf(probe), probe);
     size_t walked = 0;
     Entry* e = findOrdered(hash, probe, walked);
-    if (indexed && walked > lookupActivation) activateLookup();
+    if (indexed && walked > lookupActivation) buildLookup(size_ + 1);
     return e;
   }
 
-  // Builds the lookup chains over every entry.
-  void activateLookup() {
-    if constexpr (indexed) {
-      std::vector<Entry*> fresh(lookupBucketCount(buckets_.size()), nullptr);
-      const size_t mask = fresh.size() - 1;
-      for (Entry* front : buckets_) {
-        for (Entry* e = front; e != nullptr; e = e->next) {
-          e->lookupHash = Traits::lookupHash(e->key);
-          Entry*& lookupFront = fresh[e->lookupHash & mask];
-          e->nextLookup = lookupFront;
-          lookupFront = e;
-        }
-      }
-      lookup_.swap(fresh);
+  // Puts e into the index's first free slot from its home on; the index has
+  // a free slot.
+  void placeInLookup(Entry* e, uint32_t lookupHash) {
+    const size_t mask = lookup_.size() - 1;
+    size_t i = lookupHash & mask;
+    while (lookup_[i].entry != nullptr) i = (i + 1) & mask;
+    lookup_[i] = LookupSlot{e, lookupHash};
+  }
+
+  // Builds the index anew over every entry, sized for n entries.
+  void buildLookup(size_t n) {
+    size_t count = 64;
+    while (count * 7 < n * 10) count *= 2;
+    lookup_.assign(count, LookupSlot{nullptr, 0});
+    for (Entry* front : buckets_) {
+      for (Entry* e = front; e != nullptr; e = e->next) placeInLookup(e, lookupHashOf(e->key));
     }
+  }
+
+  // Adds a new entry, already linked into its ordered chain, to the built
+  // index; beyond 70% load the index is built anew, e included.
+  void addToLookup(Entry* e) {
+    if ((size_ + 1) * 10 > lookup_.size() * 7) {
+      buildLookup(2 * (size_ + 1));
+      return;
+    }
+    placeInLookup(e, lookupHashOf(e->key));
+  }
+
+  // Frees e's slot and shifts back the slots after it that would otherwise
+  // no longer be reached from their home.
+  void removeFromLookup(Entry* e) {
+    const size_t mask = lookup_.size() - 1;
+    size_t i = lookupHashOf(e->key) & mask;
+    while (lookup_[i].entry != e) i = (i + 1) & mask;
+    for (size_t j = (i + 1) & mask; lookup_[j].entry != nullptr; j = (j + 1) & mask) {
+      const size_t home = lookup_[j].hash & mask;
+      // Slot j may move to the hole at i when its home does not lie in the
+      // cyclic range (i, j].
+      const bool homeAfterHole = i < j ? (home > i && home <= j) : (home > i || home <= j);
+      if (homeAfterHole) continue;
+      lookup_[i] = lookup_[j];
+      i = j;
+    }
+    lookup_[i] = LookupSlot{nullptr, 0};
   }
 
   Entry* pushFront(uint32_t hash, Key&& key) {
@@ -404,12 +408,13 @@ class ChainedHashTable {
       throw;
     }
     front = e;
-    if constexpr (indexed) {
-      if (!lookup_.empty()) {
-        e->lookupHash = Traits::lookupHash(e->key);
-        Entry*& lookupFront = lookup_[e->lookupHash & (lookup_.size() - 1)];
-        e->nextLookup = lookupFront;
-        lookupFront = e;
+    if (lookupActive()) {
+      try {
+        addToLookup(e);
+      } catch (...) {
+        front = e->next;
+        releaseEntry(e);
+        throw;
       }
     }
     ++size_;
@@ -453,28 +458,16 @@ class ChainedHashTable {
 
   void rehash(size_t count) {
     std::vector<Entry*> fresh(count, nullptr);
-    std::vector<Entry*> freshLookup;
-    const bool active = lookupActive();
-    if (active) freshLookup.assign(lookupBucketCount(count), nullptr);
-    const size_t lookupMask = freshLookup.size() - 1;
     for (Entry* e : buckets_) {
       while (e != nullptr) {
         Entry* next = e->next;
         Entry*& front = fresh[e->hash % count];
         e->next = front;
         front = e;
-        if constexpr (indexed) {
-          if (active) {
-            Entry*& lookupFront = freshLookup[e->lookupHash & lookupMask];
-            e->nextLookup = lookupFront;
-            lookupFront = e;
-          }
-        }
         e = next;
       }
     }
     buckets_.swap(fresh);
-    if (active) lookup_.swap(freshLookup);
   }
 
   void freeEntries() {
@@ -501,7 +494,7 @@ class ChainedHashTable {
   }
 
   std::vector<Entry*> buckets_;
-  std::vector<Entry*> lookup_;  // indexed tables: lookup chain fronts; power of two
+  std::vector<LookupSlot> lookup_;  // the lookup index; empty until built
   size_t size_ = 0;
   Block* blocks_ = nullptr;  // owned; the newest first
   Slot* freeSlots_ = nullptr;
