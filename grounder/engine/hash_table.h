@@ -88,7 +88,7 @@ inline uint32_t hashTableBucketCount(size_t n) {
 // Mapped type of a table used as a set.
 struct NoValue {};
 
-// Whether Traits asks for lookup chains (static constexpr bool lookupIndex).
+// Whether Traits asks for a lookup index (static constexpr bool lookupIndex).
 template <class Traits, class = void>
 struct HashTableIndexed : std::false_type {};
 template <class Traits>
@@ -191,7 +191,7 @@ class ChainedHashTable {
     if (n > buckets_.size()) rehash(hashTableBucketCount(n));
   }
 
-  // hash is Traits::hash(probe); a table with lookup chains searches by the
+  // hash is Traits::hash(probe); a table with a lookup index searches by the
   // lookup hash instead.
   template <class Probe>
   Entry* find(uint32_t hash, const Probe& probe) const {

@@ -94,7 +94,7 @@ inline uint32_t valueTupleHash(const ValueVector& values) {
   return valueTupleHash(values.data(), values.data() + values.size());
 }
 
-// A well-mixed hash of a value tuple for the lookup chains of the tuple
+// A well-mixed hash of a value tuple for the lookup index of the tuple
 // tables (hash_table.h); it decides no order. Kind and payload of every
 // element enter it, so INT 5 and STRING 5 differ.
 inline uint32_t valueTupleLookupHash(const Value* begin, const Value* end) {
@@ -120,7 +120,8 @@ inline bool valueTupleEqual(const ValueVector& a, const ValueVector& b) {
 }
 
 // Traits of every table keyed by value tuples; lookups go through the
-// lookup chains, as the order hash collides for tuples of small numbers.
+// lookup index once the order hash, which collides for tuples of small
+// numbers, makes long chains.
 struct ValueTupleTraits {
   static constexpr bool lookupIndex = true;
   static uint32_t hash(const ValueVector& v) { return valueTupleHash(v); }

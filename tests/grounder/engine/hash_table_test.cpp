@@ -175,7 +175,7 @@ TEST(ChainedHashTable, OwningKeysSurviveSlotReuseAndMoves) {
   EXPECT_FALSE(moved.contains(key(3)));  // erased, not reinserted
 }
 
-// A table with lookup chains walks exactly as the same table without them:
+// A table with a lookup index walks exactly as the same table without one:
 // the order hash alone places entries, whatever the lookup hash. Keys with
 // few distinct order hashes (long ordered chains) are inserted under both
 // insertion rules, erased from the middle and front of chains, reinserted
@@ -199,7 +199,7 @@ std::vector<uint32_t> keysOf(const T& t) {
   return keys;
 }
 
-TEST(ChainedHashTable, LookupChainsChangeNoWalkOrder) {
+TEST(ChainedHashTable, LookupIndexChangesNoWalkOrder) {
   PlainWeak plain;
   IndexedWeak indexed;
   for (uint32_t k = 0; k < 3000; ++k) {
@@ -230,14 +230,14 @@ TEST(ChainedHashTable, LookupChainsChangeNoWalkOrder) {
   EXPECT_NE(indexed.find(5u), nullptr);
 }
 
-// Short ordered chains never build lookup chains: a table of well-spread
-// keys keeps the ordered buckets alone.
+// Short ordered chains never build the lookup index: a table of
+// well-spread keys keeps the ordered buckets alone.
 struct SpreadTraits : IdentityTraits {
   static constexpr bool lookupIndex = true;
   static uint32_t lookupHash(uint32_t k) { return k * 2654435761u; }
 };
 
-TEST(ChainedHashTable, ShortChainsBuildNoLookupChains) {
+TEST(ChainedHashTable, ShortChainsBuildNoLookupIndex) {
   NS_MALTOR::ChainedHashTable<uint32_t, int, SpreadTraits> t;
   for (uint32_t k = 0; k < 20000; ++k) t.insertGrowFirst(k);
   EXPECT_FALSE(t.lookupActive());
