@@ -167,8 +167,13 @@ void BinderSearch::ground() {
   int mark = -1;
   do {
     if (status == IndexedDomain::MATCHED) {
-      std::fill(carried + static_cast<size_t>(b) * words,
-                carried + static_cast<size_t>(b + 1) * words, uint64_t(0));
+      // One word for the usual rule of at most 64 binders.
+      if (words == 1) {
+        carried[b] = 0;
+      } else {
+        std::fill(carried + static_cast<size_t>(b) * words,
+                  carried + static_cast<size_t>(b + 1) * words, uint64_t(0));
+      }
       domains[b]->firstMatch(b, this, status);
     } else {
       domains[b]->nextMatch(b, this, status);

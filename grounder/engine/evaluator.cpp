@@ -51,19 +51,19 @@ int32_t BasicProgramEvaluator::atomNumber(const NS_OUTPUT::Atom& atom) {
       table.insertGrowFirst(valueTupleHash(atom.args), atom.args, [&atom] { return atom.args; });
   if (inserted.second) {
     inserted.first->value = static_cast<int32_t>(atoms_.size());
-    atoms_.push_back({NOT_DERIVED, atom.domain, {}});
+    atoms_.push_back({NOT_DERIVED, -1, atom.domain});
   }
   return inserted.first->value;
 }
 
 void BasicProgramEvaluator::recordRule(const NS_OUTPUT::Rule& rule) {
-  auto* head = dynamic_cast<const NS_OUTPUT::Atom*>(rule.head);
+  const NS_OUTPUT::Atom* head = NS_OUTPUT::asAtom(rule.head);
   assert(head != nullptr && rule.body != nullptr);
   if (head == nullptr || rule.body == nullptr) return;
   const NS_OUTPUT::ObjectVector& body = rule.body->literals;
-  for (const NS_OUTPUT::Object* literal : body) {
-    assert(dynamic_cast<const NS_OUTPUT::Atom*>(literal) != nullptr);
-    if (dynamic_cast<const NS_OUTPUT::Atom*>(literal) == nullptr) return;
+  for (NS_OUTPUT::Object* literal : body) {
+    assert(NS_OUTPUT::asAtom(literal) != nullptr);
+    if (NS_OUTPUT::asAtom(literal) == nullptr) return;
   }
   int32_t h = atomNumber(*head);
   if (atoms_[static_cast<size_t>(h)].state != NOT_DERIVED) return;
@@ -73,7 +73,8 @@ void BasicProgramEvaluator::recordRule(const NS_OUTPUT::Rule& rule) {
     int32_t a = atomNumber(*static_cast<const NS_OUTPUT::Atom*>(literal));
     AtomRecord& record = atoms_[static_cast<size_t>(a)];
     if (record.state == NOT_DERIVED) {
-      record.waitingRules.push_back(r);
+      waiting_.push_back({r, record.firstWaiting});
+      record.firstWaiting = static_cast<int32_t>(waiting_.size() - 1);
       ++pending;
     }
   }
@@ -89,8 +90,8 @@ void BasicProgramEvaluator::derive(int32_t atom) {
     stack_.pop_back();
     AtomRecord& record = atoms_[static_cast<size_t>(x)];
     record.state = DERIVED;
-    for (int32_t q : record.waitingRules) {
-      RuleRecord& rule = rules_[static_cast<size_t>(q)];
+    for (int32_t w = record.firstWaiting; w >= 0; w = waiting_[static_cast<size_t>(w)].next) {
+      RuleRecord& rule = rules_[static_cast<size_t>(waiting_[static_cast<size_t>(w)].rule)];
       if (--rule.pending == 0) {
         AtomRecord& headRecord = atoms_[static_cast<size_t>(rule.head)];
         if (headRecord.state == NOT_DERIVED) {
@@ -99,7 +100,7 @@ void BasicProgramEvaluator::derive(int32_t atom) {
         }
       }
     }
-    record.waitingRules = std::vector<int32_t>();
+    record.firstWaiting = -1;
   }
 }
 
@@ -121,6 +122,7 @@ void BasicProgramEvaluator::evaluate() {
   }
   tables_ = std::vector<AtomTable>();
   atoms_ = std::vector<AtomRecord>();
+  waiting_ = std::vector<Waiting>();
   rules_ = std::vector<RuleRecord>();
 }
 

@@ -72,8 +72,15 @@ class BasicProgramEvaluator : public Evaluator {
   enum State : int32_t { NOT_DERIVED = 0, DERIVED = 1, QUEUED = 2 };
   struct AtomRecord {
     int32_t state;
-    Domain* domain;  // not owned
-    std::vector<int32_t> waitingRules;  // one entry per body occurrence seen underived
+    int32_t firstWaiting;  // head of its list in waiting_, -1 for none
+    Domain* domain;        // not owned
+  };
+  // One body occurrence seen underived: the rule that waits, and the next
+  // occurrence of the same atom (-1 ends the list). All lists share one
+  // vector, so an atom costs no allocation of its own.
+  struct Waiting {
+    int32_t rule;
+    int32_t next;
   };
   struct RuleRecord {
     int32_t head;
@@ -87,6 +94,7 @@ class BasicProgramEvaluator : public Evaluator {
 
   std::vector<AtomTable> tables_;  // by predicate index
   std::vector<AtomRecord> atoms_;  // by atom number
+  std::vector<Waiting> waiting_;   // the waiting lists of all atoms
   std::vector<RuleRecord> rules_;  // by rule number
   std::vector<int32_t> stack_;     // derivation worklist, reused
 };

@@ -116,6 +116,17 @@ class Grounder : public GlobalStorage {
     binders_[slot] = binder;
   }
   size_t bindingTableSize() const { return values_.size(); }
+  // Makes room for the uids below size; the tables never shrink.
+  void reserveBindings(size_t size) {
+    if (values_.size() < size) growBindings(size);
+  }
+  // setValue for a uid below bindingTableSize(): no growth check, so a
+  // matcher's loop over its variables stays free of calls.
+  void setBoundValue(int uid, const Value& value, int binder) {
+    assert(uid >= 0 && static_cast<size_t>(uid) < values_.size());
+    values_[static_cast<size_t>(uid)] = value;
+    binders_[static_cast<size_t>(uid)] = binder;
+  }
 
   // Called by the predicate literal's preprocessing for a predicate -p/n.
   void addClassicalNegation(int name, int arity);

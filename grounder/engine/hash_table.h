@@ -33,6 +33,23 @@
 // Entry pointers stay valid until their entry is erased or the table is
 // destroyed; growing re-links entries without moving them.
 //
+// Lookup chains. The walk order fixes the order hash (ELF over small
+// integers), and that hash is weak: the tuples (i, j) of small numbers share
+// one hash per value of 16i + j, so a chain can hold thousands of entries
+// with one and the same hash. A table whose Traits set `lookupIndex` can
+// keep a lookup index besides: an open-addressing array (linear probing,
+// at most 70% full, power-of-two size) of entry pointers with their
+// well-mixed lookup hash (Traits::lookupHash). It starts without one: the
+// ordered chains are short in most tables, and their buckets follow the
+// keys' order (neighbouring keys, neighbouring buckets), which the mixed
+// hash would scatter. The first insertion whose search walks more than
+// lookupActivation entries of one ordered chain builds the index; from then
+// on find, the insertions' search and erase's search use it (erase shifts
+// later slots back, so the array needs no tombstones). The ordered chains
+// still decide every walk, and growing still re-links them by the rule
+// above; entries carry nothing for the index. Erase unlinks from the
+// ordered chain by a walk that compares pointers only.
+//
 // Entries are carved from blocks the table owns (each block as large as the
 // entries made so far, from 4 entries up to 16 KB); an erased entry's slot
 // goes onto a free list and is reused first. Destruction destroys the live
@@ -71,10 +88,21 @@ inline uint32_t hashTableBucketCount(size_t n) {
 // Mapped type of a table used as a set.
 struct NoValue {};
 
+// Whether Traits asks for a lookup index (static constexpr bool lookupIndex).
+template <class Traits, class = void>
+struct HashTableIndexed : std::false_type {};
+template <class Traits>
+struct HashTableIndexed<Traits, std::void_t<decltype(Traits::lookupIndex)>>
+    : std::bool_constant<Traits::lookupIndex> {};
+
+
 template <class Key, class Mapped, class Traits>
 class ChainedHashTable {
  public:
+  static constexpr bool indexed = HashTableIndexed<Traits>::value;
+
   struct Entry {
+    Entry(Entry* n, Key&& k, uint32_t h) : next(n), key(std::move(k)), value(), hash(h) {}
     Entry* next;
     Key key;
     Mapped value;
@@ -121,23 +149,30 @@ class ChainedHashTable {
     const Entry* entry_ = nullptr;
   };
 
+  // Ordered-chain length at which an indexed table builds its lookup
+  // chains; far above the longest chain a reasonable hash gives.
+  static constexpr size_t lookupActivation = 24;
+
   explicit ChainedHashTable(size_t sizeHint = 100)
       : buckets_(hashTableBucketCount(sizeHint), nullptr) {}
   ChainedHashTable(const ChainedHashTable&) = delete;
   ChainedHashTable& operator=(const ChainedHashTable&) = delete;
   ChainedHashTable(ChainedHashTable&& other) noexcept
-      : buckets_(std::move(other.buckets_)), size_(other.size_) {
+      : buckets_(std::move(other.buckets_)), lookup_(std::move(other.lookup_)), size_(other.size_) {
     takeSlots(other);
     other.buckets_.clear();
+    other.lookup_.clear();
     other.size_ = 0;
   }
   ChainedHashTable& operator=(ChainedHashTable&& other) noexcept {
     if (this != &other) {
       freeEntries();
       buckets_ = std::move(other.buckets_);
+      lookup_ = std::move(other.lookup_);
       size_ = other.size_;
       takeSlots(other);
       other.buckets_.clear();
+      other.lookup_.clear();
       other.size_ = 0;
     }
     return *this;
@@ -156,14 +191,17 @@ class ChainedHashTable {
     if (n > buckets_.size()) rehash(hashTableBucketCount(n));
   }
 
+  // hash is Traits::hash(probe); a table with a lookup index searches by the
+  // lookup hash instead.
   template <class Probe>
   Entry* find(uint32_t hash, const Probe& probe) const {
     if (buckets_.empty()) return nullptr;
-    for (Entry* e = buckets_[bucketOf(hash)]; e != nullptr; e = e->next) {
-      if (e->hash == hash && Traits::equal(e->key, probe)) return e;
-    }
-    return nullptr;
+    if (lookupActive()) return findIndexed(lookupHashOf(probe), probe);
+    size_t walked = 0;
+    return findOrdered(hash, probe, walked);
   }
+  // Whether the lookup index is built (never for a table without one).
+  bool lookupActive() const { return indexed && !lookup_.empty(); }
   template <class Probe>
   Entry* find(const Probe& probe) const {
     return find(Traits::hash(probe), probe);
@@ -179,13 +217,13 @@ class ChainedHashTable {
   template <class Probe, class MakeKey>
   std::pair<Entry*, bool> insertGrowFirst(uint32_t hash, const Probe& probe, MakeKey&& makeKey) {
     reserve(size_ + 1);
-    if (Entry* e = find(hash, probe)) return {e, false};
+    if (Entry* e = search(hash, probe)) return {e, false};
     return {pushFront(hash, makeKey()), true};
   }
   // Search, and only on a miss grow for size + 1 and push the new entry.
   template <class Probe, class MakeKey>
   std::pair<Entry*, bool> insertSearchFirst(uint32_t hash, const Probe& probe, MakeKey&& makeKey) {
-    if (Entry* e = find(hash, probe)) return {e, false};
+    if (Entry* e = search(hash, probe)) return {e, false};
     reserve(size_ + 1);
     return {pushFront(hash, makeKey()), true};
   }
@@ -208,15 +246,23 @@ class ChainedHashTable {
   template <class Probe>
   size_t erase(uint32_t hash, const Probe& probe) {
     if (buckets_.empty()) return 0;
+    Entry* found = nullptr;
+    const bool active = lookupActive();
+    if (active) {
+      found = findIndexed(lookupHashOf(probe), probe);
+      if (found == nullptr) return 0;
+      removeFromLookup(found);
+    }
     for (Entry** link = &buckets_[bucketOf(hash)]; *link != nullptr; link = &(*link)->next) {
       Entry* e = *link;
-      if (e->hash == hash && Traits::equal(e->key, probe)) {
+      if (active ? e == found : e->hash == hash && Traits::equal(e->key, probe)) {
         *link = e->next;
         releaseEntry(e);
         --size_;
         return 1;
       }
     }
+    assert(found == nullptr);
     return 0;
   }
   template <class Probe>
@@ -253,19 +299,124 @@ class ChainedHashTable {
   // consolidate all its small free chunks at once.
   static constexpr size_t maxBlockSlots = 16384 / sizeof(Slot) > 4 ? 16384 / sizeof(Slot) : 4;
 
+  // One slot of the lookup index; entry null when free.
+  struct LookupSlot {
+    Entry* entry;
+    uint32_t hash;  // Traits::lookupHash of entry's key
+  };
+
+  template <class Probe>
+  static uint32_t lookupHashOf(const Probe& probe) {
+    if constexpr (indexed) {
+      return Traits::lookupHash(probe);
+    } else {
+      (void)probe;
+      return 0;
+    }
+  }
+
+  // The entry equal to probe through the lookup index, which is built.
+  template <class Probe>
+  Entry* findIndexed(uint32_t lookupHash, const Probe& probe) const {
+    const size_t mask = lookup_.size() - 1;
+    for (size_t i = lookupHash & mask;; i = (i + 1) & mask) {
+      const LookupSlot& slot = lookup_[i];
+      if (slot.entry == nullptr) return nullptr;
+      if (slot.hash == lookupHash && Traits::equal(slot.entry->key, probe)) return slot.entry;
+    }
+  }
+
+  // The ordered chain's search; walked counts the entries visited.
+  template <class Probe>
+  Entry* findOrdered(uint32_t hash, const Probe& probe, size_t& walked) const {
+    for (Entry* e = buckets_[bucketOf(hash)]; e != nullptr; e = e->next) {
+      ++walked;
+      if (e->hash == hash && Traits::equal(e->key, probe)) return e;
+    }
+    return nullptr;
+  }
+
+  // The insertions' search (the table has buckets): through the index when
+  // it is built, else along the ordered chain, building the index after a
+  // long walk.
+  template <class Probe>
+  Entry* search(uint32_t hash, const Probe& probe) {
+    if (lookupActive()) return findIndexed(lookupHashOf(probe), probe);
+    size_t walked = 0;
+    Entry* e = findOrdered(hash, probe, walked);
+    if (indexed && walked > lookupActivation) buildLookup(size_ + 1);
+    return e;
+  }
+
+  // Puts e into the index's first free slot from its home on; the index has
+  // a free slot.
+  void placeInLookup(Entry* e, uint32_t lookupHash) {
+    const size_t mask = lookup_.size() - 1;
+    size_t i = lookupHash & mask;
+    while (lookup_[i].entry != nullptr) i = (i + 1) & mask;
+    lookup_[i] = LookupSlot{e, lookupHash};
+  }
+
+  // Builds the index anew over every entry, sized for n entries.
+  void buildLookup(size_t n) {
+    size_t count = 64;
+    while (count * 7 < n * 10) count *= 2;
+    lookup_.assign(count, LookupSlot{nullptr, 0});
+    for (Entry* front : buckets_) {
+      for (Entry* e = front; e != nullptr; e = e->next) placeInLookup(e, lookupHashOf(e->key));
+    }
+  }
+
+  // Adds a new entry, already linked into its ordered chain, to the built
+  // index; beyond 70% load the index is built anew, e included.
+  void addToLookup(Entry* e) {
+    if ((size_ + 1) * 10 > lookup_.size() * 7) {
+      buildLookup(2 * (size_ + 1));
+      return;
+    }
+    placeInLookup(e, lookupHashOf(e->key));
+  }
+
+  // Frees e's slot and shifts back the slots after it that would otherwise
+  // no longer be reached from their home.
+  void removeFromLookup(Entry* e) {
+    const size_t mask = lookup_.size() - 1;
+    size_t i = lookupHashOf(e->key) & mask;
+    while (lookup_[i].entry != e) i = (i + 1) & mask;
+    for (size_t j = (i + 1) & mask; lookup_[j].entry != nullptr; j = (j + 1) & mask) {
+      const size_t home = lookup_[j].hash & mask;
+      // Slot j may move to the hole at i when its home does not lie in the
+      // cyclic range (i, j].
+      const bool homeAfterHole = i < j ? (home > i && home <= j) : (home > i || home <= j);
+      if (homeAfterHole) continue;
+      lookup_[i] = lookup_[j];
+      i = j;
+    }
+    lookup_[i] = LookupSlot{nullptr, 0};
+  }
+
   Entry* pushFront(uint32_t hash, Key&& key) {
     assert(!buckets_.empty());
     Slot* slot = takeSlot();
     Entry*& front = buckets_[bucketOf(hash)];
     Entry* e;
     try {
-      e = new (slot->storage) Entry{front, std::move(key), Mapped(), hash};
+      e = new (slot->storage) Entry(front, std::move(key), hash);
     } catch (...) {
       slot->nextFree = freeSlots_;
       freeSlots_ = slot;
       throw;
     }
     front = e;
+    if (lookupActive()) {
+      try {
+        addToLookup(e);
+      } catch (...) {
+        front = e->next;
+        releaseEntry(e);
+        throw;
+      }
+    }
     ++size_;
     return e;
   }
@@ -330,6 +481,7 @@ class ChainedHashTable {
       }
     }
     for (auto& front : buckets_) front = nullptr;
+    lookup_.clear();
     while (blocks_ != nullptr) {
       Block* next = blocks_->next;
       ::operator delete(blocks_);
@@ -342,6 +494,7 @@ class ChainedHashTable {
   }
 
   std::vector<Entry*> buckets_;
+  std::vector<LookupSlot> lookup_;  // the lookup index; empty until built
   size_t size_ = 0;
   Block* blocks_ = nullptr;  // owned; the newest first
   Slot* freeSlots_ = nullptr;

@@ -67,11 +67,14 @@ IndexedDomainNewDefault::IndexedDomainNewDefault(Grounder* grounder, const Value
   }
 }
 
+// firstMatch has made room for every free variable (ascending, so the last
+// is the largest), and the binding tables never shrink.
 void IndexedDomainGrouped::bindNext(Grounder* grounder, int binder) {
-  for (int var : freeVars_) {
-    grounder->setValue(var, *cursor_, binder);
-    ++cursor_;
+  const Value* cursor = cursor_;
+  for (const int* var = freeVars_.data(), *end = var + freeVars_.size(); var != end; ++var) {
+    grounder->setBoundValue(*var, *cursor++, binder);
   }
+  cursor_ = cursor;
 }
 
 void IndexedDomainGrouped::firstMatch(int binder, BinderSearch* search, int& status) {
@@ -85,6 +88,7 @@ void IndexedDomainGrouped::firstMatch(int binder, BinderSearch* search, int& sta
   }
   cursor_ = entry->value.data();
   end_ = cursor_ + entry->value.size();
+  if (!freeVars_.empty()) grounder->reserveBindings(static_cast<size_t>(freeVars_.back()) + 1);
   bindNext(grounder, binder);
   status = MATCHED;
 }

@@ -93,7 +93,7 @@ class IndexedDomainGrouped : public IndexedDomain {
 
  private:
   // Binds the free variables to the tuple at cursor_ and advances it.
-  void bindNext(Grounder* grounder, int binder);
+  inline void bindNext(Grounder* grounder, int binder);
 
   const Value* cursor_ = nullptr;  // next value to hand out
   const Value* end_ = nullptr;     // end of the current key's list

@@ -66,7 +66,7 @@ void appendValue(const GlobalStorage* storage, Value v, TextForm form, std::stri
 
 }  // namespace
 
-int Value::compare(const GlobalStorage* storage, const Value& other) const {
+int Value::compareSlow(const GlobalStorage* storage, const Value& other) const {
   if (kind != other.kind) throw MaltorException("error: comparing different types");
   switch (kind) {
     case FUNCSYMBOL: throw MaltorException("error: comparing function symbols");
@@ -85,7 +85,7 @@ int Value::compare(const GlobalStorage* storage, const Value& other) const {
   return 0;
 }
 
-int Value::toInt() const {
+int Value::toIntSlow() const {
   switch (kind) {
     case INT: return payload;
     case STRING: throw MaltorException("error trying to convert string to int");

@@ -43,14 +43,22 @@ class Value {
   // numbers numerically, strings by their texts as unsigned bytes.
   // Throws MaltorException for different kinds and for two function symbols.
   // Two UNDEF values compare equal.
-  int compare(const GlobalStorage* storage, const Value& other) const;
+  // Two numbers are compared inline; the rest out of line.
+  int compare(const GlobalStorage* storage, const Value& other) const {
+    if (kind == INT && other.kind == INT) return (payload > other.payload) - (payload < other.payload);
+    return compareSlow(storage, other);
+  }
   // INT: the number; UNDEF: 0; throws for STRING and FUNCSYMBOL.
-  int toInt() const;
+  int toInt() const { return kind == INT ? payload : toIntSlow(); }
   // Rule syntax: numbers, texts as stored, f(a,1), "undef" for UNDEF.
   void print(const GlobalStorage* storage, std::ostream& out) const;
   // Symbol name for the extension: as print, but a function symbol without
   // arguments is its bare name and UNDEF is "UNDEF".
   std::string toString(const GlobalStorage* storage) const;
+
+ private:
+  int compareSlow(const GlobalStorage* storage, const Value& other) const;
+  int toIntSlow() const;
 };
 
 static_assert(sizeof(Value) == 8, "a Value is two 32-bit words");
@@ -86,6 +94,22 @@ inline uint32_t valueTupleHash(const ValueVector& values) {
   return valueTupleHash(values.data(), values.data() + values.size());
 }
 
+// A well-mixed hash of a value tuple for the lookup index of the tuple
+// tables (hash_table.h); it decides no order. Kind and payload of every
+// element enter it, so INT 5 and STRING 5 differ.
+inline uint32_t valueTupleLookupHash(const Value* begin, const Value* end) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(end - begin);
+  for (const Value* v = begin; v != end; ++v) {
+    uint64_t x = (static_cast<uint64_t>(static_cast<uint32_t>(v->kind)) << 32) |
+                 static_cast<uint32_t>(v->payload);
+    h = (h ^ x) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 29;
+  return static_cast<uint32_t>(h);
+}
+
 // Same length and Value::equal element by element.
 inline bool valueTupleEqual(const ValueVector& a, const ValueVector& b) {
   if (a.size() != b.size()) return false;
@@ -95,9 +119,15 @@ inline bool valueTupleEqual(const ValueVector& a, const ValueVector& b) {
   return true;
 }
 
-// Traits of every table keyed by value tuples.
+// Traits of every table keyed by value tuples; lookups go through the
+// lookup index once the order hash, which collides for tuples of small
+// numbers, makes long chains.
 struct ValueTupleTraits {
+  static constexpr bool lookupIndex = true;
   static uint32_t hash(const ValueVector& v) { return valueTupleHash(v); }
+  static uint32_t lookupHash(const ValueVector& v) {
+    return valueTupleLookupHash(v.data(), v.data() + v.size());
+  }
   static bool equal(const ValueVector& stored, const ValueVector& probe) {
     return valueTupleEqual(stored, probe);
   }

@@ -1,18 +1,11 @@
 #include "grounder/output/lparse_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <ostream>
 
 namespace NS_MALTOR {
 namespace NS_OUTPUT {
-
-namespace {
-
-void writeList(std::ostream& out, const std::vector<int>& list) {
-  for (int x : list) out << ' ' << x;
-}
-
-}  // namespace
 
 SmodelsOutput::SmodelsOutput(std::ostream* out) : SmodelsConverter(out) { outputKind = SMODELS; }
 
@@ -21,43 +14,64 @@ void SmodelsOutput::initialize(GlobalStorage* storage, const SignatureVector* pr
   models_ = 1;
 }
 
+void SmodelsOutput::put(int64_t x) {
+  char digits[24];
+  digits[0] = ' ';
+  char* end = std::to_chars(digits + 1, digits + sizeof(digits), x).ptr;
+  line_.append(digits, end);
+}
+
+void SmodelsOutput::putList(const UidVector& list) {
+  for (int x : list) put(x);
+}
+
 void SmodelsOutput::writeBody(const UidVector& pos, const UidVector& neg) {
-  std::ostream& out = *out_;
-  out << ' ' << pos.size() + neg.size() << ' ' << neg.size();
-  writeList(out, neg);
-  writeList(out, pos);
+  put(static_cast<int64_t>(pos.size() + neg.size()));
+  put(static_cast<int64_t>(neg.size()));
+  putList(neg);
+  putList(pos);
 }
 
 void SmodelsOutput::writeWeights(const UidVector& posWeights, const UidVector& negWeights) {
-  writeList(*out_, negWeights);
-  writeList(*out_, posWeights);
+  putList(negWeights);
+  putList(posWeights);
+}
+
+void SmodelsOutput::endLine() {
+  line_ += '\n';
+  out_->write(line_.data(), static_cast<std::streamsize>(line_.size()));
+  line_.clear();
 }
 
 void SmodelsOutput::printBasicRule(int head, const UidVector& pos, const UidVector& neg) {
-  *out_ << "1 " << head;
+  line_ += '1';
+  put(head);
   writeBody(pos, neg);
-  *out_ << '\n';
+  endLine();
   ++rules;
 }
 
 void SmodelsOutput::printConstraintRule(int head, int bound, const UidVector& pos,
                                         const UidVector& neg) {
-  std::ostream& out = *out_;
-  out << "2 " << head << ' ' << pos.size() + neg.size() << ' ' << neg.size() << ' '
-      << std::max(bound, 0);
-  writeList(out, neg);
-  writeList(out, pos);
-  out << '\n';
+  line_ += '2';
+  put(head);
+  put(static_cast<int64_t>(pos.size() + neg.size()));
+  put(static_cast<int64_t>(neg.size()));
+  put(std::max(bound, 0));
+  putList(neg);
+  putList(pos);
+  endLine();
   ++countAggregates;
   ++rules;
 }
 
 void SmodelsOutput::printChoiceRule(const UidVector& heads, const UidVector& pos,
                                     const UidVector& neg) {
-  *out_ << "3 " << heads.size();
-  writeList(*out_, heads);
+  line_ += '3';
+  put(static_cast<int64_t>(heads.size()));
+  putList(heads);
   writeBody(pos, neg);
-  *out_ << '\n';
+  endLine();
   ++countAggregates;
   ++rules;
 }
@@ -65,29 +79,32 @@ void SmodelsOutput::printChoiceRule(const UidVector& heads, const UidVector& pos
 void SmodelsOutput::printWeightRule(int head, int bound, const UidVector& pos,
                                     const UidVector& neg, const UidVector& posWeights,
                                     const UidVector& negWeights) {
-  *out_ << "5 " << head << ' ' << std::max(bound, 0);
+  line_ += '5';
+  put(head);
+  put(std::max(bound, 0));
   writeBody(pos, neg);
   writeWeights(posWeights, negWeights);
-  *out_ << '\n';
+  endLine();
   ++sumAggregates;
   ++rules;
 }
 
 void SmodelsOutput::printMinimizeRule(const UidVector& pos, const UidVector& neg,
                                       const UidVector& posWeights, const UidVector& negWeights) {
-  *out_ << "6 0";
+  line_ += "6 0";
   writeBody(pos, neg);
   writeWeights(posWeights, negWeights);
-  *out_ << '\n';
+  endLine();
   ++optimizeStatements;
 }
 
 void SmodelsOutput::printDisjunctiveRule(const UidVector& heads, const UidVector& pos,
                                          const UidVector& neg) {
-  *out_ << "8 " << heads.size();
-  writeList(*out_, heads);
+  line_ += '8';
+  put(static_cast<int64_t>(heads.size()));
+  putList(heads);
   writeBody(pos, neg);
-  *out_ << '\n';
+  endLine();
   ++rules;
 }
 
@@ -105,9 +122,11 @@ void SmodelsOutput::finalize(bool last) {
   for (int p = 0; p < numRegistered(); ++p) {
     if (!isVisible(p)) continue;
     getAtomTable(p).forEach([&](const AtomTable::Entry& e) {
-      out << e.value << ' ';
-      writeAtom(out, p, e.key);
-      out << '\n';
+      char digits[16];
+      line_.append(digits, std::to_chars(digits, digits + sizeof(digits), e.value).ptr);
+      line_ += ' ';
+      appendAtom(line_, p, e.key);
+      endLine();
     });
   }
   out << "0\nB+\n";

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <set>
+#include <string>
 
 #include "grounder/output/smodels_converter.h"
 
@@ -58,11 +59,20 @@ class SmodelsOutput : public SmodelsConverter {
   int getModels() const { return models_; }
 
  private:
+  // Appends " x" to the line.
+  void put(int64_t x);
+  // Appends " x" for every x of list.
+  void putList(const UidVector& list);
   // " n m neg pos" of a body.
   void writeBody(const UidVector& pos, const UidVector& neg);
   // " negW posW".
   void writeWeights(const UidVector& posWeights, const UidVector& negWeights);
+  // Writes the line with its newline and empties it.
+  void endLine();
 
+  // The line being built: every rule line is formatted here and written
+  // with one call, reusing the buffer's capacity.
+  std::string line_;
   int32_t models_ = 1;
   std::set<int> computeFalse_;
   std::set<int> computeTrue_;

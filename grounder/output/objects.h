@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <typeinfo>
 #include <vector>
 
 #include "extension/csp_constraint.h"
@@ -88,6 +89,15 @@ class CSPAtom : public Atom {
 
   CSPConstraint expression;
 };
+
+// dynamic_cast<Atom*>, with the exact type tested first: nearly every
+// literal of a ground tree is a plain Atom, and comparing type_info costs
+// far less than the cast. Null for null and for non-atoms.
+inline Atom* asAtom(Object* object) {
+  if (object == nullptr) return nullptr;
+  if (typeid(*object) == typeid(Atom)) return static_cast<Atom*>(object);
+  return dynamic_cast<Atom*>(object);
+}
 
 class Conjunction : public Object {
  public:

@@ -1,6 +1,7 @@
 #include "grounder/output/output.h"
 
 #include <cassert>
+#include <charconv>
 #include <sstream>
 #include <string>
 
@@ -103,10 +104,34 @@ void Output::writeAtom(std::ostream& out, int predicate, const ValueVector& args
   out << ')';
 }
 
+void Output::appendAtom(std::string& text, int predicate, const ValueVector& args) const {
+  assert(predicates_ != nullptr && storage_ != nullptr);
+  assert(predicate >= 0 && static_cast<size_t>(predicate) < predicates_->size());
+  text += storage_->getString((*predicates_)[static_cast<size_t>(predicate)].first);
+  if (args.empty()) return;
+  text += '(';
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) text += ',';
+    const Value& arg = args[i];
+    if (arg.kind == Value::INT) {
+      char digits[16];
+      char* end = std::to_chars(digits, digits + sizeof(digits), arg.payload).ptr;
+      text.append(digits, end);
+    } else if (arg.kind == Value::STRING) {
+      text += storage_->getString(arg.payload);
+    } else {
+      std::ostringstream nested;
+      arg.print(storage_, nested);
+      text += nested.str();
+    }
+  }
+  text += ')';
+}
+
 std::string Output::atomToString(int predicate, const ValueVector& args) const {
-  std::ostringstream text;
-  writeAtom(text, predicate, args);
-  return text.str();
+  std::string text;
+  appendAtom(text, predicate, args);
+  return text;
 }
 
 }  // namespace NS_OUTPUT

@@ -79,6 +79,9 @@ class Output {
   std::string atomToString(int predicate, const ValueVector& args) const;
   // The same text, written to out.
   void writeAtom(std::ostream& out, int predicate, const ValueVector& args) const;
+  // The same text, appended to text; numbers and constants without a
+  // stream.
+  void appendAtom(std::string& text, int predicate, const ValueVector& args) const;
 
   GlobalStorage* getStorage() const { return storage_; }
   std::ostream* getStream() const { return out_; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <typeinfo>
 
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/output/objects.h"
@@ -53,12 +54,15 @@ void SmodelsConverter::initialize(GlobalStorage* storage, const SignatureVector*
   falseAtom_ = newUid();
 }
 
-int SmodelsConverter::registerLiteral(Object* literal) {
-  Atom* atom = dynamic_cast<Atom*>(literal);
-  if (atom == nullptr) return 0;
+int SmodelsConverter::registerAtom(Atom* atom) {
   addAtom(atom);
   assert(atom->uid > 0);
   return atom->getSignedUid();
+}
+
+int SmodelsConverter::registerLiteral(Object* literal) {
+  Atom* atom = asAtom(literal);
+  return atom != nullptr ? registerAtom(atom) : 0;
 }
 
 void SmodelsConverter::print(Object* statement) {
@@ -68,6 +72,20 @@ void SmodelsConverter::print(Object* statement) {
   posWeights_.clear();
   negWeights_.clear();
   if (statement == nullptr) return;
+  // The usual classes by their exact type, before the casts in the order
+  // below (none of them derives from another).
+  const std::type_info& type = typeid(*statement);
+  if (type == typeid(Integrity)) {
+    convertBody(static_cast<Integrity*>(statement)->body);
+    printBasicRule(falseAtom_, pos_, neg_);
+    return;
+  }
+  if (type == typeid(Rule)) {
+    Rule* rule = static_cast<Rule*>(statement);
+    convertBody(rule->body);
+    convertHead(rule->head);
+    return;
+  }
   if (Fact* fact = dynamic_cast<Fact*>(statement)) {
     convertHead(fact->head);
   } else if (Integrity* integrity = dynamic_cast<Integrity*>(statement)) {
@@ -87,8 +105,8 @@ void SmodelsConverter::convertBody(Conjunction* body) {
   if (body == nullptr) return;
   for (Object* literal : body->literals) {
     if (literal == nullptr) continue;
-    if (dynamic_cast<Atom*>(literal) != nullptr) {
-      appendSigned(registerLiteral(literal), pos_, neg_);
+    if (Atom* atom = asAtom(literal)) {
+      appendSigned(registerAtom(atom), pos_, neg_);
     } else if (Aggregate* aggregate = dynamic_cast<Aggregate*>(literal)) {
       convertBodyAggregate(aggregate);
     } else if (dynamic_cast<DeltaObject*>(literal) != nullptr) {
@@ -99,8 +117,8 @@ void SmodelsConverter::convertBody(Conjunction* body) {
 
 void SmodelsConverter::convertHead(Object* head) {
   if (head == nullptr) return;
-  if (dynamic_cast<Atom*>(head) != nullptr) {
-    printBasicRule(registerLiteral(head), pos_, neg_);
+  if (Atom* atom = asAtom(head)) {
+    printBasicRule(registerAtom(atom), pos_, neg_);
   } else if (Disjunction* disjunction = dynamic_cast<Disjunction*>(head)) {
     for (Atom* atom : disjunction->atoms) {
       if (atom != nullptr) heads_.push_back(registerLiteral(atom));

@@ -100,6 +100,7 @@ class SmodelsConverter : public Output {
 
   // addAtom on an Atom (or CSPAtom) and its signed uid; 0 for anything else.
   int registerLiteral(Object* literal);
+  int registerAtom(Atom* atom);
   void convertBody(Conjunction* body);
   void convertHead(Object* head);
   void convertOptimize(Optimize* optimize);

@@ -37,7 +37,9 @@ bool PlenkOutput::addAtom(Atom* atom) {
   if (!Output::addAtom(atom)) return false;
   const uint32_t uid = static_cast<uint32_t>(atom->uid);
   if (isVisible(atom->predicate)) {
-    builder_->setAtomName(uid, atomToString(atom->predicate, atom->args).c_str());
+    name_.clear();
+    appendAtom(name_, atom->predicate, atom->args);
+    builder_->setAtomName(uid, name_.c_str());
   } else {
     builder_->setAtomName(uid, "");
   }

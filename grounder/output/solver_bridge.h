@@ -23,6 +23,7 @@
 #define ZORVANE_GROUNDER_OUTPUT_SOLVER_BRIDGE_H
 
 #include <cstdint>
+#include <string>
 
 #include "grounder/output/smodels_converter.h"
 #include "logic_program/program_builder.h"
@@ -79,6 +80,7 @@ class PlenkOutput : public SmodelsConverter {
   Plenk::RuleStats stats_;
   Plenk::ProgramBuilder* builder_;  // not owned
   int32_t transExt_;
+  std::string name_;  // the name of the atom being named, reused
   // The record of constraint, choice and weight rules, cleared for each;
   // basic and minimize rules use the builder's own record.
   Plenk::BuilderRule extended_;

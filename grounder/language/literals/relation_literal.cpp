@@ -3,21 +3,31 @@
 #include <memory>
 #include <ostream>
 
+#include "grounder/engine/binder_search.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/safety_graph.h"
+#include "grounder/language/terms/variable.h"
 
 namespace NS_MALTOR {
 
 RelationLiteral::RelationLiteral(int relation, Term* left, Term* right)
-    : relation_(relation), left_(left), right_(right) {}
+    : relation_(relation), left_(left), right_(right) {
+  cacheOperands();
+}
 
 RelationLiteral::RelationLiteral(const RelationLiteral& other)
     : BuiltinLiteral(other), relation_(other.relation_), left_(nullptr), right_(nullptr) {
   std::unique_ptr<Term> left(other.left_->clone());
   right_ = other.right_->clone();
   left_ = left.release();
+  cacheOperands();
+}
+
+void RelationLiteral::cacheOperands() {
+  leftVar_ = plainVariableUid(left_);
+  rightVar_ = plainVariableUid(right_);
 }
 
 RelationLiteral::~RelationLiteral() {
@@ -40,15 +50,12 @@ void RelationLiteral::getVars(VarSet& vars) const {
 void RelationLiteral::preprocess(Grounder* grounder, Expandable* expandable) {
   left_->preprocess(this, left_, grounder, expandable);
   right_->preprocess(this, right_, grounder, expandable);
+  cacheOperands();
 }
 
-IndexedDomain* RelationLiteral::createIndexedDomain(Grounder*, const VarSet&) {
-  return new IndexedDomainMatchOnly(this);
-}
-
-bool RelationLiteral::match(Grounder* grounder) {
-  Value right = right_->getValue(grounder);
-  Value left = left_->getValue(grounder);
+bool RelationLiteral::holds(Grounder* grounder) const {
+  Value right = operandValue(right_, rightVar_, grounder);
+  Value left = operandValue(left_, leftVar_, grounder);
   switch (relation_) {
     case EQUAL: return left.equal(right);
     case NOT_EQUAL: return !left.equal(right);
@@ -59,6 +66,26 @@ bool RelationLiteral::match(Grounder* grounder) {
     default: return false;
   }
 }
+
+// The test of a relation: as IndexedDomainMatchOnly, with the relation
+// evaluated in place rather than through Literal::match.
+class IndexedDomainRelation final : public IndexedDomainMatchOnly {
+ public:
+  explicit IndexedDomainRelation(RelationLiteral* relation)
+      : IndexedDomainMatchOnly(relation), relation_(relation) {}
+  void firstMatch(int, BinderSearch* search, int& status) override {
+    status = relation_->holds(search->getGrounder()) ? MATCHED : NO_MATCH;
+  }
+
+ private:
+  RelationLiteral* relation_;  // not owned
+};
+
+IndexedDomain* RelationLiteral::createIndexedDomain(Grounder*, const VarSet&) {
+  return new IndexedDomainRelation(this);
+}
+
+bool RelationLiteral::match(Grounder* grounder) { return holds(grounder); }
 
 void RelationLiteral::createNode(GroundingOrderGraphBuilder* builder, bool head) {
   VarSet needed;
@@ -76,6 +103,7 @@ void RelationLiteral::createNode(SafetyGraph* graph, bool, bool delayed) {
 void RelationLiteral::addIncParam(Grounder* grounder, const Value& param) {
   left_->addIncParam(grounder, left_, param);
   right_->addIncParam(grounder, right_, param);
+  cacheOperands();
 }
 
 }  // namespace NS_MALTOR

@@ -51,9 +51,17 @@ class RelationLiteral : public BuiltinLiteral {
   void addIncParam(Grounder* grounder, const Value& param) override;
 
  private:
+  // Renews leftVar_ and rightVar_ from the term slots.
+  void cacheOperands();
+  // match without the virtual call, for the literal's own test domain.
+  inline bool holds(Grounder* grounder) const;
+  friend class IndexedDomainRelation;
+
   int relation_;
   Term* left_;   // owned
   Term* right_;  // owned
+  int leftVar_ = -1;   // plainVariableUid of left_
+  int rightVar_ = -1;  // plainVariableUid of right_
 };
 
 }  // namespace NS_MALTOR

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <ostream>
+#include <typeinfo>
 
 #include "grounder/engine/binder_search.h"
 #include "grounder/engine/dependency_graph.h"
@@ -290,6 +291,12 @@ struct GroundBody {
   }
   void add(NS_OUTPUT::Object* object) {
     std::unique_ptr<NS_OUTPUT::Object> owned(object);
+    // A plain atom, the usual case, is not a conjunction: no cast needed.
+    if (typeid(*object) == typeid(NS_OUTPUT::Atom)) {
+      objects.push_back(object);
+      owned.release();
+      return;
+    }
     if (auto* conjunction = dynamic_cast<NS_OUTPUT::Conjunction*>(object)) {
       // Flattened: its literals join the body in their order.
       objects.insert(objects.end(), conjunction->literals.begin(), conjunction->literals.end());

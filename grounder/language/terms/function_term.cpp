@@ -9,6 +9,7 @@
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/language/terms/cterm.h"
+#include "grounder/language/terms/variable.h"
 
 namespace NS_MALTOR {
 
@@ -70,6 +71,7 @@ std::unique_ptr<CSPConstraint> operandNode(const Term* operand, Grounder* ground
 FunctionTerm::FunctionTerm(int op, Term* left, Term* right) : op_(op), left_(left), right_(right) {
   assert(left_ != nullptr);
   assert(isUnary(op_) || op_ < PLUS || op_ > COMPLEMENT || right_ != nullptr);
+  cacheOperands();
 }
 
 FunctionTerm::FunctionTerm(const FunctionTerm& other)
@@ -78,6 +80,7 @@ FunctionTerm::FunctionTerm(const FunctionTerm& other)
   std::unique_ptr<Term> right(other.right_ ? other.right_->clone() : nullptr);
   left_ = left.release();
   right_ = right.release();
+  cacheOperands();
 }
 
 FunctionTerm::~FunctionTerm() {
@@ -144,9 +147,14 @@ void FunctionTerm::getVars(VarSet& vars) const {
   if (right_) right_->getVars(vars);
 }
 
+void FunctionTerm::cacheOperands() {
+  leftVar_ = plainVariableUid(left_);
+  rightVar_ = right_ != nullptr ? plainVariableUid(right_) : -1;
+}
+
 Value FunctionTerm::getValue(Grounder* grounder) const {
-  int32_t l = left_->getValue(grounder).toInt();
-  int32_t r = right_ ? right_->getValue(grounder).toInt() : 0;
+  int32_t l = operandValue(left_, leftVar_, grounder).toInt();
+  int32_t r = right_ ? operandValue(right_, rightVar_, grounder).toInt() : 0;
   return Value(Value::INT, apply(op_, l, r));
 }
 
@@ -191,11 +199,13 @@ CSPConstraint* FunctionTerm::toCSPConstraint(Grounder* grounder) const {
 void FunctionTerm::preprocess(Literal* owner, Term*&, Grounder* grounder, Expandable* expandable) {
   left_->preprocess(owner, left_, grounder, expandable);
   if (right_) right_->preprocess(owner, right_, grounder, expandable);
+  cacheOperands();
 }
 
 void FunctionTerm::addIncParam(Grounder* grounder, Term*&, const Value& param) {
   left_->addIncParam(grounder, left_, param);
   if (right_) right_->addIncParam(grounder, right_, param);
+  cacheOperands();
 }
 
 }  // namespace NS_MALTOR

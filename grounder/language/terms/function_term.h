@@ -82,9 +82,14 @@ class FunctionTerm : public Term {
   void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
 
  private:
+  // Renews leftVar_ and rightVar_ from the operand slots.
+  void cacheOperands();
+
   int op_;
   Term* left_;   // owned
   Term* right_;  // owned; null for ABS and COMPLEMENT
+  int leftVar_ = -1;   // plainVariableUid of left_
+  int rightVar_ = -1;  // plainVariableUid of right_, -1 without one
 };
 
 }  // namespace NS_MALTOR

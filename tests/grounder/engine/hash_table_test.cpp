@@ -175,4 +175,75 @@ TEST(ChainedHashTable, OwningKeysSurviveSlotReuseAndMoves) {
   EXPECT_FALSE(moved.contains(key(3)));  // erased, not reinserted
 }
 
+// A table with a lookup index walks exactly as the same table without one:
+// the order hash alone places entries, whatever the lookup hash. Keys with
+// few distinct order hashes (long ordered chains) are inserted under both
+// insertion rules, erased from the middle and front of chains, reinserted
+// and carried through growth and a move; walks and lookups must agree.
+struct WeakTraits {
+  static uint32_t hash(uint32_t k) { return k % 7; }
+  static bool equal(uint32_t stored, uint32_t k) { return stored == k; }
+};
+struct IndexedWeakTraits : WeakTraits {
+  static constexpr bool lookupIndex = true;
+  static uint32_t lookupHash(uint32_t k) { return k * 2654435761u; }
+};
+using PlainWeak = NS_MALTOR::ChainedHashTable<uint32_t, int, WeakTraits>;
+using IndexedWeak = NS_MALTOR::ChainedHashTable<uint32_t, int, IndexedWeakTraits>;
+static_assert(!PlainWeak::indexed && IndexedWeak::indexed, "lookupIndex opts in");
+
+template <class T>
+std::vector<uint32_t> keysOf(const T& t) {
+  std::vector<uint32_t> keys;
+  for (const auto& e : t) keys.push_back(e.key);
+  return keys;
+}
+
+TEST(ChainedHashTable, LookupIndexChangesNoWalkOrder) {
+  PlainWeak plain;
+  IndexedWeak indexed;
+  for (uint32_t k = 0; k < 3000; ++k) {
+    const uint32_t key = (k * 7919u) % 4001u;
+    if (k % 2 == 0) {
+      EXPECT_EQ(plain.insertGrowFirst(key).second, indexed.insertGrowFirst(key).second);
+    } else {
+      EXPECT_EQ(plain.insertSearchFirst(key).second, indexed.insertSearchFirst(key).second);
+    }
+  }
+  for (uint32_t key = 0; key < 4001; key += 5) EXPECT_EQ(plain.erase(key), indexed.erase(key));
+  for (uint32_t key = 0; key < 4001; key += 10) {
+    EXPECT_EQ(plain.insertGrowFirst(key).second, indexed.insertGrowFirst(key).second);
+  }
+  ASSERT_EQ(plain.bucketCount(), indexed.bucketCount());
+  EXPECT_TRUE(indexed.lookupActive());  // the chains of seven hashes are long
+  EXPECT_EQ(keysOf(plain), keysOf(indexed));
+  IndexedWeak moved(std::move(indexed));
+  EXPECT_EQ(keysOf(plain), keysOf(moved));
+  for (uint32_t key = 0; key < 4100; ++key) {
+    EXPECT_EQ(plain.find(key) != nullptr, moved.find(key) != nullptr) << key;
+    if (const auto* e = moved.find(key)) {
+      EXPECT_EQ(e->key, key);
+    }
+  }
+  EXPECT_TRUE(indexed.empty());
+  EXPECT_TRUE(indexed.insertGrowFirst(5u).second);
+  EXPECT_NE(indexed.find(5u), nullptr);
+}
+
+// Short ordered chains never build the lookup index: a table of
+// well-spread keys keeps the ordered buckets alone.
+struct SpreadTraits : IdentityTraits {
+  static constexpr bool lookupIndex = true;
+  static uint32_t lookupHash(uint32_t k) { return k * 2654435761u; }
+};
+
+TEST(ChainedHashTable, ShortChainsBuildNoLookupIndex) {
+  NS_MALTOR::ChainedHashTable<uint32_t, int, SpreadTraits> t;
+  for (uint32_t k = 0; k < 20000; ++k) t.insertGrowFirst(k);
+  EXPECT_FALSE(t.lookupActive());
+  EXPECT_NE(t.find(19999u), nullptr);
+  EXPECT_EQ(t.erase(7u), 1u);
+  EXPECT_EQ(t.find(7u), nullptr);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,15 @@ TEST_F(OutputBase, AtomText) {
   out.initialize(&storage, storage.getPredicates());
   EXPECT_EQ(out.atomToString(p, {}), "p");
   EXPECT_EQ(out.atomToString(q, {sym("a"), fun("f", {num(1)}), num(-3)}), "q(a,f(1),-3)");
+  // The appending form, used with reused buffers, keeps what is there and
+  // gives the text of the stream form for every kind of argument.
+  const ValueVector args = {num(-2147483647 - 1), fun("g", {fun("h", {}), sym("b")}), num(0)};
+  std::ostringstream written;
+  out.writeAtom(written, q, args);
+  std::string text = "7 ";
+  out.appendAtom(text, q, args);
+  EXPECT_EQ(text, "7 " + written.str());
+  EXPECT_EQ(written.str(), "q(-2147483648,g(h(),b),0)");
 }
 
 TEST_F(OutputBase, GetIncUidIsRefused) {
