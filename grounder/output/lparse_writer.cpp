@@ -92,8 +92,34 @@ void SmodelsOutput::printWeightRule(int head, int bound, const UidVector& pos,
 void SmodelsOutput::printMinimizeRule(const UidVector& pos, const UidVector& neg,
                                       const UidVector& posWeights, const UidVector& negWeights) {
   line_ += "6 0";
-  writeBody(pos, neg);
-  writeWeights(posWeights, negWeights);
+  auto negative = [](int w) { return w < 0; };
+  if (std::none_of(posWeights.begin(), posWeights.end(), negative) &&
+      std::none_of(negWeights.begin(), negWeights.end(), negative)) {
+    writeBody(pos, neg);
+    writeWeights(posWeights, negWeights);
+  } else {
+    // The format's weights are non-negative: w < 0 on a literal is the
+    // constant w plus -w on its complement, so every value of the
+    // statement rises by -w and its optimal answer sets stay the same.
+    auto split = [](const UidVector& atoms, const UidVector& weights, bool keep,
+                    UidVector* toAtoms, UidVector* toWeights) {
+      for (size_t i = 0; i != atoms.size(); ++i) {
+        if ((weights[i] >= 0) != keep) continue;
+        toAtoms->push_back(atoms[i]);
+        toWeights->push_back(keep ? weights[i] : -weights[i]);
+      }
+    };
+    movedPos_.clear();
+    movedNeg_.clear();
+    movedPosWeights_.clear();
+    movedNegWeights_.clear();
+    split(pos, posWeights, true, &movedPos_, &movedPosWeights_);
+    split(neg, negWeights, false, &movedPos_, &movedPosWeights_);
+    split(neg, negWeights, true, &movedNeg_, &movedNegWeights_);
+    split(pos, posWeights, false, &movedNeg_, &movedNegWeights_);
+    writeBody(movedPos_, movedNeg_);
+    writeWeights(movedPosWeights_, movedNegWeights_);
+  }
   endLine();
   ++optimizeStatements;
 }

@@ -73,6 +73,9 @@ class SmodelsOutput : public SmodelsConverter {
   // The line being built: every rule line is formatted here and written
   // with one call, reusing the buffer's capacity.
   std::string line_;
+  // A minimize statement with negative weights, rewritten onto the
+  // complements (reused).
+  UidVector movedPos_, movedNeg_, movedPosWeights_, movedNegWeights_;
   int32_t models_ = 1;
   std::set<int> computeFalse_;
   std::set<int> computeTrue_;

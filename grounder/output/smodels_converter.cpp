@@ -324,18 +324,13 @@ void SmodelsConverter::convertOptimize(Optimize* optimize) {
   requireWeights(optimize->weights, optimize->literals.size(), "optimize statement");
   const int sign = optimize->type == Optimize::MAXIMIZE ? -1 : 1;
   for (size_t i = 0; i < optimize->literals.size(); ++i) {
-    int s = sign * registerLiteral(optimize->literals[i]);
-    int w = optimize->weights[i];
-    if (w < 0) {
-      // Minimize weights are non-negative in the smodels kinds: w on a
-      // literal is the constant w plus -w on its complement, so every value
-      // rises by -w and the optimal answer sets stay the same.
-      if (w == INT32_MIN) {
-        throw MaltorException("Error: optimize weight " + std::to_string(w) +
-                              " is out of the 32-bit range.");
-      }
-      s = -s;
-      w = -w;
+    const int s = sign * registerLiteral(optimize->literals[i]);
+    const int w = optimize->weights[i];
+    // Its magnitude is not a 32-bit weight: no writer could move it onto
+    // the complement.
+    if (w == INT32_MIN) {
+      throw MaltorException("Error: optimize weight " + std::to_string(w) +
+                            " is out of the 32-bit range.");
     }
     if (s > 0) {
       pos_.push_back(s);

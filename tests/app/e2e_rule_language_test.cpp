@@ -7,6 +7,8 @@
 // error exits.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <random>
 #include <set>
@@ -296,6 +298,39 @@ TEST(RuleLanguageRun, ExampleColouring) {
   const std::vector<AnswerSet> found = sortedAnswers(r.out);
   EXPECT_EQ(found.size(), 6u) << r.out;
   for (const AnswerSet& a : found) EXPECT_EQ(a.size(), 4u) << r.out;
+}
+
+// Every answer places n queens, one per row, none attacking another; the
+// counts are those of the n-queens problem.
+TEST(RuleLanguageRun, ExampleQueens) {
+  const struct {
+    std::vector<std::string> args;
+    size_t n, solutions;
+  } cases[] = {{{}, 8, 92}, {{"--const", "n=6"}, 6, 4}, {{"--const", "n=5"}, 5, 10}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "0");
+    args.push_back(ZORVANE_SOURCE_DIR "/examples/queens.lp");
+    const RunResult r = runZorvane(args);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::vector<AnswerSet> found = sortedAnswers(r.out);
+    EXPECT_EQ(found.size(), c.solutions) << r.out;
+    for (const AnswerSet& a : found) {
+      std::vector<std::pair<int, int>> queens;
+      for (const std::string& atom : a) {
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(atom.c_str(), "q(%d,%d)", &x, &y), 2) << atom;
+        queens.emplace_back(x, y);
+      }
+      ASSERT_EQ(queens.size(), c.n) << r.out;
+      for (size_t i = 0; i != queens.size(); ++i) {
+        for (size_t j = i + 1; j != queens.size(); ++j) {
+          const int dx = queens[j].first - queens[i].first, dy = queens[j].second - queens[i].second;
+          EXPECT_TRUE(dx != 0 && dy != 0 && dx != dy && dx != -dy) << r.out;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -156,6 +156,37 @@ void expectRoadAgrees(const Printed& road, const Reference& ref, bool optimize, 
   EXPECT_EQ(show(sorted(found)), show(optima));
 }
 
+// The numeric Lparse format has no negative weights: its writer moves a
+// negative optimize weight w onto the literal's complement as -w, which
+// raises every value of that statement by -w. The solver bridge keeps the
+// weights, so the roads through it print values lower by these offsets:
+// per minimize or maximize line of the plain ground text, the sum of its
+// negative weights' magnitudes, the statement written last first.
+Values optimizeOffsets(const std::string& text) {
+  Values offsets;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("minimize [", 0) != 0 && line.rfind("maximize [", 0) != 0) continue;
+    int64_t offset = 0;
+    for (size_t at = line.find(" = "); at != std::string::npos; at = line.find(" = ", at + 3)) {
+      const int64_t w = std::stoll(line.substr(at + 3));
+      if (w < 0) offset -= w;
+    }
+    offsets.push_back(offset);
+  }
+  std::reverse(offsets.begin(), offsets.end());
+  return offsets;
+}
+
+// The reference with every value lowered by the offsets.
+Reference shifted(Reference ref, const Values& offsets) {
+  for (Values& v : ref.values) {
+    for (size_t i = 0; i != v.size() && i != offsets.size(); ++i) v[i] -= offsets[i];
+  }
+  return ref;
+}
+
 // Runs every road on the program in file; false when its Lparse output is
 // too large for the brute force (nothing is compared then).
 bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::string& file) {
@@ -171,11 +202,15 @@ bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::str
   Reference ref;
   if (lparse.exitCode != 0 || !bruteForce(lparse.out, &ref)) return false;
 
+  const RunResult ground = runZorvane(grounding({"--text"}));
+  EXPECT_EQ(ground.exitCode, 0) << text << ground.err;
+  const Reference bridged = shifted(ref, optimizeOffsets(ground.out));
+
   std::vector<std::string> solve = {"0"};
   if (program.optimize) solve.push_back("--opt-all");
   const RunResult solved = runZorvane(grounding(solve));
   expectSolved(solved, "direct", text);
-  expectRoadAgrees(printedOf(solved.out), ref, program.optimize, "direct", text);
+  expectRoadAgrees(printedOf(solved.out), bridged, program.optimize, "direct", text);
 
   std::vector<std::string> plenk = solve;
   plenk.insert(plenk.begin(), "--plenk");
@@ -190,7 +225,7 @@ bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::str
     expectSolved(plain, "direct without --opt-all", text);
     const Printed printed = printedOf(plain.out);
     Values best;
-    if (!optimal(ref, &best).empty()) {
+    if (!optimal(bridged, &best).empty()) {
       EXPECT_FALSE(printed.values.empty()) << text;
       if (!printed.values.empty()) {
         EXPECT_EQ(show(printed.values.back()), show(best)) << text;
@@ -199,13 +234,11 @@ bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::str
   }
 
   if (program.minMax) return true;
-  const RunResult ground = runZorvane(grounding({"--text"}));
-  EXPECT_EQ(ground.exitCode, 0) << text << ground.err;
   std::vector<std::string> fromText = solve;
   fromText.insert(fromText.begin(), "--ground");
   const RunResult fromGround = runZorvane(fromText, &ground.out);
   expectSolved(fromGround, "--text | --ground", text + ground.out);
-  expectRoadAgrees(printedOf(fromGround.out), ref, program.optimize, "--text | --ground",
+  expectRoadAgrees(printedOf(fromGround.out), bridged, program.optimize, "--text | --ground",
                    text + ground.out);
   return true;
 }
@@ -240,7 +273,7 @@ TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
 TEST(EveryRoad, FixedProgramsAgreeOnEveryRoad) {
   const zorvane_test::RuleProgramText cases[] = {
       // Negative optimize weights: the Lparse output puts them on the
-      // complements, and every road reports the values that gives.
+      // complements; the roads through the solver bridge keep them.
       {"a :- not b. b :- not a. maximize [a = -2, b = 1].", false, true},
       {"{p(1..2)}. minimize [p(X) : d(X) = -X, not p(1) = -1]. d(1..2). #hide d/1.", false, true},
       // Two priorities, the one written last first.

@@ -93,6 +93,11 @@ const LineCase lineCases[] = {
      "5 4 0 1 0 5 2\n"},
     {"Minimize", [](SmodelsOutput& w) { w.printMinimizeRule({5}, {6, 7}, {4}, {2, 3}); },
      "6 0 3 2 6 7 5 2 3 4\n"},
+    // Negative weights move onto the complements with their magnitude:
+    // kept negative literals, then the moved positive ones, and so on.
+    {"MinimizeNegativeWeights",
+     [](SmodelsOutput& w) { w.printMinimizeRule({5, 8}, {6, 7}, {-4, 1}, {2, -3}); },
+     "6 0 4 2 6 5 8 7 2 4 1 3\n"},
     {"Disjunctive", [](SmodelsOutput& w) { w.printDisjunctiveRule({4, 5}, {6}, {}); },
      "8 2 4 5 1 0 6\n"},
 };

@@ -232,7 +232,9 @@ const Case cases[] = {
                new Optimize(Optimize::MAXIMIZE, more, moreWeights)};
      },
      {"minimize [2] [3] [2] [3]", "minimize [3] [2] [3] [2]"}},
-    {"NegativeOptimizeWeightsGoToTheComplement",
+    // The converter hands negative weights on unchanged (the solver takes
+    // them; the numeric writer moves them onto the complements).
+    {"NegativeOptimizeWeightsStay",
      [](Trees& t) -> std::vector<Object*> {
        ObjectVector lits{t.a("p"), t.na("q")};
        std::vector<int> weights{-2, -3};
@@ -241,7 +243,7 @@ const Case cases[] = {
        return {new Optimize(Optimize::MINIMIZE, lits, weights),
                new Optimize(Optimize::MAXIMIZE, more, moreWeights)};
      },
-     {"minimize [3] [2] [3] [2]", "minimize [2] [3] [1] [4]"}},
+     {"minimize [2] [3] [-2] [-3]", "minimize [] [2,3] [] [-1,4]"}},
     {"Compute",
      [](Trees& t) -> std::vector<Object*> {
        ObjectVector lits{t.na("p"), t.a("q")};
