@@ -1,5 +1,6 @@
 #include "grounder/engine/value.h"
 
+#include <charconv>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -97,7 +98,14 @@ int Value::toInt() const {
 
 void Value::print(const GlobalStorage* storage, std::ostream& out) const {
   switch (kind) {
-    case INT: out << payload; return;
+    case INT: {
+      // The decimal form of operator<<, without the stream's number
+      // formatting on every atom argument.
+      char digits[16];
+      std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, payload);
+      out.write(digits, r.ptr - digits);
+      return;
+    }
     case STRING: out << storage->getString(payload); return;
     case UNDEF: out << "undef"; return;
     case FUNCSYMBOL: break;
