@@ -30,12 +30,15 @@
 #include <vector>
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/object_pool.h"
 
 namespace NS_MALTOR {
 
 class DependencyComponent;
 
-class DependencyNode {
+// Nodes and components come from the ObjectPool: one or two per statement,
+// all freed together when the graph goes.
+class DependencyNode : public PooledObject {
  public:
   // A statement node (statement set) or a predicate node (domain set).
   DependencyNode(Statement* statement, Domain* domain, bool isPredicate)
@@ -59,7 +62,7 @@ class DependencyNode {
   std::vector<DependencyNode*> negativeEdges;  // the negative ones among edges
 };
 
-class DependencyComponent {
+class DependencyComponent : public PooledObject {
  public:
   enum Type : int32_t { FACT = 0, BASIC = 1, NORMAL = 2 };
 
