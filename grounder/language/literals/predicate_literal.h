@@ -51,8 +51,8 @@ class PredicateLiteral : public Literal {
   Domain* getDomain() const { return domain_; }
   int getPredicateId() const { return predicate_; }
   int getName() const { return name_; }
-  int getArity() const { return static_cast<int>(args_->size()); }
-  TermVector* getArgs() const { return args_.get(); }
+  int getArity() const { return static_cast<int>(args_.terms().size()); }
+  TermVector* getArgs() const { return &args_.terms(); }
 
   // "not " if negated, the name, and "(" args ", " ")" if there are any.
   void print(const GlobalStorage* storage, std::ostream& out) const override;
@@ -99,7 +99,9 @@ class PredicateLiteral : public Literal {
   int name_;       // string index of the name as written ("-p" when classically negated)
   int predicate_;  // index of (name, arity) in the storage
   Domain* domain_;  // not owned
-  OwnedTermList args_;  // never null; its length is fixed
+  // Its length is fixed. Mutable: the const accessors hand the terms out
+  // for rewriting, as a pointer to the list.
+  mutable TermListValue args_;
   ValueVector values_;  // current values, one per argument
 };
 
