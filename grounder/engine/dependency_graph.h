@@ -30,15 +30,12 @@
 #include <vector>
 
 #include "grounder/engine/interfaces.h"
-#include "grounder/engine/object_pool.h"
 
 namespace NS_MALTOR {
 
 class DependencyComponent;
 
-// Nodes and components come from the ObjectPool: one or two per statement,
-// all freed together when the graph goes.
-class DependencyNode : public PooledObject {
+class DependencyNode {
  public:
   // A statement node (statement set) or a predicate node (domain set).
   DependencyNode(Statement* statement, Domain* domain, bool isPredicate)
@@ -62,7 +59,7 @@ class DependencyNode : public PooledObject {
   std::vector<DependencyNode*> negativeEdges;  // the negative ones among edges
 };
 
-class DependencyComponent : public PooledObject {
+class DependencyComponent {
  public:
   enum Type : int32_t { FACT = 0, BASIC = 1, NORMAL = 2 };
 
