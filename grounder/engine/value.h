@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "grounder/engine/object_pool.h"
+
 namespace NS_MALTOR {
 
 class GlobalStorage;
@@ -103,7 +105,8 @@ struct ValueTupleTraits {
   }
 };
 
-class FuncSymbol {
+// Interned function symbols come from the ObjectPool.
+class FuncSymbol : public PooledObject {
  public:
   FuncSymbol(int name, const ValueVector& args) : name_(name), args_(args) {}
   virtual ~FuncSymbol() = default;
