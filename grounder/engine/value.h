@@ -50,6 +50,8 @@ class Value {
   int toInt() const;
   // Rule syntax: numbers, texts as stored, f(a,1), "undef" for UNDEF.
   void print(const GlobalStorage* storage, std::ostream& out) const;
+  // Appends the text print writes.
+  void appendTo(const GlobalStorage* storage, std::string& out) const;
   // Symbol name for the extension: as print, but a function symbol without
   // arguments is its bare name and UNDEF is "UNDEF".
   std::string toString(const GlobalStorage* storage) const;

@@ -1,7 +1,7 @@
 #include "grounder/output/output.h"
 
 #include <cassert>
-#include <sstream>
+#include <ostream>
 #include <string>
 
 #include "grounder/engine/maltor_exception.h"
@@ -91,22 +91,28 @@ bool Output::addAtom(Atom* atom) {
 }
 
 void Output::writeAtom(std::ostream& out, int predicate, const ValueVector& args) const {
+  atomText_.clear();
+  appendAtom(atomText_, predicate, args);
+  out.write(atomText_.data(), static_cast<std::streamsize>(atomText_.size()));
+}
+
+void Output::appendAtom(std::string& out, int predicate, const ValueVector& args) const {
   assert(predicates_ != nullptr && storage_ != nullptr);
   assert(predicate >= 0 && static_cast<size_t>(predicate) < predicates_->size());
-  out << storage_->getString((*predicates_)[static_cast<size_t>(predicate)].first);
+  out += storage_->getString((*predicates_)[static_cast<size_t>(predicate)].first);
   if (args.empty()) return;
-  out << '(';
+  out += '(';
   for (size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) out << ',';
-    args[i].print(storage_, out);
+    if (i > 0) out += ',';
+    args[i].appendTo(storage_, out);
   }
-  out << ')';
+  out += ')';
 }
 
 std::string Output::atomToString(int predicate, const ValueVector& args) const {
-  std::ostringstream text;
-  writeAtom(text, predicate, args);
-  return text.str();
+  std::string text;
+  appendAtom(text, predicate, args);
+  return text;
 }
 
 }  // namespace NS_OUTPUT
