@@ -44,28 +44,43 @@ using T = LparseToken;
 // Thrown when the end of input is rejected: the parse is over.
 struct InputRejected {};
 
-// A list of owned objects under construction; release() hands the list and
-// its elements over.
+// A list of owned objects under construction, held in place. release()
+// hands the list and its elements over on the heap; a constructor that takes
+// a vector by rvalue reference takes the elements of items() over.
 template <class Item>
 class OwnedList {
  public:
-  // Room for three items at once: as cheap as one, and most lists are short.
-  OwnedList() : list_(new std::vector<Item*>) { list_->reserve(3); }
-  OwnedList(OwnedList&&) = default;
-  OwnedList& operator=(OwnedList&&) = default;
-  ~OwnedList() {
-    if (list_) {
-      for (Item* item : *list_) delete item;
+  OwnedList() = default;
+  OwnedList(OwnedList&& other) noexcept : list_(std::move(other.list_)) { other.list_.clear(); }
+  OwnedList& operator=(OwnedList&& other) noexcept {
+    if (this != &other) {
+      deleteItems();
+      list_ = std::move(other.list_);
+      other.list_.clear();
     }
+    return *this;
   }
+  ~OwnedList() { deleteItems(); }
   void push(std::unique_ptr<Item> item) {
-    list_->push_back(item.get());
+    // Room for three items at once: as cheap as one, and most lists are short.
+    if (list_.capacity() == 0) list_.reserve(3);
+    list_.push_back(item.get());
     item.release();
   }
-  std::vector<Item*>* release() { return list_.release(); }
+  std::vector<Item*>* release() {
+    auto* list = new std::vector<Item*>(std::move(list_));
+    list_.clear();
+    return list;
+  }
+  std::vector<Item*>& items() { return list_; }
 
  private:
-  std::unique_ptr<std::vector<Item*>> list_;
+  void deleteItems() {
+    for (Item* item : list_) delete item;
+    list_.clear();
+  }
+
+  std::vector<Item*> list_;
 };
 
 // A term and the depth of its tree (1 for a leaf).
@@ -1019,14 +1034,14 @@ ParsedTerm LparseGrammar::makeFunction(std::string name, OwnedList<Term> args,
                                        int depth) {
   int symbol = intern(std::move(name));
   return checked(
-      ParsedTerm{std::unique_ptr<Term>(new FuncSymbolTerm(&grounder_, symbol, args.release())),
+      ParsedTerm{std::unique_ptr<Term>(new FuncSymbolTerm(&grounder_, symbol, std::move(args.items()))),
                  depth + 1});
 }
 
 std::unique_ptr<Literal> LparseGrammar::makeAtom(AtomOrTerm& atom) {
   if (atom.classical) atom.name.insert(atom.name.begin(), '-');
   int name = intern(std::move(atom.name));
-  return std::unique_ptr<Literal>(new PredicateLiteral(&grounder_, name, atom.args.release()));
+  return std::unique_ptr<Literal>(new PredicateLiteral(&grounder_, name, std::move(atom.args.items())));
 }
 
 }  // namespace

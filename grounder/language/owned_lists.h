@@ -35,9 +35,11 @@ class TermListValue {
     for (Term* term : terms_) delete term;
   }
   // Takes the contents of list over and deletes the list object.
-  void adopt(OwnedTermList list) {
+  void adopt(OwnedTermList list) { adopt(std::move(*list)); }
+  // Takes the terms over, leaving terms empty.
+  void adopt(TermVector&& terms) {
     assert(terms_.empty());
-    terms_.swap(*list);
+    terms_.swap(terms);
   }
   TermVector& terms() { return terms_; }
   const TermVector& terms() const { return terms_; }

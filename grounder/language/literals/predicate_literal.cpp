@@ -25,6 +25,14 @@ PredicateLiteral::PredicateLiteral(Grounder* grounder, int name, TermVector* arg
   values_.resize(args_.terms().size());
 }
 
+PredicateLiteral::PredicateLiteral(Grounder* grounder, int name, TermVector&& args)
+    : name_(name), predicate_(-1), domain_(nullptr) {
+  args_.adopt(std::move(args));
+  predicate_ = grounder->internPredicate(name, getArity());
+  domain_ = grounder->getDomain(predicate_);
+  values_.resize(args_.terms().size());
+}
+
 PredicateLiteral::PredicateLiteral(const PredicateLiteral& other)
     : Literal(other),
       name_(other.name_),

@@ -44,6 +44,8 @@ class PredicateLiteral : public Literal {
   // Takes args over (null: no arguments), also when it throws; interns
   // (name, number of arguments) as a predicate.
   PredicateLiteral(Grounder* grounder, int name, TermVector* args);
+  // The same, taking the terms of args over and leaving it empty.
+  PredicateLiteral(Grounder* grounder, int name, TermVector&& args);
   // Clones the arguments; the copy's current values start UNDEF.
   PredicateLiteral(const PredicateLiteral& other);
   ~PredicateLiteral() override;

@@ -17,6 +17,11 @@ FuncSymbolTerm::FuncSymbolTerm(Grounder*, int name, TermVector* args) : name_(na
   values_.resize(args_.size());
 }
 
+FuncSymbolTerm::FuncSymbolTerm(Grounder*, int name, TermVector&& args) : name_(name) {
+  values_.resize(args.size());
+  args_.swap(args);
+}
+
 FuncSymbolTerm::FuncSymbolTerm(const FuncSymbolTerm& other)
     : Term(other), name_(other.name_), values_(other.args_.size()) {
   args_.reserve(other.args_.size());
