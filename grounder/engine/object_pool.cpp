@@ -1,7 +1,5 @@
 #include "grounder/engine/object_pool.h"
 
-#include <cassert>
-
 namespace NS_MALTOR {
 
 ObjectPool::~ObjectPool() {
@@ -12,14 +10,9 @@ ObjectPool::~ObjectPool() {
   }
 }
 
-void* ObjectPool::allocate(std::size_t size) {
+void* ObjectPool::allocateFresh(std::size_t size) {
   if (size > MAX_POOLED) return ::operator new(size);
-  std::size_t c = sizeClass(size == 0 ? 1 : size);
-  if (FreeObject* object = free_[c]) {
-    free_[c] = object->next;
-    return object;
-  }
-  std::size_t bytes = c * GRANULE;
+  std::size_t bytes = sizeClass(size) * GRANULE;
   if (static_cast<std::size_t>(freshEnd_ - fresh_) < bytes) {
     // The rest of the old block stays unused: less than one object.
     char* raw = static_cast<char*>(::operator new(BLOCK_SIZE));
@@ -32,24 +25,6 @@ void* ObjectPool::allocate(std::size_t size) {
   void* object = fresh_;
   fresh_ += bytes;
   return object;
-}
-
-void ObjectPool::deallocate(void* p, std::size_t size) noexcept {
-  if (p == nullptr) return;
-  if (size > MAX_POOLED) {
-    ::operator delete(p);
-    return;
-  }
-  std::size_t c = sizeClass(size == 0 ? 1 : size);
-  FreeObject* object = static_cast<FreeObject*>(p);
-  object->next = free_[c];
-  free_[c] = object;
-}
-
-ObjectPool& ObjectPool::shared() {
-  // Never destroyed: objects may still be freed during static destruction.
-  static ObjectPool* pool = new ObjectPool();
-  return *pool;
 }
 
 }  // namespace NS_MALTOR

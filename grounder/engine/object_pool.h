@@ -43,12 +43,35 @@ class ObjectPool {
   ~ObjectPool();
 
   // size bytes aligned for any object up to GRANULE; throws std::bad_alloc.
-  void* allocate(std::size_t size);
+  void* allocate(std::size_t size) {
+    if (size <= MAX_POOLED) {
+      std::size_t c = sizeClass(size);
+      if (FreeObject* object = free_[c]) {
+        free_[c] = object->next;
+        return object;
+      }
+    }
+    return allocateFresh(size);
+  }
   // p came from allocate with the same size.
-  void deallocate(void* p, std::size_t size) noexcept;
+  void deallocate(void* p, std::size_t size) noexcept {
+    if (p == nullptr) return;
+    if (size > MAX_POOLED) {
+      ::operator delete(p);
+      return;
+    }
+    FreeObject* object = static_cast<FreeObject*>(p);
+    std::size_t c = sizeClass(size);
+    object->next = free_[c];
+    free_[c] = object;
+  }
 
-  // The pool of the process.
-  static ObjectPool& shared();
+  // The pool of the process; never destroyed, so objects may still be
+  // freed during static destruction.
+  static ObjectPool& shared() {
+    static ObjectPool* pool = new ObjectPool();
+    return *pool;
+  }
 
  private:
   struct FreeObject {
@@ -61,7 +84,11 @@ class ObjectPool {
   // Blocks start with their header, padded to keep objects aligned.
   static constexpr std::size_t HEADER = GRANULE;
 
-  static std::size_t sizeClass(std::size_t size) { return (size + GRANULE - 1) / GRANULE; }
+  // 0 bytes share the class of 1.
+  static std::size_t sizeClass(std::size_t size) { return size == 0 ? 1 : (size + GRANULE - 1) / GRANULE; }
+  // Beyond MAX_POOLED, or carved from the newest block (a new one when it is
+  // used up).
+  void* allocateFresh(std::size_t size);
 
   FreeObject* free_[CLASSES + 1] = {};  // by size class; 0 unused
   Block* blocks_ = nullptr;             // every block, newest first
