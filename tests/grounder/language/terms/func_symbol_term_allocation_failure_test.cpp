@@ -47,22 +47,26 @@ struct CountedConstant : Constant {
 };
 int CountedConstant::live = 0;
 
+// The term's own storage is taken before the failures start: a new
+// expression that fails before the constructor runs hands nothing over.
 TEST(FuncSymbolTermAllocationFailure, FailedConstructionDeletesTheArguments) {
   bool built = false;
   for (long k = 0; !built; ++k) {
     SCOPED_TRACE(k);
     auto* args = new TermVector{new CountedConstant(), new CountedConstant()};
     ASSERT_EQ(CountedConstant::live, 2);
+    void* storage = ::operator new(sizeof(FuncSymbolTerm));
     allowedAllocations = k;
-    std::unique_ptr<FuncSymbolTerm> term;
+    FuncSymbolTerm* term = nullptr;
     try {
-      term.reset(new FuncSymbolTerm(nullptr, 0, args));
+      term = ::new (storage) FuncSymbolTerm(nullptr, 0, args);
       built = true;
     } catch (const std::bad_alloc&) {
     }
     allowedAllocations = -1;
     EXPECT_EQ(CountedConstant::live, built ? 2 : 0);
-    term.reset();
+    if (term != nullptr) term->~FuncSymbolTerm();
+    ::operator delete(storage);
     EXPECT_EQ(CountedConstant::live, 0);
   }
 }
