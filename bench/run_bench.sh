@@ -5,12 +5,16 @@
 #   bench/run_bench.sh [BUILD_DIR]     (default: build)
 #
 # Environment: LIMIT seconds per run (default 120), SHARED=0 skips the
-# shared formulas, KEEP=1 keeps the generated instances.
+# shared formulas, KEEP=1 keeps the generated instances, FACTS=0 skips the
+# fact files.
 # Prints one line per instance: zorvane seconds and peak kB, minisat seconds
 # and peak kB, their time ratio; then the median ratio over the generated
 # DIMACS families and over all DIMACS formulas, and the worst ratio. For the
 # Lparse programs it prints the phase times from --stats instead. All runs
 # use default options, except --number=0 for the optimisation programs.
+# Last, files of 10 MB and 50 MB of facts (bench/gen_facts) are printed with
+# --text: user seconds, peak kB, and how the 50 MB time scales against the
+# 10 MB one (5 for linear).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -90,3 +94,25 @@ for f in "$dir"/*.lp; do
   phases=$(grep -E '^  (Reading|Prepro\.|Solving) *:' "$dir/z.log" | tr -s ' ' | tr '\n' ' ')
   printf '%-24s %9s %9s  %s\n' "$(basename "$f")" "${r[0]}" "${r[1]}" "$phases"
 done
+
+if [ "${FACTS:-1}" != 0 ]; then
+  facts="$build/bench/gen_facts"
+  if [ ! -x "$facts" ]; then
+    echo "missing $facts: no fact files" >&2
+  else
+    echo
+    printf '%-24s %9s %9s\n' facts user_s peak_kB
+    declare -A user
+    for mb in 10 50; do
+      "$facts" "$dir/facts-$mb.lp" "$mb"
+      /usr/bin/time -f "%U %M" -o "$dir/facts.time" timeout "$limit" \
+        "$zorvane" --text "$dir/facts-$mb.lp" >/dev/null 2>"$dir/facts.err"
+      r=($(tail -n1 "$dir/facts.time"))
+      user[$mb]="${r[0]}"
+      printf '%-24s %9s %9s\n' "facts-$mb.lp --text" "${r[0]}" "${r[1]}"
+      rm -f "$dir/facts-$mb.lp"
+    done
+    echo "50 MB / 10 MB time: $(awk -v a="${user[50]}" -v b="${user[10]}" \
+      'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
+  fi
+fi

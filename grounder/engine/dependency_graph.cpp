@@ -12,8 +12,8 @@ namespace NS_MALTOR {
 ProgramDependencyGraph::~ProgramDependencyGraph() = default;
 
 DependencyNode* ProgramDependencyGraph::addStatementNode(Statement* statement, bool chain) {
-  nodes_.push_back(std::make_unique<DependencyNode>(statement, nullptr, false));
-  DependencyNode* node = nodes_.back().get();
+  nodes_.emplace_back(statement, nullptr, false);
+  DependencyNode* node = &nodes_.back();
   statementNodes_.push_back(node);
   if (chain) {
     if (lastChained_ != nullptr) DependencyNode::addEdge(node, lastChained_, false);
@@ -28,8 +28,8 @@ DependencyNode* ProgramDependencyGraph::getPredicateNode(int predicate, Domain* 
   if (position >= predicateNodes_.size()) predicateNodes_.resize(position + 1, nullptr);
   DependencyNode*& slot = predicateNodes_[position];
   if (slot == nullptr) {
-    nodes_.push_back(std::make_unique<DependencyNode>(nullptr, domain, true));
-    slot = nodes_.back().get();
+    nodes_.emplace_back(nullptr, domain, true);
+    slot = &nodes_.back();
   }
   slot->tatom = tatom;
   return slot;
@@ -92,8 +92,8 @@ void ProgramDependencyGraph::search(DependencyNode* start) {
 }
 
 void ProgramDependencyGraph::closeComponent(DependencyNode* root) {
-  components_.push_back(std::make_unique<DependencyComponent>(static_cast<uint32_t>(components_.size())));
-  DependencyComponent* component = components_.back().get();
+  components_.emplace_back(static_cast<uint32_t>(components_.size()));
+  DependencyComponent* component = &components_.back();
   members_.clear();
   members_.push_back(root);
   root->component = component;

@@ -26,7 +26,7 @@
 #define ZORVANE_GROUNDER_ENGINE_DEPENDENCY_GRAPH_H
 
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <vector>
 
 #include "grounder/engine/interfaces.h"
@@ -113,10 +113,12 @@ class ProgramDependencyGraph {
   void typePredicates(Grounder* grounder);
   void orderPrograms(Grounder* grounder);
 
-  std::vector<std::unique_ptr<DependencyNode>> nodes_;  // owns every node
+  // Every node and component, in creation order; a deque keeps them in
+  // place as it grows and makes them a block at a time.
+  std::deque<DependencyNode> nodes_;
   std::vector<DependencyNode*> statementNodes_;         // creation order
   std::vector<DependencyNode*> predicateNodes_;         // by predicate index; null where none
-  std::vector<std::unique_ptr<DependencyComponent>> components_;  // completion order
+  std::deque<DependencyComponent> components_;  // completion order
   std::vector<DependencyComponent*> roots_;  // ascending creation number
   DependencyNode* lastChained_ = nullptr;
 

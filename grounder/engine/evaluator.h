@@ -25,6 +25,7 @@
 
 #include "grounder/engine/hash_table.h"
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/object_pool.h"
 
 namespace NS_MALTOR {
 
@@ -33,7 +34,8 @@ class Atom;
 class Rule;
 }  // namespace NS_OUTPUT
 
-class Evaluator {
+// From the ObjectPool: each Program makes one.
+class Evaluator : public PooledObject {
  public:
   Evaluator() = default;
   Evaluator(const Evaluator&) = delete;

@@ -471,7 +471,14 @@ class ChainedHashTable {
   }
 
   void freeEntries() {
-    if (!std::is_trivially_destructible<Entry>::value) {
+    if (!std::is_trivially_destructible<Entry>::value && freeSlots_ == nullptr) {
+      // No slot was ever freed: every slot handed out holds an entry.
+      // Destroyed in the order they were made (block by block, oldest
+      // first), so what the keys own goes back to the allocator in the
+      // order it was taken, not scattered over the heap in bucket order.
+      assert(slotsInUse() == size_);
+      destroyInSlotOrder(blocks_);
+    } else if (!std::is_trivially_destructible<Entry>::value) {
       for (Entry* e : buckets_) {
         while (e != nullptr) {
           Entry* next = e->next;
@@ -492,6 +499,31 @@ class ChainedHashTable {
     slotCount_ = 0;
     size_ = 0;
   }
+
+  // Destroys the entries of every block, oldest block first, each block in
+  // slot order; the chain (newest first) is reversed for the walk and
+  // restored on the way.
+  void destroyInSlotOrder(Block* newest) {
+    Block* older = nullptr;
+    for (Block* b = newest; b != nullptr;) {
+      Block* next = b->next;
+      b->next = older;
+      older = b;
+      b = next;
+    }
+    // older is now the oldest block, linked towards the newest.
+    Block* restored = nullptr;
+    for (Block* b = older; b != nullptr;) {
+      size_t used = b == newest ? blockUsed_ : b->count;
+      for (size_t i = 0; i < used; ++i) reinterpret_cast<Entry*>(b->slots()[i].storage)->~Entry();
+      Block* next = b->next;
+      b->next = restored;
+      restored = b;
+      b = next;
+    }
+    assert(restored == newest);
+  }
+  size_t slotsInUse() const { return blocks_ == nullptr ? 0 : slotCount_ - blocks_->count + blockUsed_; }
 
   std::vector<Entry*> buckets_;
   std::vector<LookupSlot> lookup_;  // the lookup index; empty until built

@@ -29,6 +29,7 @@
 #include <set>
 #include <vector>
 
+#include "grounder/engine/object_pool.h"
 #include "grounder/engine/value.h"
 
 class CSPConstraint;
@@ -87,7 +88,8 @@ enum DepNodeMode : int { DEP_BODY = 0, DEP_HEAD = 1, DEP_STATEMENT_LITERAL = 2 }
 // Parts of Statement::setIncPart.
 enum IncPart : int { INC_BASE = 1, INC_CUMULATIVE = 2, INC_VOLATILE = 3 };
 
-class Printable {
+// Every term, literal, statement and Program comes from the ObjectPool.
+class Printable : public PooledObject {
  public:
   virtual ~Printable() = default;
   // Rule syntax, values through Value::print; for traces and reports.

@@ -1,5 +1,6 @@
 #include "grounder/engine/value.h"
 
+#include <charconv>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -16,9 +17,15 @@ namespace {
 // symbol without arguments keeps its parentheses.
 enum class TextForm { PRINTED, SYMBOL_NAME };
 
+void appendInt(int32_t n, std::string& out) {
+  char digits[16];
+  std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, static_cast<size_t>(r.ptr - digits));
+}
+
 void appendLeaf(const GlobalStorage* storage, Value v, TextForm form, std::string& out) {
   switch (v.kind) {
-    case Value::INT: out += std::to_string(v.payload); break;
+    case Value::INT: appendInt(v.payload, out); break;
     case Value::STRING: out += storage->getString(v.payload); break;
     case Value::UNDEF: out += form == TextForm::PRINTED ? "undef" : "UNDEF"; break;
     case Value::FUNCSYMBOL: break;  // handled by the caller
@@ -37,27 +44,42 @@ void appendValue(const GlobalStorage* storage, Value v, TextForm form, std::stri
     size_t next;  // index of the next argument to write
     bool parens;
   };
-  std::vector<Frame> stack;
+  // The frames of shallow terms stay in place; deeper ones go to the heap.
+  constexpr size_t IN_PLACE = 8;
+  Frame shallow[IN_PLACE];
+  size_t depth = 0;
+  std::vector<Frame> deep;
+  auto top = [&]() -> Frame& { return depth <= IN_PLACE ? shallow[depth - 1] : deep.back(); };
   auto open = [&](int32_t index) {
     const FuncSymbol* f = storage->getFuncSymbol(index);
     out += storage->getString(f->getName());
     bool parens = form == TextForm::PRINTED || !f->getValues().empty();
     if (parens) out += '(';
-    stack.push_back(Frame{f, 0, parens});
+    Frame frame{f, 0, parens};
+    if (depth < IN_PLACE) {
+      shallow[depth] = frame;
+    } else {
+      deep.push_back(frame);
+    }
+    ++depth;
+  };
+  auto close = [&] {
+    if (depth > IN_PLACE) deep.pop_back();
+    --depth;
   };
   open(v.payload);
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    const ValueVector& args = top.symbol->getValues();
-    if (top.next == args.size()) {
-      if (top.parens) out += ')';
-      stack.pop_back();
+  while (depth > 0) {
+    Frame& frame = top();
+    const ValueVector& args = frame.symbol->getValues();
+    if (frame.next == args.size()) {
+      if (frame.parens) out += ')';
+      close();
       continue;
     }
-    if (top.next > 0) out += ',';
-    Value arg = args[top.next++];
+    if (frame.next > 0) out += ',';
+    Value arg = args[frame.next++];
     if (arg.kind == Value::FUNCSYMBOL) {
-      open(arg.payload);  // invalidates top
+      open(arg.payload);  // may invalidate frame
     } else {
       appendLeaf(storage, arg, form, out);
     }
@@ -97,7 +119,14 @@ int Value::toIntSlow() const {
 
 void Value::print(const GlobalStorage* storage, std::ostream& out) const {
   switch (kind) {
-    case INT: out << payload; return;
+    case INT: {
+      // The decimal form of operator<<, without the stream's number
+      // formatting on every atom argument.
+      char digits[16];
+      std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, payload);
+      out.write(digits, r.ptr - digits);
+      return;
+    }
     case STRING: out << storage->getString(payload); return;
     case UNDEF: out << "undef"; return;
     case FUNCSYMBOL: break;
@@ -105,6 +134,10 @@ void Value::print(const GlobalStorage* storage, std::ostream& out) const {
   std::string text;
   appendValue(storage, *this, TextForm::PRINTED, text);
   out << text;
+}
+
+void Value::appendTo(const GlobalStorage* storage, std::string& out) const {
+  appendValue(storage, *this, TextForm::PRINTED, out);
 }
 
 std::string Value::toString(const GlobalStorage* storage) const {

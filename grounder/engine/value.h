@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "grounder/engine/object_pool.h"
+
 namespace NS_MALTOR {
 
 class GlobalStorage;
@@ -52,6 +54,8 @@ class Value {
   int toInt() const { return kind == INT ? payload : toIntSlow(); }
   // Rule syntax: numbers, texts as stored, f(a,1), "undef" for UNDEF.
   void print(const GlobalStorage* storage, std::ostream& out) const;
+  // Appends the text print writes.
+  void appendTo(const GlobalStorage* storage, std::string& out) const;
   // Symbol name for the extension: as print, but a function symbol without
   // arguments is its bare name and UNDEF is "UNDEF".
   std::string toString(const GlobalStorage* storage) const;
@@ -133,7 +137,8 @@ struct ValueTupleTraits {
   }
 };
 
-class FuncSymbol {
+// Interned function symbols come from the ObjectPool.
+class FuncSymbol : public PooledObject {
  public:
   FuncSymbol(int name, const ValueVector& args) : name_(name), args_(args) {}
   virtual ~FuncSymbol() = default;

@@ -61,8 +61,13 @@ int LparseLexer::scanHashWord() {
 }
 
 int LparseLexer::lex(std::unique_ptr<std::string>& value) {
+  int code = lex();
+  value.reset(carriesText(code) ? new std::string(tokenText()) : nullptr);
+  return code;
+}
+
+int LparseLexer::lex() {
   using T = LparseToken;
-  value.reset();
   for (;;) {
     tokenStart_ = cursor_;
     if (limit_ - cursor_ < LOOKAHEAD) fill(LOOKAHEAD);
@@ -181,11 +186,8 @@ int LparseLexer::lex(std::unique_ptr<std::string>& value) {
           ++cursor_;
           if (d == '"') break;
         }
-        value.reset(new std::string(getToken()));
         return T::QUOTED_STRING;
-      case '0':
-        value.reset(new std::string(1, '0'));
-        return T::NUMBER;
+      case '0': return T::NUMBER;
       default:
         break;
     }
@@ -195,13 +197,11 @@ int LparseLexer::lex(std::unique_ptr<std::string>& value) {
         if (!isDigit(at(cursor_))) break;
         ++cursor_;
       }
-      value.reset(new std::string(getToken()));
       return T::NUMBER;
     }
     if (isLower(c) || c == '_' || isUpper(c)) {
       scanWord();
       if (int code = keyword()) return code;
-      value.reset(new std::string(getToken()));
       return isUpper(c) ? T::VARIABLE : T::IDENTIFIER;
     }
     return T::ERROR;

@@ -18,13 +18,14 @@
 // Every fixed token is at most 13 characters long ("$allDifferent"), so the
 // scanner refills once per token to have 13 characters in view; names,
 // numbers, strings and comments that run on past the buffer refill as they
-// go. Only the value-carrying tokens (names, variables, numbers, strings)
-// allocate: their text is handed to the caller as a new string.
+// go. Tokens carry their text as a view into the buffer (tokenText), so
+// scanning allocates nothing beyond the buffer itself.
 #ifndef ZORVANE_GROUNDER_LANGUAGE_LPARSE_LEXER_H
 #define ZORVANE_GROUNDER_LANGUAGE_LPARSE_LEXER_H
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "grounder/language/lparse_scanner.h"
 
@@ -100,12 +101,24 @@ struct LparseToken {
 class LparseLexer : public LparseScanner {
  public:
 
-  // The code of the next token. value receives a new string with the token
-  // text for IDENTIFIER, NUMBER, VARIABLE and QUOTED_STRING and is null for
-  // every other token. Throws MaltorException "error: unclosed block
-  // comment" when the stream ends inside one. After END the lexer is not
-  // asked again until it is reset.
+  // The code of the next token. Its text (the value of IDENTIFIER, NUMBER,
+  // VARIABLE and QUOTED_STRING) is tokenText() until the next call; nothing
+  // is allocated. Throws MaltorException "error: unclosed block comment"
+  // when the stream ends inside one. After END the lexer is not asked again
+  // until it is reset.
+  int lex();
+  // As lex(); value receives a new string with the token text for the four
+  // value-carrying tokens and is null for every other token.
   int lex(std::unique_ptr<std::string>& value);
+  // The text of the token last returned, a view into the buffer that the
+  // next lex() invalidates.
+  std::string_view tokenText() const {
+    return std::string_view(buffer_.get() + tokenStart_, static_cast<size_t>(cursor_ - tokenStart_));
+  }
+  static bool carriesText(int code) {
+    return code == LparseToken::IDENTIFIER || code == LparseToken::NUMBER ||
+           code == LparseToken::VARIABLE || code == LparseToken::QUOTED_STRING;
+  }
 
  private:
   // The cursor stands behind "#"; steps over a "#" word and gives its code,

@@ -5,6 +5,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,27 +44,43 @@ using T = LparseToken;
 // Thrown when the end of input is rejected: the parse is over.
 struct InputRejected {};
 
-// A list of owned objects under construction; release() hands the list and
-// its elements over.
+// A list of owned objects under construction, held in place. release()
+// hands the list and its elements over on the heap; a constructor that takes
+// a vector by rvalue reference takes the elements of items() over.
 template <class Item>
 class OwnedList {
  public:
-  OwnedList() : list_(new std::vector<Item*>) {}
-  OwnedList(OwnedList&&) = default;
-  OwnedList& operator=(OwnedList&&) = default;
-  ~OwnedList() {
-    if (list_) {
-      for (Item* item : *list_) delete item;
+  OwnedList() = default;
+  OwnedList(OwnedList&& other) noexcept : list_(std::move(other.list_)) { other.list_.clear(); }
+  OwnedList& operator=(OwnedList&& other) noexcept {
+    if (this != &other) {
+      deleteItems();
+      list_ = std::move(other.list_);
+      other.list_.clear();
     }
+    return *this;
   }
+  ~OwnedList() { deleteItems(); }
   void push(std::unique_ptr<Item> item) {
-    list_->push_back(item.get());
+    // Room for three items at once: as cheap as one, and most lists are short.
+    if (list_.capacity() == 0) list_.reserve(3);
+    list_.push_back(item.get());
     item.release();
   }
-  std::vector<Item*>* release() { return list_.release(); }
+  std::vector<Item*>* release() {
+    auto* list = new std::vector<Item*>(std::move(list_));
+    list_.clear();
+    return list;
+  }
+  std::vector<Item*>& items() { return list_; }
 
  private:
-  std::unique_ptr<std::vector<Item*>> list_;
+  void deleteItems() {
+    for (Item* item : list_) delete item;
+    list_.clear();
+  }
+
+  std::vector<Item*> list_;
 };
 
 // A term and the depth of its tree (1 for a leaf).
@@ -77,14 +94,14 @@ struct ParsedTerm {
 struct AtomOrTerm {
   bool isAtom = false;
   bool classical = false;  // "-" before the name
-  std::unique_ptr<std::string> name;
+  std::string name;
   OwnedList<Term> args;
   ParsedTerm term;
 };
 
 // The NUMBER text as a 32-bit integer, taken modulo 2^32 (the text holds
 // digits only).
-int32_t numberValue(const std::string& text) {
+int32_t numberValue(std::string_view text) {
   uint32_t value = 0;
   for (char c : text) value = value * 10u + static_cast<uint32_t>(c - '0');
   return static_cast<int32_t>(value);
@@ -193,14 +210,19 @@ class LparseGrammar {
   // Consumes the current token.
   void shift() {
     --errorCountdown_;
-    value_.reset();
     next();
   }
   // Consumes the current token and gives its text.
-  std::unique_ptr<std::string> take() {
-    std::unique_ptr<std::string> text = std::move(value_);
+  std::string take() {
+    std::string text(lexer_.tokenText());
     shift();
     return text;
+  }
+  // Consumes the current NUMBER token and gives its value.
+  int32_t takeNumber() {
+    int32_t value = numberValue(lexer_.tokenText());
+    shift();
+    return value;
   }
   // Reports and drops the current token; the caller tries the next one at
   // the same point. The end of input ends the parse.
@@ -217,7 +239,7 @@ class LparseGrammar {
     shift();
     return true;
   }
-  std::unique_ptr<std::string> expectValue(int code) {
+  std::string expectValue(int code) {
     while (tok_ != code) syntaxError();
     return take();
   }
@@ -234,7 +256,7 @@ class LparseGrammar {
   std::vector<int32_t> parseAlternatives();
   void parseDomainItem();
   void parseConst();
-  std::unique_ptr<std::string> parsePredName();
+  std::string parsePredName();
   int parseVarList();
 
   // ---- statements --------------------------------------------------------
@@ -282,12 +304,12 @@ class LparseGrammar {
   OwnedList<Term> parseTermList(bool constTerm, int& depth);
 
   // ---- actions -------------------------------------------------------------
-  int intern(std::unique_ptr<std::string> text) { return grounder_.internString(text.release()); }
+  int intern(const std::string& text) { return grounder_.internString(text); }
   ParsedTerm leaf(Term* term) { return ParsedTerm{std::unique_ptr<Term>(term), 1}; }
   ParsedTerm makeUnary(int op, ParsedTerm operand);
   ParsedTerm makeBinary(int token, ParsedTerm left, ParsedTerm right);
-  ParsedTerm makeFunction(std::unique_ptr<std::string> name, OwnedList<Term> args, int depth);
-  std::unique_ptr<Term> makeVariable(std::unique_ptr<std::string> name) {
+  ParsedTerm makeFunction(std::string name, OwnedList<Term> args, int depth);
+  std::unique_ptr<Term> makeVariable(std::string name) {
     return std::unique_ptr<Term>(new Variable(&grounder_, intern(std::move(name))));
   }
   std::unique_ptr<Literal> makeAtom(AtomOrTerm& atom);
@@ -303,7 +325,6 @@ class LparseGrammar {
   const std::vector<std::istream*>& streams_;
   size_t stream_ = 0;  // index of the stream the lexer reads
   int tok_ = T::END_OF_INPUT;
-  std::unique_ptr<std::string> value_;  // text of the current token
   // A syntax error is reported only when at least three tokens have been
   // consumed since the last one.
   int errorCountdown_ = -1;
@@ -312,19 +333,17 @@ class LparseGrammar {
 
 void LparseGrammar::next() {
   while (stream_ < streams_.size()) {
-    tok_ = lexer_.lex(value_);
+    tok_ = lexer_.lex();
     if (tok_ != T::END) return;
     if (++stream_ < streams_.size()) lexer_.reset(streams_[stream_]);
   }
   tok_ = T::END_OF_INPUT;
-  value_.reset();
 }
 
 void LparseGrammar::syntaxError() {
   if (errorCountdown_ <= 0) front_.handleError();
   errorCountdown_ = 3;
   if (tok_ == T::END_OF_INPUT) throw InputRejected();
-  value_.reset();
   next();
 }
 
@@ -392,7 +411,6 @@ void LparseGrammar::parseProgram() {
         front_.handleError();
         errorCountdown_ = 3;
         while (tok_ != T::DOT && tok_ != T::END_OF_INPUT) {
-          value_.reset();
           next();
         }
         if (tok_ == T::DOT) shift();
@@ -407,17 +425,17 @@ void LparseGrammar::parseProgram() {
 // ---- directives ------------------------------------------------------------
 
 void LparseGrammar::parseSection(int part) {
-  std::unique_ptr<std::string> name = expectValue(T::IDENTIFIER);
+  std::string name = expectValue(T::IDENTIFIER);
   expect(T::DOT);
   grounder_.beginIncSection(part, Value(Value::STRING, intern(std::move(name))));
 }
 
-std::unique_ptr<std::string> LparseGrammar::parsePredName() {
+std::string LparseGrammar::parsePredName() {
   while (tok_ != T::IDENTIFIER && tok_ != T::MINUS) syntaxError();
   if (tok_ == T::IDENTIFIER) return take();
   shift();
-  std::unique_ptr<std::string> name = expectValue(T::IDENTIFIER);
-  name->insert(name->begin(), '-');
+  std::string name = expectValue(T::IDENTIFIER);
+  name.insert(name.begin(), '-');
   return name;
 }
 
@@ -454,7 +472,7 @@ void LparseGrammar::parseShowItem(bool show) {
 }
 
 std::pair<int, int> LparseGrammar::parseSignature() {
-  std::unique_ptr<std::string> name = parsePredName();
+  std::string name = parsePredName();
   int arity = 0;
   if (tok_ == T::LPAREN) {
     shift();
@@ -462,7 +480,7 @@ std::pair<int, int> LparseGrammar::parseSignature() {
     shift();
   } else if (tok_ == T::DIVIDE) {
     shift();
-    arity = numberValue(*expectValue(T::NUMBER));
+    arity = numberValue(expectValue(T::NUMBER));
   }
   return {intern(std::move(name)), arity};
 }
@@ -532,7 +550,7 @@ std::vector<int32_t> LparseGrammar::parseAlternatives() {
 }
 
 void LparseGrammar::parseDomainItem() {
-  std::unique_ptr<std::string> name = parsePredName();
+  std::string name = parsePredName();
   expect(T::LPAREN);
   std::vector<std::vector<int32_t>> arguments;
   for (;;) {
@@ -573,7 +591,7 @@ void LparseGrammar::parseDomain() {
 }
 
 void LparseGrammar::parseConst() {
-  std::unique_ptr<std::string> name = expectValue(T::IDENTIFIER);
+  std::string name = expectValue(T::IDENTIFIER);
   expect(T::ASSIGN);
   ParsedTerm term = parseTerm(true);
   expect(T::DOT);
@@ -619,6 +637,11 @@ std::unique_ptr<Literal> LparseGrammar::parseHead() {
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseHeadList(std::unique_ptr<Literal> first) {
+  // A lone atom without conditions is the head itself, as the disjunction
+  // of one plain element would give it; made without the element around it.
+  if (tok_ != T::COLON && tok_ != T::BAR && dynamic_cast<PredicateLiteral*>(first.get()) != nullptr) {
+    return first;
+  }
   OwnedList<Literal> elements;
   std::unique_ptr<Literal> atom = std::move(first);
   for (;;) {
@@ -678,7 +701,7 @@ std::unique_ptr<Literal> LparseGrammar::parseBodyLiteral() {
   }
   if (startsAggregate(tok_)) return parseBoundedAggregate(false, nullptr);
   if (tok_ == T::VARIABLE) {
-    std::unique_ptr<std::string> name = take();
+    std::string name = take();
     if (tok_ == T::ASSIGN) {
       shift();
       while (!startsTerm(tok_) && !startsAggregate(tok_)) syntaxError();
@@ -740,7 +763,7 @@ std::unique_ptr<Literal> LparseGrammar::parseCondition() {
     return atom;
   }
   if (tok_ == T::VARIABLE) {
-    std::unique_ptr<std::string> name = take();
+    std::string name = take();
     if (tok_ == T::ASSIGN) {
       shift();
       ParsedTerm term = parseTerm(false);
@@ -799,7 +822,7 @@ std::unique_ptr<Statement> LparseGrammar::parseOptimizeOrCompute() {
   const int keyword = tok_;
   shift();
   int models = 1;
-  if (keyword == T::COMPUTE && tok_ == T::NUMBER) models = numberValue(*take());
+  if (keyword == T::COMPUTE && tok_ == T::NUMBER) models = takeNumber();
   // Compute statements take brace lists only.
   while (tok_ != T::LBRACE && (keyword == T::COMPUTE || tok_ != T::LBRACK)) syntaxError();
   const bool set = tok_ == T::LBRACE;
@@ -925,7 +948,7 @@ ParsedTerm LparseGrammar::parseOperand(bool constTerm) {
         if (constTerm) break;
         return leaf(makeVariable(take()).release());
       case T::IDENTIFIER: {
-        std::unique_ptr<std::string> name = take();
+        std::string name = take();
         if (tok_ != T::LPAREN) return leaf(new Constant(Value(Value::STRING, intern(std::move(name)))));
         shift();
         int depth = 0;
@@ -933,7 +956,7 @@ ParsedTerm LparseGrammar::parseOperand(bool constTerm) {
         shift();
         return makeFunction(std::move(name), std::move(args), depth);
       }
-      case T::NUMBER: return leaf(new Constant(Value(Value::INT, numberValue(*take()))));
+      case T::NUMBER: return leaf(new Constant(Value(Value::INT, takeNumber())));
       case T::QUOTED_STRING: return leaf(new Constant(Value(Value::STRING, intern(take()))));
       case T::LPAREN: {
         shift();
@@ -1007,18 +1030,18 @@ ParsedTerm LparseGrammar::makeBinary(int token, ParsedTerm left, ParsedTerm righ
   return checked(ParsedTerm{std::unique_ptr<Term>(term), depth});
 }
 
-ParsedTerm LparseGrammar::makeFunction(std::unique_ptr<std::string> name, OwnedList<Term> args,
+ParsedTerm LparseGrammar::makeFunction(std::string name, OwnedList<Term> args,
                                        int depth) {
   int symbol = intern(std::move(name));
   return checked(
-      ParsedTerm{std::unique_ptr<Term>(new FuncSymbolTerm(&grounder_, symbol, args.release())),
+      ParsedTerm{std::unique_ptr<Term>(new FuncSymbolTerm(&grounder_, symbol, std::move(args.items()))),
                  depth + 1});
 }
 
 std::unique_ptr<Literal> LparseGrammar::makeAtom(AtomOrTerm& atom) {
-  if (atom.classical) atom.name->insert(atom.name->begin(), '-');
+  if (atom.classical) atom.name.insert(atom.name.begin(), '-');
   int name = intern(std::move(atom.name));
-  return std::unique_ptr<Literal>(new PredicateLiteral(&grounder_, name, atom.args.release()));
+  return std::unique_ptr<Literal>(new PredicateLiteral(&grounder_, name, std::move(atom.args.items())));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #ifndef ZORVANE_GROUNDER_LANGUAGE_OWNED_LISTS_H
 #define ZORVANE_GROUNDER_LANGUAGE_OWNED_LISTS_H
 
+#include <cassert>
 #include <memory>
 #include <type_traits>
 
@@ -22,6 +23,30 @@ struct TermListDeleter {
   }
 };
 using OwnedTermList = std::unique_ptr<TermVector, TermListDeleter>;
+
+// A term list held in place (no list object of its own) that owns its
+// terms.
+class TermListValue {
+ public:
+  TermListValue() = default;
+  TermListValue(const TermListValue&) = delete;
+  TermListValue& operator=(const TermListValue&) = delete;
+  ~TermListValue() {
+    for (Term* term : terms_) delete term;
+  }
+  // Takes the contents of list over and deletes the list object.
+  void adopt(OwnedTermList list) { adopt(std::move(*list)); }
+  // Takes the terms over, leaving terms empty.
+  void adopt(TermVector&& terms) {
+    assert(terms_.empty());
+    terms_.swap(terms);
+  }
+  TermVector& terms() { return terms_; }
+  const TermVector& terms() const { return terms_; }
+
+ private:
+  TermVector terms_;
+};
 
 struct LiteralListDeleter {
   void operator()(LiteralVector* list) const {

@@ -1,8 +1,7 @@
 #include "grounder/output/output.h"
 
 #include <cassert>
-#include <charconv>
-#include <sstream>
+#include <ostream>
 #include <string>
 
 #include "grounder/engine/maltor_exception.h"
@@ -92,40 +91,22 @@ bool Output::addAtom(Atom* atom) {
 }
 
 void Output::writeAtom(std::ostream& out, int predicate, const ValueVector& args) const {
-  assert(predicates_ != nullptr && storage_ != nullptr);
-  assert(predicate >= 0 && static_cast<size_t>(predicate) < predicates_->size());
-  out << storage_->getString((*predicates_)[static_cast<size_t>(predicate)].first);
-  if (args.empty()) return;
-  out << '(';
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) out << ',';
-    args[i].print(storage_, out);
-  }
-  out << ')';
+  atomText_.clear();
+  appendAtom(atomText_, predicate, args);
+  out.write(atomText_.data(), static_cast<std::streamsize>(atomText_.size()));
 }
 
-void Output::appendAtom(std::string& text, int predicate, const ValueVector& args) const {
+void Output::appendAtom(std::string& out, int predicate, const ValueVector& args) const {
   assert(predicates_ != nullptr && storage_ != nullptr);
   assert(predicate >= 0 && static_cast<size_t>(predicate) < predicates_->size());
-  text += storage_->getString((*predicates_)[static_cast<size_t>(predicate)].first);
+  out += storage_->getString((*predicates_)[static_cast<size_t>(predicate)].first);
   if (args.empty()) return;
-  text += '(';
+  out += '(';
   for (size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) text += ',';
-    const Value& arg = args[i];
-    if (arg.kind == Value::INT) {
-      char digits[16];
-      char* end = std::to_chars(digits, digits + sizeof(digits), arg.payload).ptr;
-      text.append(digits, end);
-    } else if (arg.kind == Value::STRING) {
-      text += storage_->getString(arg.payload);
-    } else {
-      std::ostringstream nested;
-      arg.print(storage_, nested);
-      text += nested.str();
-    }
+    if (i > 0) out += ',';
+    args[i].appendTo(storage_, out);
   }
-  text += ')';
+  out += ')';
 }
 
 std::string Output::atomToString(int predicate, const ValueVector& args) const {

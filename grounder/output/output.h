@@ -77,11 +77,10 @@ class Output {
   void addSignature();
   // name or name(arg1,...,argn) without blanks; arguments as Value::print.
   std::string atomToString(int predicate, const ValueVector& args) const;
-  // The same text, written to out.
+  // The same text, written to out in one piece.
   void writeAtom(std::ostream& out, int predicate, const ValueVector& args) const;
-  // The same text, appended to text; numbers and constants without a
-  // stream.
-  void appendAtom(std::string& text, int predicate, const ValueVector& args) const;
+  // The same text, appended to out.
+  void appendAtom(std::string& out, int predicate, const ValueVector& args) const;
 
   GlobalStorage* getStorage() const { return storage_; }
   std::ostream* getStream() const { return out_; }
@@ -126,6 +125,9 @@ class Output {
   std::map<Signature, bool> showChoices_;
   std::vector<bool> visible_;                  // by predicate index
   GlobalStorage* storage_ = nullptr;           // not owned
+  // writeAtom's text before it goes out; reused, so that writing an atom
+  // allocates nothing once it has room.
+  mutable std::string atomText_;
 };
 
 }  // namespace NS_OUTPUT

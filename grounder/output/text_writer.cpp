@@ -8,7 +8,25 @@
 namespace NS_MALTOR {
 namespace NS_OUTPUT {
 
-LparseOutput::LparseOutput(std::ostream* out) : Output(out) { outputKind = LPARSE; }
+LparseOutput::LparseOutput(std::ostream* out) : Output(out), statementStream_(&statementText_) {
+  outputKind = LPARSE;
+}
+
+LparseOutput::TextBuffer::int_type LparseOutput::TextBuffer::overflow(int_type c) {
+  if (!traits_type::eq_int_type(c, traits_type::eof())) text.push_back(traits_type::to_char_type(c));
+  return traits_type::not_eof(c);
+}
+
+std::streamsize LparseOutput::TextBuffer::xsputn(const char* s, std::streamsize n) {
+  text.append(s, static_cast<size_t>(n));
+  return n;
+}
+
+void LparseOutput::writeStatement() {
+  std::string& text = statementText_.text;
+  if (!text.empty()) out_->write(text.data(), static_cast<std::streamsize>(text.size()));
+  text.clear();
+}
 
 void LparseOutput::initialize(GlobalStorage* storage, const SignatureVector* predicates) {
   Output::initialize(storage, predicates);
@@ -28,7 +46,15 @@ void LparseOutput::initialize(GlobalStorage* storage, const SignatureVector* pre
 }
 
 void LparseOutput::print(Object* statement) {
-  if (statement != nullptr) statement->printPlain(this, out_);
+  if (statement == nullptr) return;
+  statementText_.text.clear();
+  try {
+    statement->printPlain(this, &statementStream_);
+  } catch (...) {
+    writeStatement();
+    throw;
+  }
+  writeStatement();
 }
 
 void LparseOutput::finalize(bool) {}

@@ -18,11 +18,19 @@
 namespace NS_MALTOR {
 
 PredicateLiteral::PredicateLiteral(Grounder* grounder, int name, TermVector* args)
-    : name_(name), predicate_(-1), domain_(nullptr), args_(args) {
-  if (!args_) args_.reset(new TermVector());
+    : name_(name), predicate_(-1), domain_(nullptr) {
+  if (args != nullptr) args_.adopt(OwnedTermList(args));
   predicate_ = grounder->internPredicate(name, getArity());
   domain_ = grounder->getDomain(predicate_);
-  values_.resize(args_->size());
+  values_.resize(args_.terms().size());
+}
+
+PredicateLiteral::PredicateLiteral(Grounder* grounder, int name, TermVector&& args)
+    : name_(name), predicate_(-1), domain_(nullptr) {
+  args_.adopt(std::move(args));
+  predicate_ = grounder->internPredicate(name, getArity());
+  domain_ = grounder->getDomain(predicate_);
+  values_.resize(args_.terms().size());
 }
 
 PredicateLiteral::PredicateLiteral(const PredicateLiteral& other)
@@ -30,29 +38,30 @@ PredicateLiteral::PredicateLiteral(const PredicateLiteral& other)
       name_(other.name_),
       predicate_(other.predicate_),
       domain_(other.domain_),
-      args_(cloneList(*other.args_)),
-      values_(other.args_->size()) {}
+      values_(other.args_.terms().size()) {
+  args_.adopt(cloneList(other.args_.terms()));
+}
 
 PredicateLiteral::~PredicateLiteral() = default;
 
 void PredicateLiteral::print(const GlobalStorage* storage, std::ostream& out) const {
   if (isNeg()) out << "not ";
   out << storage->getString(name_);
-  if (args_->empty()) return;
+  if (args_.terms().empty()) return;
   out << '(';
-  for (size_t i = 0; i < args_->size(); ++i) {
+  for (size_t i = 0; i < args_.terms().size(); ++i) {
     if (i > 0) out << ", ";
-    (*args_)[i]->print(storage, out);
+    args_.terms()[i]->print(storage, out);
   }
   out << ')';
 }
 
 void PredicateLiteral::getVars(VarSet& vars) const {
-  for (const Term* term : *args_) term->getVars(vars);
+  for (const Term* term : args_.terms()) term->getVars(vars);
 }
 
 void PredicateLiteral::preprocess(Grounder* grounder, Expandable* expandable) {
-  TermVector& args = *args_;
+  TermVector& args = args_.terms();
   // A pool clones this literal while its slot is being rewritten; the list
   // itself never changes length, so the slot references stay valid.
   for (size_t i = 0; i < args.size(); ++i) args[i]->preprocess(this, args[i], grounder, expandable);
@@ -86,7 +95,7 @@ void PredicateLiteral::updateSolved() {
 bool PredicateLiteral::solved() const { return domain_->isSolved(); }
 
 void PredicateLiteral::computeValues(Grounder* grounder) {
-  TermVector& args = *args_;
+  TermVector& args = args_.terms();
   for (size_t i = 0; i < args.size(); ++i) values_[i] = args[i]->getValue(grounder);
 }
 
@@ -140,7 +149,7 @@ IndexedDomain* PredicateLiteral::createIndexedDomain(Grounder* grounder, const V
     getVars(vars);
     for (int var : vars) {
       if (bound.count(var) == 0) {
-        return new IndexedDomainNewDefault(grounder, domain_->getAtoms(), bound, *args_);
+        return new IndexedDomainNewDefault(grounder, domain_->getAtoms(), bound, args_.terms());
       }
     }
   }
@@ -164,7 +173,7 @@ void PredicateLiteral::createNode(GroundingOrderGraphBuilder* builder, bool head
   if (head || isNeg() || !domain_->isComplete()) {
     getVars(needed);
   } else {
-    for (const Term* term : *args_) term->getVars(term->isComplex() ? needed : provided);
+    for (const Term* term : args_.terms()) term->getVars(term->isComplex() ? needed : provided);
   }
   builder->addLiteralNode(this, head, needed, provided, false);
 }
@@ -185,8 +194,8 @@ double PredicateLiteral::heuristicValue() const {
   if (isNeg()) return domain_->isSolved() ? 0.0 : last;
   if (!domain_->isComplete()) return last;
   size_t tuples = domain_->getAtoms().size();
-  if (args_->empty() || tuples == 0) return 0.0;
-  return std::pow(static_cast<double>(tuples), 1.0 / static_cast<double>(args_->size()));
+  if (args_.terms().empty() || tuples == 0) return 0.0;
+  return std::pow(static_cast<double>(tuples), 1.0 / static_cast<double>(args_.terms().size()));
 }
 
 void PredicateLiteral::binderSplit(Expandable* expandable, const VarSet& relevant) {
@@ -198,11 +207,11 @@ void PredicateLiteral::binderSplit(Expandable* expandable, const VarSet& relevan
     if (relevant.count(var) != 0) selected.push_back(var);
   }
   if (selected.empty() || selected.size() == vars.size()) return;
-  expandable->appendLiteral(new BinderSplitter(domain_, args_.get(), selected), APPEND_BINDER);
+  expandable->appendLiteral(new BinderSplitter(domain_, &args_.terms(), selected), APPEND_BINDER);
 }
 
 void PredicateLiteral::addIncParam(Grounder* grounder, const Value& param) {
-  for (Term*& arg : *args_) arg->addIncParam(grounder, arg, param);
+  for (Term*& arg : args_.terms()) arg->addIncParam(grounder, arg, param);
 }
 
 }  // namespace NS_MALTOR

@@ -44,6 +44,8 @@ class PredicateLiteral : public Literal {
   // Takes args over (null: no arguments), also when it throws; interns
   // (name, number of arguments) as a predicate.
   PredicateLiteral(Grounder* grounder, int name, TermVector* args);
+  // The same, taking the terms of args over and leaving it empty.
+  PredicateLiteral(Grounder* grounder, int name, TermVector&& args);
   // Clones the arguments; the copy's current values start UNDEF.
   PredicateLiteral(const PredicateLiteral& other);
   ~PredicateLiteral() override;
@@ -51,8 +53,8 @@ class PredicateLiteral : public Literal {
   Domain* getDomain() const { return domain_; }
   int getPredicateId() const { return predicate_; }
   int getName() const { return name_; }
-  int getArity() const { return static_cast<int>(args_->size()); }
-  TermVector* getArgs() const { return args_.get(); }
+  int getArity() const { return static_cast<int>(args_.terms().size()); }
+  TermVector* getArgs() const { return &args_.terms(); }
 
   // "not " if negated, the name, and "(" args ", " ")" if there are any.
   void print(const GlobalStorage* storage, std::ostream& out) const override;
@@ -99,7 +101,9 @@ class PredicateLiteral : public Literal {
   int name_;       // string index of the name as written ("-p" when classically negated)
   int predicate_;  // index of (name, arity) in the storage
   Domain* domain_;  // not owned
-  OwnedTermList args_;  // never null; its length is fixed
+  // Its length is fixed. Mutable: the const accessors hand the terms out
+  // for rewriting, as a pointer to the list.
+  mutable TermListValue args_;
   ValueVector values_;  // current values, one per argument
 };
 

@@ -11,6 +11,7 @@
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/safety_graph.h"
+#include "grounder/language/literals/predicate_literal.h"
 #include "grounder/language/owned_lists.h"
 #include "grounder/output/objects.h"
 
@@ -113,6 +114,16 @@ VarVector NormalRule::relevantVars(const VarSet& vars) const {
 
 bool NormalRule::check(Grounder* grounder, VarVector& unsafe) {
   unsafe.clear();
+  if (body_ == nullptr && head_ != nullptr && typeid(*head_) == typeid(PredicateLiteral)) {
+    // A fact: the graph would hold the head's variables only, so it is safe
+    // exactly when there are none, and then there is nothing to split.
+    VarSet vars;
+    head_->getVars(vars);
+    if (vars.empty()) {
+      flags_ |= NO_VARIABLES;
+      return true;
+    }
+  }
   SafetyGraph graph(nullptr);
   if (head_ != nullptr) head_->createNode(&graph, true, false);
   if (body_ != nullptr) {

@@ -5,6 +5,7 @@
 
 #include "grounder/engine/grounder.h"
 #include "grounder/language/literals/assignment_literal.h"
+#include "grounder/language/owned_lists.h"
 #include "grounder/language/terms/csp_leaf.h"
 #include "grounder/language/terms/cterm.h"
 #include "grounder/language/terms/variable.h"
@@ -12,9 +13,15 @@
 namespace NS_MALTOR {
 
 FuncSymbolTerm::FuncSymbolTerm(Grounder*, int name, TermVector* args) : name_(name) {
-  std::unique_ptr<TermVector> list(args);
+  // Deletes the terms as well should sizing the values fail.
+  OwnedTermList list(args);
+  values_.resize(list->size());
   args_.swap(*list);
-  values_.resize(args_.size());
+}
+
+FuncSymbolTerm::FuncSymbolTerm(Grounder*, int name, TermVector&& args) : name_(name) {
+  values_.resize(args.size());
+  args_.swap(args);
 }
 
 FuncSymbolTerm::FuncSymbolTerm(const FuncSymbolTerm& other)

@@ -25,6 +25,9 @@ class FuncSymbolTerm : public Term {
   // Takes the argument list and its terms over; the grammar gives at least
   // one argument.
   FuncSymbolTerm(Grounder* grounder, int name, TermVector* args);
+  // Takes the terms of args over and leaves it empty; on failure they stay
+  // the caller's.
+  FuncSymbolTerm(Grounder* grounder, int name, TermVector&& args);
   FuncSymbolTerm(const FuncSymbolTerm& other);
   FuncSymbolTerm& operator=(const FuncSymbolTerm&) = delete;
   ~FuncSymbolTerm() override;

@@ -247,3 +247,57 @@ TEST(ChainedHashTable, ShortChainsBuildNoLookupIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key that reports its destruction.
+struct TrackedKey {
+  uint32_t id;
+  std::vector<uint32_t>* destroyed;
+  TrackedKey(uint32_t id, std::vector<uint32_t>* destroyed) : id(id), destroyed(destroyed) {}
+  TrackedKey(TrackedKey&& other) noexcept : id(other.id), destroyed(other.destroyed) {
+    other.destroyed = nullptr;
+  }
+  TrackedKey(const TrackedKey&) = delete;
+  ~TrackedKey() {
+    if (destroyed != nullptr) destroyed->push_back(id);
+  }
+};
+struct TrackedTraits {
+  static uint32_t hash(uint32_t k) { return k; }
+  static bool equal(const TrackedKey& stored, uint32_t k) { return stored.id == k; }
+};
+using TrackedSet = NS_MALTOR::ChainedHashSet<TrackedKey, TrackedTraits>;
+
+}  // namespace
+
+// Destruction destroys every live key once: in the order the keys were
+// made when no entry was ever erased (over several slot blocks), and by
+// the bucket walk once an erased slot lies among them.
+TEST(ChainedHashTable, DestroysEveryKeyOnceInCreationOrderWhenNothingWasErased) {
+  std::vector<uint32_t> destroyed;
+  std::vector<uint32_t> made;
+  {
+    TrackedSet set;
+    for (uint32_t k = 0; k < 1000; ++k) {
+      uint32_t id = (k * 7919u) % 1009u;  // scattered over the buckets
+      set.insertGrowFirst(id, id, [&] { return TrackedKey(id, &destroyed); });
+      made.push_back(id);
+    }
+    EXPECT_TRUE(destroyed.empty());
+  }
+  EXPECT_EQ(destroyed, made);
+
+  destroyed.clear();
+  {
+    TrackedSet set;
+    for (uint32_t id = 0; id < 300; ++id) {
+      set.insertGrowFirst(id, id, [&] { return TrackedKey(id, &destroyed); });
+    }
+    EXPECT_EQ(set.erase(17u, 17u), 1u);
+    EXPECT_EQ(destroyed, std::vector<uint32_t>{17});
+  }
+  std::multiset<uint32_t> once(destroyed.begin(), destroyed.end());
+  EXPECT_EQ(once.size(), 300u);
+  for (uint32_t id = 0; id < 300; ++id) EXPECT_EQ(once.count(id), 1u) << id;
+}

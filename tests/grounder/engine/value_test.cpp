@@ -136,6 +136,14 @@ TEST_F(ValueText, PrintedAndSymbolForms) {
     const char* symbol;
   };
   Value ga = fun("g", {str("a")});
+  // Ten levels, each with an argument behind the nested one: the writer's
+  // frames cross from in place to the heap and back.
+  Value ladder = num(0);
+  std::string ladderText = "0";
+  for (int i = 0; i < 10; ++i) {
+    ladder = fun("k", {ladder, num(i)});
+    ladderText = "k(" + ladderText + "," + std::to_string(i) + ")";
+  }
   const Case cases[] = {
       {num(-12), "-12", "-12"},
       {str("abc"), "abc", "abc"},
@@ -145,10 +153,14 @@ TEST_F(ValueText, PrintedAndSymbolForms) {
       {fun("f", {ga, num(2)}), "f(g(a),2)", "f(g(a),2)"},
       {fun("c", {}), "c()", "c"},
       {fun("h", {fun("c", {}), ga}), "h(c(),g(a))", "h(c,g(a))"},
+      {ladder, ladderText.c_str(), ladderText.c_str()},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(printed(c.v), c.printed);
     EXPECT_EQ(c.v.toString(&storage), c.symbol);
+    std::string appended = "x";
+    c.v.appendTo(&storage, appended);
+    EXPECT_EQ(appended, std::string("x") + c.printed);
   }
   std::ostringstream out;
   storage.getFuncSymbol(ga.payload)->print(&storage, out);
