@@ -13,6 +13,8 @@
 // Families; apart from n-queens, whose boards are the classic ones, the
 // ground program about doubles from one size to the next:
 //   queens    n-queens, a cardinality head per row: n = 8, 10, 20, 40
+//   queenscount  the same with a count aggregate per column and diagonal
+//             in place of the pairwise constraints: n = 10, 20, 30, 40
 //   colour    3-colouring of a random graph with a planted colouring, 2
 //             edges per node: 2,000 to 32,000 nodes
 //   hamilton  Hamiltonian cycle of a random digraph with a planted cycle, 3
@@ -91,6 +93,20 @@ void queens(std::ostream& out, int n) {
       << "1 { q(X,Y) : num(Y) } 1 :- num(X).\n"
       << ":- q(X,Y), q(X2,Y), X < X2.\n"
       << ":- q(X,Y), q(X2,Y2), X < X2, X2 - X == abs(Y2 - Y).\n"
+      << "#hide.\n#show q/2.\n";
+}
+
+// n-queens with a count aggregate per column and diagonal: a ground
+// program of about n^2 rules in place of the pairwise constraints' n^3.
+void queensByCount(std::ostream& out, int n) {
+  out << "% " << n << "-queens by count\n"
+      << "num(1.." << n << ").\n"
+      << "up(2.." << 2 * n << ").\n"
+      << "down(" << 1 - n << ".." << n - 1 << ").\n"
+      << "1 { q(X,Y) : num(Y) } 1 :- num(X).\n"
+      << ":- num(Y), 2 { q(X,Y) : num(X) }.\n"
+      << ":- up(S), 2 { q(X,Y) : num(X) : num(Y) : X + Y == S }.\n"
+      << ":- down(D), 2 { q(X,Y) : num(X) : num(Y) : X - Y == D }.\n"
       << "#hide.\n#show q/2.\n";
 }
 
@@ -244,6 +260,9 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (int n : {8, 10, 20, 40})
     ok &= emit({"queens", n, "-"}, 1, [](std::ostream& o, int s, Random&) { queens(o, s); });
+  for (int n : {10, 20, 30, 40})
+    ok &= emit({"queenscount", n, "-"}, 1,
+               [](std::ostream& o, int s, Random&) { queensByCount(o, s); });
   for (int n : {2000, 4000, 8000, 16000, 32000})
     ok &= emit({"colour", n, "-"}, 2, [](std::ostream& o, int s, Random& r) { colour(o, s, r); });
   for (int n : {2000, 4000, 8000, 16000})
