@@ -219,22 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Collect found;
   found.table = &b.symbols;
   found.numAtoms = named;
-  std::unique_ptr<Plenk::MinimizeEnumerator> optimizer;
-  bool ok = b.endProgram(s, app.initialLookahead, false);
-  if (ok && b.hasMinimize()) {
-    Plenk::ConstraintPtr<Plenk::MinimizeConstraint> mc = b.createMinimize(s);
-    if (mc != nullptr) {
-      mc->allOptimal = app.optimizeMode == 1;
-      mc->restartOnModel = app.optimizeMode == 2;
-      optimizer.reset(new Plenk::MinimizeEnumerator(std::move(mc)));
-      found.inner = optimizer.get();
-    }
-  }
-  if (ok && s.endAddConstraints(app.initialLookahead)) {
-    Plenk::SolveParams params = app.solveParams;
-    params.enumerator = &found;
-    Plenk::solve(s, 0, params);
-  }
+  solveEveryModel(b, s, app, found);
 
   std::set<zorvane_test::IdSet> expected;
   if (app.suppModels) {

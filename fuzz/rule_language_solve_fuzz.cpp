@@ -157,20 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Collect found;
   found.table = &b.symbols;
-  std::unique_ptr<Plenk::MinimizeEnumerator> optimizer;
-  bool ok = b.endProgram(s, app.initialLookahead, false);
-  if (ok && b.hasMinimize()) {
-    Plenk::ConstraintPtr<Plenk::MinimizeConstraint> mc = b.createMinimize(s);
-    if (mc != nullptr) {
-      optimizer.reset(new Plenk::MinimizeEnumerator(std::move(mc)));
-      found.inner = optimizer.get();
-    }
-  }
-  if (ok && s.endAddConstraints(app.initialLookahead)) {
-    Plenk::SolveParams params = app.solveParams;
-    params.enumerator = &found;
-    Plenk::solve(s, 0, params);
-  }
+  solveEveryModel(b, s, app, found);
 
   // The brute-force answer sets, each with the names of its atoms.
   std::map<int, std::string> names;

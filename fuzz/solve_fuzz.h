@@ -8,12 +8,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/program_options/option_values.h"
+#include "logic_program/program_builder.h"
+#include "solver/enumerator.h"
+#include "solver/minimize_constraint.h"
+#include "solver/solve.h"
 #include "solver/solver.h"
 #include "tests/support/cnf.h"
 
@@ -63,6 +68,32 @@ inline Application& applyCommandLine(const std::vector<std::string>& options,
   }
   app.prepareSolver(s);
   return app;
+}
+
+// Ends the program of b in s and enumerates every model into found (an
+// enumerator with a field inner to which it hands each model on): a program
+// with a minimize statement goes through a minimize enumerator set up as
+// app's optimize mode asks.
+template <class Collect>
+inline void solveEveryModel(Plenk::ProgramBuilder& b, Plenk::Solver& s, Application& app,
+                            Collect& found) {
+  std::unique_ptr<Plenk::MinimizeEnumerator> optimizer;
+  bool ok = b.endProgram(s, app.initialLookahead, false);
+  if (ok && b.hasMinimize()) {
+    Plenk::ConstraintPtr<Plenk::MinimizeConstraint> mc = b.createMinimize(s);
+    if (mc != nullptr) {
+      mc->allOptimal = app.optimizeMode == 1;
+      mc->restartOnModel = app.optimizeMode == 2;
+      optimizer.reset(new Plenk::MinimizeEnumerator(std::move(mc)));
+      found.inner = optimizer.get();
+    }
+  }
+  if (ok && s.endAddConstraints(app.initialLookahead)) {
+    Plenk::SolveParams params = app.solveParams;
+    params.enumerator = &found;
+    Plenk::solve(s, 0, params);
+  }
+  found.inner = nullptr;
 }
 
 #endif
