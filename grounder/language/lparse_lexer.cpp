@@ -72,27 +72,10 @@ int LparseLexer::lex() {
     tokenStart_ = cursor_;
     if (limit_ - cursor_ < LOOKAHEAD) fill(LOOKAHEAD);
     char c = at(cursor_++);
+    const Layout layout = skipLayout(c);
+    if (layout == SKIPPED) continue;
+    if (layout == END_OF_INPUT) return T::END;
     switch (c) {
-      case ' ':
-      case '\t':
-      case '\r': continue;
-      case '\n':
-        if (cursor_ == endOfData_) return T::END;
-        newline();
-        continue;
-      case '%':
-        if (at(cursor_) == '*') {
-          ++cursor_;
-          skipBlockComment();
-          continue;
-        }
-        skipLineComment();
-        if (cursor_ == endOfData_) {
-          tokenStart_ = cursor_ - 1;  // END's text is the final line break
-          return T::END;
-        }
-        newline();
-        continue;
       case ';': return T::SEMI;
       case '?': return T::BOR;
       case '^': return T::BXOR;
@@ -174,29 +157,13 @@ int LparseLexer::lex() {
           cursor_ += 12;
         }
         return T::ERROR;
-      case '"':
-        for (;;) {
-          if (cursor_ == limit_) fill(1);
-          char d = at(cursor_);
-          if (d == '\n') {
-            // No closing quote on this line: the quote alone is an error.
-            cursor_ = tokenStart_ + 1;
-            return T::ERROR;
-          }
-          ++cursor_;
-          if (d == '"') break;
-        }
-        return T::QUOTED_STRING;
+      case '"': return scanQuoted() ? T::QUOTED_STRING : T::ERROR;
       case '0': return T::NUMBER;
       default:
         break;
     }
     if (c >= '1' && c <= '9') {
-      for (;;) {
-        if (cursor_ == limit_) fill(1);
-        if (!isDigit(at(cursor_))) break;
-        ++cursor_;
-      }
+      scanDigits();
       return T::NUMBER;
     }
     if (isLower(c) || c == '_' || isUpper(c)) {

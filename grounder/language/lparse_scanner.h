@@ -29,6 +29,60 @@ class LparseScanner : public MaltorLexer {
   static bool isWordChar(char c) { return isLower(c) || isUpper(c) || isDigit(c) || c == '_'; }
   static char toLower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
+  enum Layout { TOKEN, SKIPPED, END_OF_INPUT };
+  // c has just been read (the cursor stands behind it): steps over a blank,
+  // a line break or a comment starting with c. END_OF_INPUT when that ends
+  // the stream (the token text is then the final line break), TOKEN when c
+  // starts a token.
+  Layout skipLayout(char c) {
+    switch (c) {
+      case ' ':
+      case '\t':
+      case '\r': return SKIPPED;
+      case '\n':
+        if (cursor_ == endOfData_) return END_OF_INPUT;
+        newline();
+        return SKIPPED;
+      case '%':
+        if (at(cursor_) == '*') {
+          ++cursor_;
+          skipBlockComment();
+          return SKIPPED;
+        }
+        skipLineComment();
+        if (cursor_ == endOfData_) {
+          tokenStart_ = cursor_ - 1;
+          return END_OF_INPUT;
+        }
+        newline();
+        return SKIPPED;
+      default: return TOKEN;
+    }
+  }
+  // The cursor stands behind an opening quote: steps over the string and
+  // its closing quote. False, the cursor behind the opening quote, when the
+  // line ends first (the quote alone is then an error token).
+  bool scanQuoted() {
+    for (;;) {
+      if (cursor_ == limit_) fill(1);
+      char d = at(cursor_);
+      if (d == '\n') {
+        cursor_ = tokenStart_ + 1;
+        return false;
+      }
+      ++cursor_;
+      if (d == '"') return true;
+    }
+  }
+  // The cursor stands behind the first digit of a number: steps over the
+  // rest of its digits.
+  void scanDigits() {
+    for (;;) {
+      if (cursor_ == limit_) fill(1);
+      if (!isDigit(at(cursor_))) return;
+      ++cursor_;
+    }
+  }
   // The cursor stands on the first character of a name; steps over the
   // letters, digits and "_" of the whole word.
   void scanWord();

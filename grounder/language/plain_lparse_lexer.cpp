@@ -52,27 +52,10 @@ int PlainLparseLexer::lex(std::unique_ptr<std::string>& value) {
     tokenStart_ = cursor_;
     if (limit_ - cursor_ < LOOKAHEAD) fill(LOOKAHEAD);
     char c = at(cursor_++);
+    const Layout layout = skipLayout(c);
+    if (layout == SKIPPED) continue;
+    if (layout == END_OF_INPUT) return T::END;
     switch (c) {
-      case ' ':
-      case '\t':
-      case '\r': continue;
-      case '\n':
-        if (cursor_ == endOfData_) return T::END;
-        newline();
-        continue;
-      case '%':
-        if (at(cursor_) == '*') {
-          ++cursor_;
-          skipBlockComment();
-          continue;
-        }
-        skipLineComment();
-        if (cursor_ == endOfData_) {
-          tokenStart_ = cursor_ - 1;
-          return T::END;
-        }
-        newline();
-        continue;
       case '.': return T::DOT;
       case ',': return T::COMMA;
       case '-': return T::MINUS;
@@ -93,17 +76,7 @@ int PlainLparseLexer::lex(std::unique_ptr<std::string>& value) {
         return T::ERROR;
       case '#': return scanHashWord();
       case '"':
-        for (;;) {
-          if (cursor_ == limit_) fill(1);
-          char d = at(cursor_);
-          if (d == '\n') {
-            // No closing quote on this line: the quote alone is an error.
-            cursor_ = tokenStart_ + 1;
-            return T::ERROR;
-          }
-          ++cursor_;
-          if (d == '"') break;
-        }
+        if (!scanQuoted()) return T::ERROR;
         value.reset(new std::string(getToken()));
         return T::QUOTED_STRING;
       case '0':
@@ -112,11 +85,7 @@ int PlainLparseLexer::lex(std::unique_ptr<std::string>& value) {
       default: break;
     }
     if (c >= '1' && c <= '9') {
-      for (;;) {
-        if (cursor_ == limit_) fill(1);
-        if (!isDigit(at(cursor_))) break;
-        ++cursor_;
-      }
+      scanDigits();
       value.reset(new std::string(getToken()));
       return T::NUMBER;
     }
