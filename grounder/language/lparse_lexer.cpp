@@ -1,6 +1,5 @@
 #include "grounder/language/lparse_lexer.h"
 
-#include <cstring>
 #include <iterator>
 
 namespace NS_MALTOR {
@@ -23,7 +22,7 @@ constexpr Keyword ANY_CASE_WORDS[] = {
     {"const", LparseToken::CONST},       {"compute", LparseToken::COMPUTE},
     {"minimize", LparseToken::MINIMIZE}, {"maximize", LparseToken::MAXIMIZE},
     {"not", LparseToken::NOT}};
-constexpr int NOT_INDEX = 8;  // "not" takes no "#"
+constexpr size_t NOT_INDEX = 8;  // "not" takes no "#"
 
 // Lower-case words without "#".
 constexpr Keyword LOWER_CASE_WORDS[] = {
@@ -44,19 +43,8 @@ int LparseLexer::keyword() const {
 }
 
 int LparseLexer::scanHashWord() {
-  for (const Keyword& k : HASH_WORDS) {
-    if (startsWith(cursor_, k.text, false)) {
-      cursor_ += static_cast<int64_t>(std::strlen(k.text));
-      return k.code;
-    }
-  }
-  for (int i = 0; i < NOT_INDEX; ++i) {
-    const Keyword& k = ANY_CASE_WORDS[i];
-    if (startsWith(cursor_, k.text, true)) {
-      cursor_ += static_cast<int64_t>(std::strlen(k.text));
-      return k.code;
-    }
-  }
+  if (int code = scanListedWord(HASH_WORDS, std::size(HASH_WORDS), false)) return code;
+  if (int code = scanListedWord(ANY_CASE_WORDS, NOT_INDEX, true)) return code;
   return LparseToken::ERROR;
 }
 

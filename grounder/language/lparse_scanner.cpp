@@ -71,6 +71,16 @@ void LparseScanner::skipBlockComment() {
   }
 }
 
+int LparseScanner::scanListedWord(const Keyword* words, size_t count, bool anyCase) {
+  for (size_t i = 0; i < count; ++i) {
+    if (startsWith(cursor_, words[i].text, anyCase)) {
+      cursor_ += static_cast<int64_t>(std::strlen(words[i].text));
+      return words[i].code;
+    }
+  }
+  return 0;
+}
+
 void LparseScanner::skipLineComment() {
   for (;;) {
     if (cursor_ == limit_) {

@@ -95,6 +95,10 @@ class LparseScanner : public MaltorLexer {
   // Is the text at pos (in view) the ASCII word, letter case ignored when
   // anyCase is set?
   bool startsWith(int64_t pos, const char* word, bool anyCase) const;
+  // The code of the first of the count words that the text at the cursor
+  // starts with (letter case ignored when anyCase is set), the cursor moved
+  // behind it; 0 when none is.
+  int scanListedWord(const Keyword* words, size_t count, bool anyCase);
   // The code of the word from the token start to the cursor: a word of
   // `lower` spelt in lower case, else a word of `anyCase` in any letter
   // case; 0 when it is neither. Words outside minWord..maxWord characters

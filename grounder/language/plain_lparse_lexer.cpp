@@ -1,6 +1,5 @@
 #include "grounder/language/plain_lparse_lexer.h"
 
-#include <cstring>
 #include <iterator>
 
 namespace NS_MALTOR {
@@ -20,7 +19,7 @@ constexpr Keyword ANY_CASE_WORDS[] = {
     {"show", PlainToken::SHOW},         {"hide", PlainToken::HIDE},
     {"compute", PlainToken::COMPUTE},   {"minimize", PlainToken::MINIMIZE},
     {"maximize", PlainToken::MAXIMIZE}, {"not", PlainToken::NOT}};
-constexpr int NOT_INDEX = 5;  // "not" takes no "#"
+constexpr size_t NOT_INDEX = 5;  // "not" takes no "#"
 
 constexpr Keyword LOWER_CASE_WORDS[] = {{"sum", PlainToken::SUM},
                                         {"count", PlainToken::COUNT},
@@ -35,13 +34,7 @@ int PlainLparseLexer::keyword() const {
 }
 
 int PlainLparseLexer::scanHashWord() {
-  for (int i = 0; i < NOT_INDEX; ++i) {
-    const Keyword& k = ANY_CASE_WORDS[i];
-    if (startsWith(cursor_, k.text, true)) {
-      cursor_ += static_cast<int64_t>(std::strlen(k.text));
-      return k.code;
-    }
-  }
+  if (int code = scanListedWord(ANY_CASE_WORDS, NOT_INDEX, true)) return code;
   return PlainToken::ERROR;
 }
 
