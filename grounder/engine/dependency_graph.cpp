@@ -131,8 +131,16 @@ void ProgramDependencyGraph::typeComponent(DependencyComponent* component,
       if (other->type == DependencyComponent::NORMAL) component->type = DependencyComponent::NORMAL;
       // Components are typed in creation order, so component is the newest
       // dependent other can have: a repeat is always at the back.
-      if (other->dependents.empty() || other->dependents.back() != component) {
-        other->dependents.push_back(component);
+      if (other->lastDependent < 0 ||
+          dependentLinks_[static_cast<size_t>(other->lastDependent)].component != component) {
+        int32_t link = static_cast<int32_t>(dependentLinks_.size());
+        dependentLinks_.push_back(DependentLink{component, -1});
+        if (other->lastDependent < 0) {
+          other->firstDependent = link;
+        } else {
+          dependentLinks_[static_cast<size_t>(other->lastDependent)].next = link;
+        }
+        other->lastDependent = link;
         ++component->waiting;
       }
       root = false;
@@ -166,8 +174,10 @@ void ProgramDependencyGraph::orderPrograms(Grounder* grounder) {
     if (!component->statements.empty()) {
       grounder->addProgram(new Program(component->type, component->statements));
     }
-    for (DependencyComponent* dependent : component->dependents) {
-      if (--dependent->waiting == 0) queue.push_back(dependent);
+    for (int32_t link = component->firstDependent; link >= 0;) {
+      const DependentLink& l = dependentLinks_[static_cast<size_t>(link)];
+      if (--l.component->waiting == 0) queue.push_back(l.component);
+      link = l.next;
     }
   }
 }

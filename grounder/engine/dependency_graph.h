@@ -74,8 +74,10 @@ class DependencyComponent {
   std::vector<Statement*> statements;
   // Distinct components depending on this one, ascending creation number:
   // a dependent completes after its dependencies, so appending keeps it
-  // ordered.
-  std::vector<DependencyComponent*> dependents;
+  // ordered. A list through the graph's dependent links (positions; -1
+  // ends it), so a component costs no allocation of its own.
+  int32_t firstDependent = -1;
+  int32_t lastDependent = -1;
   uint32_t creation;  // completion order, from 0
 };
 
@@ -120,6 +122,12 @@ class ProgramDependencyGraph {
   std::vector<DependencyNode*> predicateNodes_;         // by predicate index; null where none
   std::deque<DependencyComponent> components_;  // completion order
   std::vector<DependencyComponent*> roots_;  // ascending creation number
+  // The components' dependent lists, one link per dependency.
+  struct DependentLink {
+    DependencyComponent* component;
+    int32_t next;  // position of the next link of the same list; -1 at the end
+  };
+  std::vector<DependentLink> dependentLinks_;
   DependencyNode* lastChained_ = nullptr;
 
   // Search state, live during findComponents only.
