@@ -17,8 +17,11 @@ void deleteAll(std::vector<T*>& objects) {
 
 void Atom::addDomain(bool fact) {
   if (negated) return;
-  if (fact) domain->addFact(args);
-  domain->addAtom(args);
+  if (fact) {
+    domain->addFactAtom(args);
+  } else {
+    domain->addAtom(args);
+  }
 }
 
 Conjunction::~Conjunction() { deleteAll(literals); }

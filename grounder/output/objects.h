@@ -68,7 +68,7 @@ class Atom : public Object {
 
   void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
-  // Non-negated: addFact when fact, then addAtom, on domain.
+  // Non-negated: addFactAtom when fact, else addAtom, on domain.
   void addDomain(bool fact) override;
 
   Domain* domain;     // not owned; null for atoms of the plain ground-text reader
