@@ -8,9 +8,11 @@
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/safety_graph.h"
+#include "grounder/language/terms/function_term.h"
 #include "grounder/language/terms/variable.h"
 
 namespace NS_MALTOR {
+
 
 RelationLiteral::RelationLiteral(int relation, Term* left, Term* right)
     : relation_(relation), left_(left), right_(right) {
@@ -28,6 +30,8 @@ RelationLiteral::RelationLiteral(const RelationLiteral& other)
 void RelationLiteral::cacheOperands() {
   leftVar_ = plainVariableUid(left_);
   rightVar_ = plainVariableUid(right_);
+  leftArithmetic_ = dynamic_cast<const FunctionTerm*>(left_);
+  rightArithmetic_ = dynamic_cast<const FunctionTerm*>(right_);
 }
 
 RelationLiteral::~RelationLiteral() {
@@ -54,8 +58,13 @@ void RelationLiteral::preprocess(Grounder* grounder, Expandable* expandable) {
 }
 
 bool RelationLiteral::holds(Grounder* grounder) const {
-  Value right = operandValue(right_, rightVar_, grounder);
-  Value left = operandValue(left_, leftVar_, grounder);
+  // Arithmetic operands by direct calls (FunctionTerm is final).
+  const Value right = rightVar_ >= 0               ? grounder->getValue(rightVar_)
+                      : rightArithmetic_ != nullptr ? rightArithmetic_->getValue(grounder)
+                                                    : right_->getValue(grounder);
+  const Value left = leftVar_ >= 0               ? grounder->getValue(leftVar_)
+                     : leftArithmetic_ != nullptr ? leftArithmetic_->getValue(grounder)
+                                                  : left_->getValue(grounder);
   switch (relation_) {
     case EQUAL: return left.equal(right);
     case NOT_EQUAL: return !left.equal(right);

@@ -14,6 +14,8 @@
 
 namespace NS_MALTOR {
 
+class FunctionTerm;
+
 class RelationLiteral : public BuiltinLiteral {
  public:
   // Codes as the grammar numbers them: "==" 0, "!=" 1, ">" 2, ">=" 3,
@@ -51,7 +53,7 @@ class RelationLiteral : public BuiltinLiteral {
   void addIncParam(Grounder* grounder, const Value& param) override;
 
  private:
-  // Renews leftVar_ and rightVar_ from the term slots.
+  // Renews the operand caches from the term slots.
   void cacheOperands();
   // match without the virtual call, for the literal's own test domain.
   inline bool holds(Grounder* grounder) const;
@@ -62,6 +64,8 @@ class RelationLiteral : public BuiltinLiteral {
   Term* right_;  // owned
   int leftVar_ = -1;   // plainVariableUid of left_
   int rightVar_ = -1;  // plainVariableUid of right_
+  const FunctionTerm* leftArithmetic_ = nullptr;   // left_ when it is a FunctionTerm
+  const FunctionTerm* rightArithmetic_ = nullptr;  // right_ when it is a FunctionTerm
 };
 
 }  // namespace NS_MALTOR

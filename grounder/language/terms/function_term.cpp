@@ -66,6 +66,29 @@ std::unique_ptr<CSPConstraint> operandNode(const Term* operand, Grounder* ground
   return node;
 }
 
+// Inlined into getValue, the evaluation of every candidate binding.
+inline int32_t applyOperator(int op, int32_t l, int32_t r) {
+  switch (op) {
+    case FunctionTerm::PLUS: return wrap(bits(l) + bits(r));
+    case FunctionTerm::MINUS: return wrap(bits(l) - bits(r));
+    case FunctionTerm::TIMES: return wrap(bits(l) * bits(r));
+    case FunctionTerm::DIVIDE:
+      if (r == 0) divisionByZero();
+      if (r == -1) return wrap(0u - bits(l));  // -2147483648 / -1 wraps
+      return l / r;
+    case FunctionTerm::MOD:
+      if (r == 0) divisionByZero();
+      if (r == -1) return 0;
+      return l % r;
+    case FunctionTerm::ABS: return l < 0 ? wrap(0u - bits(l)) : l;
+    case FunctionTerm::BITOR: return l | r;
+    case FunctionTerm::BITXOR: return l ^ r;
+    case FunctionTerm::BITAND: return l & r;
+    case FunctionTerm::COMPLEMENT: return ~l;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 FunctionTerm::FunctionTerm(int op, Term* left, Term* right) : op_(op), left_(left), right_(right) {
@@ -88,27 +111,7 @@ FunctionTerm::~FunctionTerm() {
   delete right_;
 }
 
-int32_t FunctionTerm::apply(int op, int32_t l, int32_t r) {
-  switch (op) {
-    case PLUS: return wrap(bits(l) + bits(r));
-    case MINUS: return wrap(bits(l) - bits(r));
-    case TIMES: return wrap(bits(l) * bits(r));
-    case DIVIDE:
-      if (r == 0) divisionByZero();
-      if (r == -1) return wrap(0u - bits(l));  // -2147483648 / -1 wraps
-      return l / r;
-    case MOD:
-      if (r == 0) divisionByZero();
-      if (r == -1) return 0;
-      return l % r;
-    case ABS: return l < 0 ? wrap(0u - bits(l)) : l;
-    case BITOR: return l | r;
-    case BITXOR: return l ^ r;
-    case BITAND: return l & r;
-    case COMPLEMENT: return ~l;
-    default: return 0;
-  }
-}
+int32_t FunctionTerm::apply(int op, int32_t l, int32_t r) { return applyOperator(op, l, r); }
 
 void FunctionTerm::print(const GlobalStorage* storage, std::ostream& out) const {
   static const char* const infix[] = {" + ", " - ", " * ", " / ", " mod ",
@@ -150,18 +153,26 @@ void FunctionTerm::getVars(VarSet& vars) const {
 void FunctionTerm::cacheOperands() {
   leftVar_ = plainVariableUid(left_);
   rightVar_ = right_ != nullptr ? plainVariableUid(right_) : -1;
+  leftArithmetic_ = dynamic_cast<const FunctionTerm*>(left_);
+  rightArithmetic_ = dynamic_cast<const FunctionTerm*>(right_);
 }
 
+// Nested arithmetic is evaluated by direct calls (the class is final).
 Value FunctionTerm::getValue(Grounder* grounder) const {
-  int32_t l = operandValue(left_, leftVar_, grounder).toInt();
-  int32_t r = right_ ? operandValue(right_, rightVar_, grounder).toInt() : 0;
-  return Value(Value::INT, apply(op_, l, r));
+  const int32_t l = leftVar_ >= 0 ? grounder->getValue(leftVar_).toInt()
+                    : leftArithmetic_ != nullptr ? leftArithmetic_->getValue(grounder).payload
+                                                 : left_->getValue(grounder).toInt();
+  if (right_ == nullptr) return Value(Value::INT, applyOperator(op_, l, 0));
+  const int32_t r = rightVar_ >= 0 ? grounder->getValue(rightVar_).toInt()
+                    : rightArithmetic_ != nullptr ? rightArithmetic_->getValue(grounder).payload
+                                                  : right_->getValue(grounder).toInt();
+  return Value(Value::INT, applyOperator(op_, l, r));
 }
 
 Value FunctionTerm::getConstValue(Grounder* grounder) const {
   int32_t l = left_->getConstValue(grounder).toInt();
   int32_t r = right_ ? right_->getConstValue(grounder).toInt() : 0;
-  return Value(Value::INT, apply(op_, l, r));
+  return Value(Value::INT, applyOperator(op_, l, r));
 }
 
 CTerm FunctionTerm::toCTerm(Grounder* grounder) const {

@@ -31,7 +31,7 @@
 
 namespace NS_MALTOR {
 
-class FunctionTerm : public Term {
+class FunctionTerm final : public Term {
  public:
   enum Operator : int {
     PLUS = 0,
@@ -82,7 +82,7 @@ class FunctionTerm : public Term {
   void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
 
  private:
-  // Renews leftVar_ and rightVar_ from the operand slots.
+  // Renews the operand caches from the operand slots.
   void cacheOperands();
 
   int op_;
@@ -90,6 +90,8 @@ class FunctionTerm : public Term {
   Term* right_;  // owned; null for ABS and COMPLEMENT
   int leftVar_ = -1;   // plainVariableUid of left_
   int rightVar_ = -1;  // plainVariableUid of right_, -1 without one
+  const FunctionTerm* leftArithmetic_ = nullptr;   // left_ when it is a FunctionTerm
+  const FunctionTerm* rightArithmetic_ = nullptr;  // right_ when it is a FunctionTerm
 };
 
 }  // namespace NS_MALTOR

@@ -94,6 +94,24 @@ TEST_F(FunctionTermTest, OperandsConvertLeftFirst) {
   EXPECT_TRUE(constant->getConstValue(&grounder).equal(intValue(3)));
 }
 
+// Nested arithmetic: operands left first at every depth, and a copy
+// evaluates its own operands once the original is gone.
+TEST_F(FunctionTermTest, NestedArithmeticOwnOperands) {
+  bind("X", intValue(2));
+  bind("Y", intValue(7));
+  std::unique_ptr<Term> diagonal(
+      binary(F::MINUS, var("X"), unary(F::ABS, binary(F::MINUS, var("X"), var("Y")))));
+  EXPECT_TRUE(diagonal->getValue(&grounder).equal(intValue(-3)));
+  std::unique_ptr<Term> copy(diagonal->clone());
+  diagonal.reset();
+  bind("Y", intValue(-4));
+  EXPECT_TRUE(copy->getValue(&grounder).equal(intValue(-4)));
+
+  std::unique_ptr<Term> leftFirst(binary(F::PLUS, binary(F::DIVIDE, var("X"), num(0)),
+                                         binary(F::PLUS, var("X"), sym("a"))));
+  EXPECT_EQ(errorOf([&] { leftFirst->getValue(&grounder); }), "Error: division by zero.");
+}
+
 TEST_F(FunctionTermTest, PrintedForms) {
   struct Case {
     Term* term;
