@@ -95,7 +95,6 @@ template <class Traits>
 struct HashTableIndexed<Traits, std::void_t<decltype(Traits::lookupIndex)>>
     : std::bool_constant<Traits::lookupIndex> {};
 
-
 template <class Key, class Mapped, class Traits>
 class ChainedHashTable {
  public:

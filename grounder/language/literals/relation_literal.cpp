@@ -9,10 +9,8 @@
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/safety_graph.h"
 #include "grounder/language/terms/function_term.h"
-#include "grounder/language/terms/variable.h"
 
 namespace NS_MALTOR {
-
 
 RelationLiteral::RelationLiteral(int relation, Term* left, Term* right)
     : relation_(relation), left_(left), right_(right) {
@@ -28,10 +26,8 @@ RelationLiteral::RelationLiteral(const RelationLiteral& other)
 }
 
 void RelationLiteral::cacheOperands() {
-  leftVar_ = plainVariableUid(left_);
-  rightVar_ = plainVariableUid(right_);
-  leftArithmetic_ = dynamic_cast<const FunctionTerm*>(left_);
-  rightArithmetic_ = dynamic_cast<const FunctionTerm*>(right_);
+  leftOperand_.set(left_);
+  rightOperand_.set(right_);
 }
 
 RelationLiteral::~RelationLiteral() {
@@ -58,13 +54,8 @@ void RelationLiteral::preprocess(Grounder* grounder, Expandable* expandable) {
 }
 
 bool RelationLiteral::holds(Grounder* grounder) const {
-  // Arithmetic operands by direct calls (FunctionTerm is final).
-  const Value right = rightVar_ >= 0               ? grounder->getValue(rightVar_)
-                      : rightArithmetic_ != nullptr ? rightArithmetic_->getValue(grounder)
-                                                    : right_->getValue(grounder);
-  const Value left = leftVar_ >= 0               ? grounder->getValue(leftVar_)
-                     : leftArithmetic_ != nullptr ? leftArithmetic_->getValue(grounder)
-                                                  : left_->getValue(grounder);
+  const Value right = rightOperand_.value(right_, grounder);
+  const Value left = leftOperand_.value(left_, grounder);
   switch (relation_) {
     case EQUAL: return left.equal(right);
     case NOT_EQUAL: return !left.equal(right);

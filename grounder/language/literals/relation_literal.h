@@ -11,10 +11,10 @@
 
 #include "grounder/engine/interfaces.h"
 #include "grounder/language/literals/builtin_literal.h"
+#include "grounder/language/terms/function_term.h"
 
 namespace NS_MALTOR {
 
-class FunctionTerm;
 
 class RelationLiteral : public BuiltinLiteral {
  public:
@@ -62,10 +62,8 @@ class RelationLiteral : public BuiltinLiteral {
   int relation_;
   Term* left_;   // owned
   Term* right_;  // owned
-  int leftVar_ = -1;   // plainVariableUid of left_
-  int rightVar_ = -1;  // plainVariableUid of right_
-  const FunctionTerm* leftArithmetic_ = nullptr;   // left_ when it is a FunctionTerm
-  const FunctionTerm* rightArithmetic_ = nullptr;  // right_ when it is a FunctionTerm
+  OperandCache leftOperand_;
+  OperandCache rightOperand_;
 };
 
 }  // namespace NS_MALTOR

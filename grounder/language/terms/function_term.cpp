@@ -9,7 +9,6 @@
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/language/terms/cterm.h"
-#include "grounder/language/terms/variable.h"
 
 namespace NS_MALTOR {
 
@@ -151,21 +150,15 @@ void FunctionTerm::getVars(VarSet& vars) const {
 }
 
 void FunctionTerm::cacheOperands() {
-  leftVar_ = plainVariableUid(left_);
-  rightVar_ = right_ != nullptr ? plainVariableUid(right_) : -1;
-  leftArithmetic_ = dynamic_cast<const FunctionTerm*>(left_);
-  rightArithmetic_ = dynamic_cast<const FunctionTerm*>(right_);
+  leftOperand_.set(left_);
+  if (right_ != nullptr) rightOperand_.set(right_);
 }
 
 // Nested arithmetic is evaluated by direct calls (the class is final).
 Value FunctionTerm::getValue(Grounder* grounder) const {
-  const int32_t l = leftVar_ >= 0 ? grounder->getValue(leftVar_).toInt()
-                    : leftArithmetic_ != nullptr ? leftArithmetic_->getValue(grounder).payload
-                                                 : left_->getValue(grounder).toInt();
+  const int32_t l = leftOperand_.value(left_, grounder).toInt();
   if (right_ == nullptr) return Value(Value::INT, applyOperator(op_, l, 0));
-  const int32_t r = rightVar_ >= 0 ? grounder->getValue(rightVar_).toInt()
-                    : rightArithmetic_ != nullptr ? rightArithmetic_->getValue(grounder).payload
-                                                  : right_->getValue(grounder).toInt();
+  const int32_t r = rightOperand_.value(right_, grounder).toInt();
   return Value(Value::INT, applyOperator(op_, l, r));
 }
 

@@ -28,8 +28,26 @@
 #include <memory>
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/language/terms/variable.h"
 
 namespace NS_MALTOR {
+
+class FunctionTerm;
+
+// One operand of arithmetic or of a relation as the evaluation of every
+// candidate binding reads it: a plain variable's binding, or nested
+// arithmetic by a direct call, else the term's own getValue. Renew it
+// (set) whenever the operand slot can change: construction, copy,
+// preprocess, addIncParam.
+class OperandCache {
+ public:
+  inline void set(const Term* term);
+  inline Value value(const Term* term, Grounder* grounder) const;
+
+ private:
+  int variable_ = -1;                        // the plain variable's uid, or -1
+  const FunctionTerm* arithmetic_ = nullptr;  // the term when it is arithmetic
+};
 
 class FunctionTerm final : public Term {
  public:
@@ -88,11 +106,21 @@ class FunctionTerm final : public Term {
   int op_;
   Term* left_;   // owned
   Term* right_;  // owned; null for ABS and COMPLEMENT
-  int leftVar_ = -1;   // plainVariableUid of left_
-  int rightVar_ = -1;  // plainVariableUid of right_, -1 without one
-  const FunctionTerm* leftArithmetic_ = nullptr;   // left_ when it is a FunctionTerm
-  const FunctionTerm* rightArithmetic_ = nullptr;  // right_ when it is a FunctionTerm
+  OperandCache leftOperand_;
+  OperandCache rightOperand_;  // unused without a right operand
 };
+
+void OperandCache::set(const Term* term) {
+  const Variable* variable = dynamic_cast<const Variable*>(term);
+  variable_ = variable != nullptr ? variable->getUid() : -1;
+  arithmetic_ = dynamic_cast<const FunctionTerm*>(term);
+}
+
+Value OperandCache::value(const Term* term, Grounder* grounder) const {
+  if (variable_ >= 0) return grounder->getValue(variable_);
+  if (arithmetic_ != nullptr) return arithmetic_->getValue(grounder);
+  return term->getValue(grounder);
+}
 
 }  // namespace NS_MALTOR
 

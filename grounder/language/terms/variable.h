@@ -47,21 +47,6 @@ class Variable : public Term {
   int uid_;
 };
 
-// The uid of term when it is a plain variable, else -1. Hot evaluation
-// (relations, arithmetic) caches it per operand to read the binding without
-// a virtual call; a cache must be renewed whenever the operand slot can
-// change (preprocess, addIncParam).
-inline int plainVariableUid(const Term* term) {
-  const Variable* variable = dynamic_cast<const Variable*>(term);
-  return variable != nullptr ? variable->getUid() : -1;
-}
-
-// The operand's value: the binding of the cached variable uid, or the
-// term's own evaluation.
-inline Value operandValue(const Term* term, int variableUid, Grounder* grounder) {
-  return variableUid >= 0 ? grounder->getValue(variableUid) : term->getValue(grounder);
-}
-
 }  // namespace NS_MALTOR
 
 #endif
