@@ -39,6 +39,32 @@ std::unique_ptr<std::istream> openFile(const std::string& name) {
   return file;
 }
 
+// Whether this build frees the grounder at the end of the grounding phase.
+// A sanitizer build does, so that every destructor stays checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool freeGrounder = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool freeGrounder = true;
+#else
+constexpr bool freeGrounder = false;
+#endif
+#else
+constexpr bool freeGrounder = false;
+#endif
+
+// A large input leaves millions of small objects (statements, terms,
+// tuples, symbols) that nothing reads once grounding is done; freeing them
+// one by one touches all that memory again and costs about a tenth of the
+// run. They are kept, reachable, to the end of the process, which gives the
+// memory back at once.
+void retireGrounder(std::unique_ptr<NS_MALTOR::Grounder> grounder) {
+  static NS_MALTOR::Grounder* retired = nullptr;
+  if (freeGrounder) return;
+  delete retired;
+  retired = grounder.release();
+}
+
 uint32_t countDomainAtoms(const NS_MALTOR::GlobalStorage& storage) {
   uint32_t atoms = 0;
   for (const NS_MALTOR::Domain* domain : storage.getDomains()) {
@@ -86,7 +112,7 @@ void Application::ground(NS_MALTOR::NS_OUTPUT::Output* out) {
   phaseTimer(5);
   if (outputMode == TEXT_OUTPUT) out->atoms = countDomainAtoms(*grounder);
   parser.reset();
-  grounder.reset();
+  retireGrounder(std::move(grounder));
 }
 
 void printGrounderStats(const NS_MALTOR::NS_OUTPUT::Output& out, std::ostream& os) {
