@@ -56,11 +56,12 @@ constexpr bool freeGrounder = false;
 // A large input leaves millions of small objects (statements, terms,
 // tuples, symbols) that nothing reads once grounding is done; freeing them
 // one by one touches all that memory again and costs about a tenth of the
-// run. They are kept, reachable, to the end of the process, which gives the
-// memory back at once.
-void retireGrounder(std::unique_ptr<NS_MALTOR::Grounder> grounder) {
+// run. When nothing follows the grounding (a print run), they are kept,
+// reachable, to the end of the process, which gives the memory back at
+// once; before solving they are freed, so that the solver can reuse it.
+void retireGrounder(std::unique_ptr<NS_MALTOR::Grounder> grounder, bool runEnds) {
   static NS_MALTOR::Grounder* retired = nullptr;
-  if (freeGrounder) return;
+  if (freeGrounder || !runEnds) return;
   delete retired;
   retired = grounder.release();
 }
@@ -112,7 +113,7 @@ void Application::ground(NS_MALTOR::NS_OUTPUT::Output* out) {
   phaseTimer(5);
   if (outputMode == TEXT_OUTPUT) out->atoms = countDomainAtoms(*grounder);
   parser.reset();
-  retireGrounder(std::move(grounder));
+  retireGrounder(std::move(grounder), outputMode != SOLVE);
 }
 
 void printGrounderStats(const NS_MALTOR::NS_OUTPUT::Output& out, std::ostream& os) {
