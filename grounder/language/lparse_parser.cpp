@@ -637,11 +637,11 @@ std::unique_ptr<Literal> LparseGrammar::parseHead() {
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseHeadList(std::unique_ptr<Literal> first) {
+  // Every head element is an atom or a "#=" t-atom.
+  assert(dynamic_cast<PredicateLiteral*>(first.get()) != nullptr);
   // A lone atom without conditions is the head itself, as the disjunction
   // of one plain element would give it; made without the element around it.
-  if (tok_ != T::COLON && tok_ != T::BAR && dynamic_cast<PredicateLiteral*>(first.get()) != nullptr) {
-    return first;
-  }
+  if (tok_ != T::COLON && tok_ != T::BAR) return first;
   OwnedList<Literal> elements;
   std::unique_ptr<Literal> atom = std::move(first);
   for (;;) {

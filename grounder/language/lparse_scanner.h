@@ -16,9 +16,23 @@ namespace NS_MALTOR {
 class LparseScanner : public MaltorLexer {
  public:
   struct Keyword {
+    constexpr Keyword(const char* word, int tokenCode)
+        : text(word), code(tokenCode), length(lengthOf(word)) {}
+    static constexpr size_t lengthOf(const char* word) {
+      size_t n = 0;
+      while (word[n] != '\0') ++n;
+      return n;
+    }
     const char* text;  // lower case
     int code;
+    size_t length;  // of text
   };
+  // Bit c - 'a' set for every first letter c of the words.
+  static constexpr uint32_t firstLetters(const Keyword* words, size_t count) {
+    uint32_t letters = 0;
+    for (size_t i = 0; i < count; ++i) letters |= uint32_t{1} << (words[i].text[0] - 'a');
+    return letters;
+  }
 
   LparseScanner() : MaltorLexer(nullptr) {}
 
@@ -101,10 +115,11 @@ class LparseScanner : public MaltorLexer {
   int scanListedWord(const Keyword* words, size_t count, bool anyCase);
   // The code of the word from the token start to the cursor: a word of
   // `lower` spelt in lower case, else a word of `anyCase` in any letter
-  // case; 0 when it is neither. Words outside minWord..maxWord characters
-  // are no keywords.
+  // case; 0 when it is neither. Words outside minWord..maxWord characters,
+  // and words whose first letter (in lower case) is not in `letters`
+  // (firstLetters of both tables), are no keywords.
   int keyword(const Keyword* lower, size_t lowerCount, const Keyword* anyCase,
-              size_t anyCaseCount, size_t minWord, size_t maxWord) const;
+              size_t anyCaseCount, size_t minWord, size_t maxWord, uint32_t letters) const;
 };
 
 }  // namespace NS_MALTOR

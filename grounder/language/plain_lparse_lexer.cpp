@@ -29,8 +29,11 @@ constexpr Keyword LOWER_CASE_WORDS[] = {{"sum", PlainToken::SUM},
 }  // namespace
 
 int PlainLparseLexer::keyword() const {
+  constexpr uint32_t letters =
+      firstLetters(LOWER_CASE_WORDS, std::size(LOWER_CASE_WORDS)) |
+      firstLetters(ANY_CASE_WORDS, std::size(ANY_CASE_WORDS));
   return LparseScanner::keyword(LOWER_CASE_WORDS, std::size(LOWER_CASE_WORDS), ANY_CASE_WORDS,
-                                std::size(ANY_CASE_WORDS), MIN_WORD, MAX_WORD);
+                                std::size(ANY_CASE_WORDS), MIN_WORD, MAX_WORD, letters);
 }
 
 int PlainLparseLexer::scanHashWord() {
