@@ -14,14 +14,10 @@ bool LparseScanner::startsWith(int64_t pos, const char* word, bool anyCase) cons
   return true;
 }
 
-int LparseScanner::keyword(const Keyword* lower, size_t lowerCount, const Keyword* anyCase,
-                           size_t anyCaseCount, size_t minWord, size_t maxWord,
-                           uint32_t letters) const {
-  size_t length = static_cast<size_t>(cursor_ - tokenStart_);
-  if (length < minWord || length > maxWord) return 0;
+int LparseScanner::findKeyword(const Keyword* lower, size_t lowerCount, const Keyword* anyCase,
+                               size_t anyCaseCount, size_t length) const {
   const char* text = buffer_.get() + tokenStart_;
   char first = toLower(text[0]);
-  if (!isLower(first) || (letters & (uint32_t{1} << (first - 'a'))) == 0) return 0;
   if (isLower(text[0])) {
     for (const Keyword* k = lower; k != lower + lowerCount; ++k) {
       if (k->text[0] == first && k->length == length && std::memcmp(k->text, text, length) == 0) {

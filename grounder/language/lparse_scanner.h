@@ -27,12 +27,26 @@ class LparseScanner : public MaltorLexer {
     int code;
     size_t length;  // of text
   };
-  // Bit c - 'a' set for every first letter c of the words.
-  static constexpr uint32_t firstLetters(const Keyword* words, size_t count) {
-    uint32_t letters = 0;
-    for (size_t i = 0; i < count; ++i) letters |= uint32_t{1} << (words[i].text[0] - 'a');
-    return letters;
-  }
+  // Which word lengths the keywords of the given tables have, by first
+  // letter: most words are ruled out by their first letter and length
+  // before any table is searched.
+  struct KeywordIndex {
+    static constexpr size_t MAX_LENGTH = 15;
+    constexpr KeywordIndex(const Keyword* lower, size_t lowerCount, const Keyword* anyCase,
+                           size_t anyCaseCount)
+        : lengths{} {
+      for (size_t i = 0; i < lowerCount; ++i) add(lower[i]);
+      for (size_t i = 0; i < anyCaseCount; ++i) add(anyCase[i]);
+    }
+    // May a word of that length starting with the lower-case letter be one?
+    constexpr bool mayBe(char letter, size_t length) const {
+      return length <= MAX_LENGTH && ((lengths[letter - 'a'] >> length) & 1u) != 0;
+    }
+    constexpr void add(const Keyword& word) {
+      lengths[word.text[0] - 'a'] = static_cast<uint16_t>(lengths[word.text[0] - 'a'] | (1u << word.length));
+    }
+    uint16_t lengths[26];  // bit n of a letter's entry: a word of n characters
+  };
 
   LparseScanner() : MaltorLexer(nullptr) {}
 
@@ -115,11 +129,17 @@ class LparseScanner : public MaltorLexer {
   int scanListedWord(const Keyword* words, size_t count, bool anyCase);
   // The code of the word from the token start to the cursor: a word of
   // `lower` spelt in lower case, else a word of `anyCase` in any letter
-  // case; 0 when it is neither. Words outside minWord..maxWord characters,
-  // and words whose first letter (in lower case) is not in `letters`
-  // (firstLetters of both tables), are no keywords.
+  // case; 0 when it is neither. index is the KeywordIndex of both tables.
   int keyword(const Keyword* lower, size_t lowerCount, const Keyword* anyCase,
-              size_t anyCaseCount, size_t minWord, size_t maxWord, uint32_t letters) const;
+              size_t anyCaseCount, const KeywordIndex& index) const {
+    size_t length = static_cast<size_t>(cursor_ - tokenStart_);
+    char first = toLower(buffer_[tokenStart_]);
+    if (!isLower(first) || !index.mayBe(first, length)) return 0;
+    return findKeyword(lower, lowerCount, anyCase, anyCaseCount, length);
+  }
+  // keyword() past the index.
+  int findKeyword(const Keyword* lower, size_t lowerCount, const Keyword* anyCase,
+                  size_t anyCaseCount, size_t length) const;
 };
 
 }  // namespace NS_MALTOR
