@@ -42,8 +42,11 @@ class LparseScanner : public MaltorLexer {
     constexpr bool mayBe(char letter, size_t length) const {
       return length <= MAX_LENGTH && ((lengths[letter - 'a'] >> length) & 1u) != 0;
     }
+    // Words start with a lower-case letter; a longer word fails compilation.
     constexpr void add(const Keyword& word) {
-      lengths[word.text[0] - 'a'] = static_cast<uint16_t>(lengths[word.text[0] - 'a'] | (1u << word.length));
+      uint16_t& entry = lengths[word.text[0] - 'a'];
+      entry = word.length <= MAX_LENGTH ? static_cast<uint16_t>(entry | (1u << word.length))
+                                        : throw "keyword longer than MAX_LENGTH";
     }
     uint16_t lengths[26];  // bit n of a letter's entry: a word of n characters
   };
