@@ -11,10 +11,6 @@ constexpr int64_t LOOKAHEAD = 13;
 
 using Keyword = LparseScanner::Keyword;
 
-// Lengths of the shortest and the longest word without "#".
-constexpr size_t MIN_WORD = 3;
-constexpr size_t MAX_WORD = 8;
-
 // Words in any letter case; with "#" the directives among them.
 constexpr Keyword ANY_CASE_WORDS[] = {
     {"show", LparseToken::SHOW},         {"hide", LparseToken::HIDE},
@@ -38,8 +34,10 @@ constexpr Keyword HASH_WORDS[] = {{"base", LparseToken::BASE},
 }  // namespace
 
 int LparseLexer::keyword() const {
+  static constexpr KeywordIndex index(LOWER_CASE_WORDS, std::size(LOWER_CASE_WORDS),
+                                       ANY_CASE_WORDS, std::size(ANY_CASE_WORDS));
   return LparseScanner::keyword(LOWER_CASE_WORDS, std::size(LOWER_CASE_WORDS), ANY_CASE_WORDS,
-                                std::size(ANY_CASE_WORDS), MIN_WORD, MAX_WORD);
+                                std::size(ANY_CASE_WORDS), index);
 }
 
 int LparseLexer::scanHashWord() {

@@ -206,7 +206,16 @@ class LparseGrammar {
   // ---- tokens ----------------------------------------------------------
   // The next token of the sequence: the streams one after the other, then
   // END_OF_INPUT.
-  void next();
+  void next() {
+    if (stream_ < streams_.size()) {
+      tok_ = lexer_.lex();
+      if (tok_ != T::END) return;
+    }
+    nextStream();
+  }
+  // next() at the end of a stream: the first token of the next stream
+  // that has one, else END_OF_INPUT.
+  void nextStream();
   // Consumes the current token.
   void shift() {
     --errorCountdown_;
@@ -331,11 +340,12 @@ class LparseGrammar {
   int depth_ = 0;  // nesting of the operands being parsed
 };
 
-void LparseGrammar::next() {
+void LparseGrammar::nextStream() {
   while (stream_ < streams_.size()) {
+    if (++stream_ == streams_.size()) break;
+    lexer_.reset(streams_[stream_]);
     tok_ = lexer_.lex();
     if (tok_ != T::END) return;
-    if (++stream_ < streams_.size()) lexer_.reset(streams_[stream_]);
   }
   tok_ = T::END_OF_INPUT;
 }
@@ -637,11 +647,11 @@ std::unique_ptr<Literal> LparseGrammar::parseHead() {
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseHeadList(std::unique_ptr<Literal> first) {
+  // Every head element is an atom or a "#=" t-atom.
+  assert(dynamic_cast<PredicateLiteral*>(first.get()) != nullptr);
   // A lone atom without conditions is the head itself, as the disjunction
   // of one plain element would give it; made without the element around it.
-  if (tok_ != T::COLON && tok_ != T::BAR && dynamic_cast<PredicateLiteral*>(first.get()) != nullptr) {
-    return first;
-  }
+  if (tok_ != T::COLON && tok_ != T::BAR) return first;
   OwnedList<Literal> elements;
   std::unique_ptr<Literal> atom = std::move(first);
   for (;;) {

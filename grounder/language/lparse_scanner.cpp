@@ -14,21 +14,19 @@ bool LparseScanner::startsWith(int64_t pos, const char* word, bool anyCase) cons
   return true;
 }
 
-int LparseScanner::keyword(const Keyword* lower, size_t lowerCount, const Keyword* anyCase,
-                           size_t anyCaseCount, size_t minWord, size_t maxWord) const {
-  size_t length = static_cast<size_t>(cursor_ - tokenStart_);
-  if (length < minWord || length > maxWord) return 0;
+int LparseScanner::findKeyword(const Keyword* lower, size_t lowerCount, const Keyword* anyCase,
+                               size_t anyCaseCount, size_t length) const {
   const char* text = buffer_.get() + tokenStart_;
+  char first = toLower(text[0]);
   if (isLower(text[0])) {
     for (const Keyword* k = lower; k != lower + lowerCount; ++k) {
-      if (k->text[0] == text[0] && std::strlen(k->text) == length &&
-          std::memcmp(k->text, text, length) == 0) {
+      if (k->text[0] == first && k->length == length && std::memcmp(k->text, text, length) == 0) {
         return k->code;
       }
     }
   }
   for (const Keyword* k = anyCase; k != anyCase + anyCaseCount; ++k) {
-    if (k->text[0] != toLower(text[0]) || std::strlen(k->text) != length) continue;
+    if (k->text[0] != first || k->length != length) continue;
     size_t i = 0;
     while (i < length && toLower(text[i]) == k->text[i]) ++i;
     if (i == length) return k->code;
@@ -74,7 +72,7 @@ void LparseScanner::skipBlockComment() {
 int LparseScanner::scanListedWord(const Keyword* words, size_t count, bool anyCase) {
   for (size_t i = 0; i < count; ++i) {
     if (startsWith(cursor_, words[i].text, anyCase)) {
-      cursor_ += static_cast<int64_t>(std::strlen(words[i].text));
+      cursor_ += static_cast<int64_t>(words[i].length);
       return words[i].code;
     }
   }

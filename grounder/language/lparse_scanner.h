@@ -16,8 +16,39 @@ namespace NS_MALTOR {
 class LparseScanner : public MaltorLexer {
  public:
   struct Keyword {
+    constexpr Keyword(const char* word, int tokenCode)
+        : text(word), code(tokenCode), length(lengthOf(word)) {}
+    static constexpr size_t lengthOf(const char* word) {
+      size_t n = 0;
+      while (word[n] != '\0') ++n;
+      return n;
+    }
     const char* text;  // lower case
     int code;
+    size_t length;  // of text
+  };
+  // Which word lengths the keywords of the given tables have, by first
+  // letter: most words are ruled out by their first letter and length
+  // before any table is searched.
+  struct KeywordIndex {
+    static constexpr size_t MAX_LENGTH = 15;
+    constexpr KeywordIndex(const Keyword* lower, size_t lowerCount, const Keyword* anyCase,
+                           size_t anyCaseCount)
+        : lengths{} {
+      for (size_t i = 0; i < lowerCount; ++i) add(lower[i]);
+      for (size_t i = 0; i < anyCaseCount; ++i) add(anyCase[i]);
+    }
+    // May a word of that length starting with the lower-case letter be one?
+    constexpr bool mayBe(char letter, size_t length) const {
+      return length <= MAX_LENGTH && ((lengths[letter - 'a'] >> length) & 1u) != 0;
+    }
+    // Words start with a lower-case letter; a longer word fails compilation.
+    constexpr void add(const Keyword& word) {
+      uint16_t& entry = lengths[word.text[0] - 'a'];
+      entry = word.length <= MAX_LENGTH ? static_cast<uint16_t>(entry | (1u << word.length))
+                                        : throw "keyword longer than MAX_LENGTH";
+    }
+    uint16_t lengths[26];  // bit n of a letter's entry: a word of n characters
   };
 
   LparseScanner() : MaltorLexer(nullptr) {}
@@ -101,10 +132,17 @@ class LparseScanner : public MaltorLexer {
   int scanListedWord(const Keyword* words, size_t count, bool anyCase);
   // The code of the word from the token start to the cursor: a word of
   // `lower` spelt in lower case, else a word of `anyCase` in any letter
-  // case; 0 when it is neither. Words outside minWord..maxWord characters
-  // are no keywords.
+  // case; 0 when it is neither. index is the KeywordIndex of both tables.
   int keyword(const Keyword* lower, size_t lowerCount, const Keyword* anyCase,
-              size_t anyCaseCount, size_t minWord, size_t maxWord) const;
+              size_t anyCaseCount, const KeywordIndex& index) const {
+    size_t length = static_cast<size_t>(cursor_ - tokenStart_);
+    char first = toLower(buffer_[tokenStart_]);
+    if (!isLower(first) || !index.mayBe(first, length)) return 0;
+    return findKeyword(lower, lowerCount, anyCase, anyCaseCount, length);
+  }
+  // keyword() past the index.
+  int findKeyword(const Keyword* lower, size_t lowerCount, const Keyword* anyCase,
+                  size_t anyCaseCount, size_t length) const;
 };
 
 }  // namespace NS_MALTOR

@@ -11,9 +11,6 @@ constexpr int64_t LOOKAHEAD = 9;
 
 using Keyword = LparseScanner::Keyword;
 
-constexpr size_t MIN_WORD = 3;
-constexpr size_t MAX_WORD = 8;
-
 // Words in any letter case; with "#" all but the last.
 constexpr Keyword ANY_CASE_WORDS[] = {
     {"show", PlainToken::SHOW},         {"hide", PlainToken::HIDE},
@@ -29,8 +26,10 @@ constexpr Keyword LOWER_CASE_WORDS[] = {{"sum", PlainToken::SUM},
 }  // namespace
 
 int PlainLparseLexer::keyword() const {
+  static constexpr KeywordIndex index(LOWER_CASE_WORDS, std::size(LOWER_CASE_WORDS),
+                                       ANY_CASE_WORDS, std::size(ANY_CASE_WORDS));
   return LparseScanner::keyword(LOWER_CASE_WORDS, std::size(LOWER_CASE_WORDS), ANY_CASE_WORDS,
-                                std::size(ANY_CASE_WORDS), MIN_WORD, MAX_WORD);
+                                std::size(ANY_CASE_WORDS), index);
 }
 
 int PlainLparseLexer::scanHashWord() {

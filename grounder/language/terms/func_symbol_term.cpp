@@ -1,5 +1,6 @@
 #include "grounder/language/terms/func_symbol_term.h"
 
+#include <deque>
 #include <memory>
 #include <ostream>
 
@@ -12,20 +13,51 @@
 
 namespace NS_MALTOR {
 
+namespace {
+
+// The argument values of the function terms under evaluation, one vector
+// per level of nesting. A deque: opening a level keeps the vectors of the
+// levels below where they are. One thread: the system has no other.
+class ArgumentValues {
+ public:
+  // Opens the next level with n values.
+  explicit ArgumentValues(size_t n) {
+    std::deque<ValueVector>& levels = allLevels();
+    if (depth_ == levels.size()) levels.emplace_back();
+    values_ = &levels[depth_];
+    values_->resize(n);
+    ++depth_;
+  }
+  ArgumentValues(const ArgumentValues&) = delete;
+  ArgumentValues& operator=(const ArgumentValues&) = delete;
+  ~ArgumentValues() { --depth_; }
+
+  ValueVector& values() { return *values_; }
+
+ private:
+  static std::deque<ValueVector>& allLevels() {
+    static std::deque<ValueVector> levels;
+    return levels;
+  }
+
+  static size_t depth_;  // levels open
+  ValueVector* values_;
+};
+
+size_t ArgumentValues::depth_ = 0;
+
+}  // namespace
+
 FuncSymbolTerm::FuncSymbolTerm(Grounder*, int name, TermVector* args) : name_(name) {
-  // Deletes the terms as well should sizing the values fail.
   OwnedTermList list(args);
-  values_.resize(list->size());
   args_.swap(*list);
 }
 
 FuncSymbolTerm::FuncSymbolTerm(Grounder*, int name, TermVector&& args) : name_(name) {
-  values_.resize(args.size());
   args_.swap(args);
 }
 
-FuncSymbolTerm::FuncSymbolTerm(const FuncSymbolTerm& other)
-    : Term(other), name_(other.name_), values_(other.args_.size()) {
+FuncSymbolTerm::FuncSymbolTerm(const FuncSymbolTerm& other) : Term(other), name_(other.name_) {
   args_.reserve(other.args_.size());
   try {
     for (const Term* arg : other.args_) {
@@ -56,14 +88,22 @@ void FuncSymbolTerm::getVars(VarSet& vars) const {
   for (const Term* arg : args_) arg->getVars(vars);
 }
 
+template <class Evaluate>
+Value FuncSymbolTerm::internOver(Grounder* grounder, Evaluate value) const {
+  // The level stays open while the arguments open the levels above it.
+  ArgumentValues level(args_.size());
+  ValueVector& values = level.values();
+  for (size_t i = 0; i < args_.size(); ++i) values[i] = value(args_[i]);
+  return Value(Value::FUNCSYMBOL, grounder->internFuncSymbol(name_, values));
+}
+
 Value FuncSymbolTerm::getValue(Grounder* grounder) const {
-  for (size_t i = 0; i < args_.size(); ++i) values_[i] = args_[i]->getValue(grounder);
-  return Value(Value::FUNCSYMBOL, grounder->internFuncSymbol(name_, values_));
+  return internOver(grounder, [grounder](const Term* arg) { return arg->getValue(grounder); });
 }
 
 Value FuncSymbolTerm::getConstValue(Grounder* grounder) const {
-  for (size_t i = 0; i < args_.size(); ++i) values_[i] = args_[i]->getConstValue(grounder);
-  return Value(Value::FUNCSYMBOL, grounder->internFuncSymbol(name_, values_));
+  return internOver(grounder,
+                    [grounder](const Term* arg) { return arg->getConstValue(grounder); });
 }
 
 CTerm FuncSymbolTerm::toCTerm(Grounder* grounder) const {

@@ -2,8 +2,11 @@
 //
 // Its value is the interned ground function symbol of its name over its
 // arguments' values: two evaluations under equal bindings give the same
-// FUNCSYMBOL index. Evaluation fills a work vector that the term keeps, so
-// evaluating a symbol that is already interned allocates nothing.
+// FUNCSYMBOL index. Evaluation fills a work vector shared by all function
+// terms, one per level of nesting under evaluation (f(g(X)) evaluates g one
+// level above f); the vectors keep their capacity, so evaluating a symbol
+// that is already interned allocates nothing once its levels exist, and a
+// term holds no vector of its own.
 //
 // Matching against a ground value is structural: same name, same number
 // of arguments, each argument unified in turn. Preprocessing first
@@ -53,9 +56,12 @@ class FuncSymbolTerm : public Term {
   void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
 
  private:
+  // Interns name_ over the values that value() gives each argument.
+  template <class Evaluate>
+  Value internOver(Grounder* grounder, Evaluate value) const;
+
   int name_;  // string index
   TermVector args_;  // owned terms
-  mutable ValueVector values_;  // work area of getValue, one per argument
 };
 
 }  // namespace NS_MALTOR

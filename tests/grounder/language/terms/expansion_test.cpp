@@ -187,6 +187,32 @@ TEST_F(ExpansionTest, FunctionSymbolValuesAreInternedOnce) {
   EXPECT_EQ(leafText(*leaf), "sym:g(f(1,a))");
 }
 
+// Function terms share their argument vectors by nesting level: an inner
+// term evaluated between two arguments of an outer one, or a sibling on the
+// same level, must leave the outer values alone, also after an evaluation
+// that failed part-way.
+TEST_F(ExpansionTest, NestedFunctionTermsKeepTheirOwnArgumentValues) {
+  bind("X", intValue(7));
+  std::unique_ptr<Term> wide(
+      func("f", {func("g", {num(1), func("h", {var("X")})}), func("k", {num(3)}), var("X")}));
+  std::unique_ptr<Term> failing(func(
+      "f", {func("h", {num(2)}),
+            new FunctionTerm(FunctionTerm::PLUS, func("g", {num(1)}), num(1))}));
+  std::unique_ptr<Term> deep(func("d", {num(0)}));
+  for (int i = 1; i <= 50; ++i) deep.reset(func("d", {num(i), deep.release(), num(-i)}));
+  std::string deepText = printed(deep->getValue(&grounder));
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(printed(wide->getValue(&grounder)), "f(g(1,h(7)),k(3),7)");
+    EXPECT_EQ(printed(wide->getConstValue(&grounder)), "f(g(1,h(undef)),k(3),undef)");
+    EXPECT_FALSE(errorOf([&] { failing->getValue(&grounder); }).empty());
+    EXPECT_EQ(printed(deep->getValue(&grounder)), deepText);
+  }
+  EXPECT_EQ(deepText.substr(0, 12), "d(50,d(49,d(");
+  EXPECT_EQ(deepText.substr(deepText.size() - 11), "),-49),-50)");
+}
+
 TEST_F(ExpansionTest, StructuralUnification) {
   int x = uid("X");
   int y = uid("Y");
