@@ -1,5 +1,6 @@
 #include "grounder/engine/program.h"
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -8,11 +9,30 @@
 
 namespace NS_MALTOR {
 
-Program::Program(int type, std::vector<Statement*>& statements) : type_(type) {
-  statements_.swap(statements);
+Program::Program(int type, std::vector<Statement*>& statements) : type_(type), many_(nullptr) {
+  std::vector<Statement*> taken;
+  taken.swap(statements);
+  assign(taken.data(), taken.size());
 }
 
-Program::~Program() = default;
+Program::Program(int type, Statement* const* statements, size_t count) : type_(type), many_(nullptr) {
+  assign(statements, count);
+}
+
+void Program::assign(Statement* const* statements, size_t count) {
+  assert(count <= UINT32_MAX);
+  if (count == 1) {
+    one_ = statements[0];
+  } else if (count > 1) {
+    many_ = new Statement*[count];
+    std::copy(statements, statements + count, many_);
+  }
+  size_ = static_cast<uint32_t>(count);
+}
+
+Program::~Program() {
+  if (size_ != 1) delete[] many_;
+}
 
 Evaluator* Program::getEvaluator() {
   if (!evaluator_) {
@@ -28,13 +48,13 @@ Evaluator* Program::getEvaluator() {
 bool Program::check(Grounder* grounder) {
   if (!checkConditions(grounder)) return false;
   if (!checkSafety(grounder)) return false;
-  for (Statement* statement : statements_) statement->updateSolved();
+  for (Statement* statement : getStatements()) statement->updateSolved();
   return true;
 }
 
 bool Program::checkConditions(Grounder* grounder) {
   LiteralVector nonDomain;
-  for (Statement* statement : statements_) {
+  for (Statement* statement : getStatements()) {
     nonDomain.clear();
     if (statement->checkConditions(nonDomain)) continue;
     // The listed literals belong to the statement; they are only printed.
@@ -58,15 +78,16 @@ bool Program::checkConditions(Grounder* grounder) {
 // component at worst.
 bool Program::checkSafety(Grounder* grounder) {
   VarVector unsafe;
-  size_t n = statements_.size();
+  StatementSpan statements = getStatements();
+  size_t n = statements.size();
   size_t i = 0;
   while (i < n) {
     unsafe.clear();
-    if (!statements_[i]->check(grounder, unsafe)) {
+    if (!statements[i]->check(grounder, unsafe)) {
       size_t j = i + 1;
       for (; j < n; ++j) {
         unsafe.clear();
-        if (statements_[j]->check(grounder, unsafe)) break;
+        if (statements[j]->check(grounder, unsafe)) break;
       }
       if (j == n) {
         std::ostream& err = std::cerr;
@@ -76,27 +97,27 @@ bool Program::checkSafety(Grounder* grounder) {
           err << grounder->getVarName(unsafe[k]);
         }
         err << " }\n\t";
-        statements_[n - 1]->print(grounder, err);
+        statements[n - 1]->print(grounder, err);
         err << '\n';
         return false;
       }
-      std::swap(statements_[i], statements_[j]);
+      std::swap(statements[i], statements[j]);
     }
-    statements_[i]->removeDefinition();
+    statements[i]->removeDefinition();
     ++i;
   }
   return true;
 }
 
 void Program::print(const GlobalStorage* storage, std::ostream& out) const {
-  if (statements_.empty()) return;
+  if (size_ == 0) return;
   switch (type_) {
     case FACT: out << "% fact program:\n"; break;
     case BASIC: out << "% basic program:\n"; break;
     default: out << "% normal program:\n"; break;
   }
-  for (Statement* statement : statements_) {
-    statement->print(storage, out);
+  for (Statement* const* statement = data(); statement != data() + size_; ++statement) {
+    (*statement)->print(storage, out);
     out << '\n';
   }
 }

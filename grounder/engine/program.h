@@ -7,9 +7,15 @@
 // The statements are the Grounder's; the check reorders them into the order
 // they are grounded in, so that a statement whose body needs a predicate of
 // the same component comes after the statements that complete it.
+//
+// Most Programs of a large input are single facts, so a Program of one
+// statement keeps it in place of a pointer to an array of its own; the
+// statements are handed out as a StatementSpan over whichever holds them.
 #ifndef ZORVANE_GROUNDER_ENGINE_PROGRAM_H
 #define ZORVANE_GROUNDER_ENGINE_PROGRAM_H
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,19 +24,42 @@
 
 namespace NS_MALTOR {
 
+// The statements of a Program in order, as a view that may be reordered in
+// place; valid while the Program lives.
+class StatementSpan {
+ public:
+  StatementSpan(Statement** begin, size_t size) : begin_(begin), size_(size) {}
+
+  Statement** begin() const { return begin_; }
+  Statement** end() const { return begin_ + size_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Statement*& operator[](size_t i) const {
+    assert(i < size_);
+    return begin_[i];
+  }
+
+ private:
+  Statement** begin_;
+  size_t size_;
+};
+
 class Program : public Printable {
  public:
   enum Type : int32_t { FACT = 0, BASIC = 1, NORMAL = 2 };
 
   // Takes the contents of statements over, leaving it empty.
   Program(int type, std::vector<Statement*>& statements);
+  // Copies the count statements from statements on.
+  Program(int type, Statement* const* statements, size_t count);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
   ~Program() override;
 
   int getType() const { return type_; }
-  // The vector itself: the check reorders it. Statements are not owned.
-  std::vector<Statement*>& getStatements() { return statements_; }
+  // The Program's own statements: the check reorders them. Statements are
+  // not owned.
+  StatementSpan getStatements() { return StatementSpan(data(), size_); }
   // Made on first request: a BasicProgramEvaluator for BASIC, a plain
   // Evaluator otherwise; owned.
   Evaluator* getEvaluator();
@@ -45,11 +74,18 @@ class Program : public Printable {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
 
  private:
+  void assign(Statement* const* statements, size_t count);
+  Statement** data() { return size_ == 1 ? &one_ : many_; }
+  Statement* const* data() const { return size_ == 1 ? &one_ : many_; }
   bool checkConditions(Grounder* grounder);
   bool checkSafety(Grounder* grounder);
 
   int32_t type_;
-  std::vector<Statement*> statements_;
+  uint32_t size_ = 0;
+  union {
+    Statement* one_;    // size_ 1
+    Statement** many_;  // otherwise: an owned array of size_ (null when empty)
+  };
   std::unique_ptr<Evaluator> evaluator_;
 };
 
