@@ -258,6 +258,9 @@ void Grounder::expandDomains() {
 }
 
 void Grounder::buildPrograms() {
+  // Every Program has a statement: the list never outgrows this, and never
+  // doubles while the graph is alive.
+  programs_.reserve(programs_.size() + statements_.size());
   ProgramDependencyGraph graph;
   for (const std::unique_ptr<Statement>& statement : statements_) statement->buildDepGraph(&graph);
   for (const std::unique_ptr<Statement>& statement : statements_) statement->addDefinition();

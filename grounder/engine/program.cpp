@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <new>
 #include <utility>
 
 #include "grounder/engine/evaluator.h"
@@ -9,13 +10,17 @@
 
 namespace NS_MALTOR {
 
-Program::Program(int type, std::vector<Statement*>& statements) : type_(type), many_(nullptr) {
+static_assert(sizeof(void*) != 8 || sizeof(Program) <= 48, "a one-statement Program fits one 48-byte object");
+
+Program::Program(int type, std::vector<Statement*>& statements)
+    : type_(static_cast<int16_t>(type)), many_(nullptr), basic_(nullptr) {
   std::vector<Statement*> taken;
   taken.swap(statements);
   assign(taken.data(), taken.size());
 }
 
-Program::Program(int type, Statement* const* statements, size_t count) : type_(type), many_(nullptr) {
+Program::Program(int type, Statement* const* statements, size_t count)
+    : type_(static_cast<int16_t>(type)), many_(nullptr), basic_(nullptr) {
   assign(statements, count);
 }
 
@@ -32,17 +37,26 @@ void Program::assign(Statement* const* statements, size_t count) {
 
 Program::~Program() {
   if (size_ != 1) delete[] many_;
+  if (evaluatorMade_) {
+    if (type_ == BASIC) {
+      delete basic_;
+    } else {
+      plain_.~Evaluator();
+    }
+  }
 }
 
 Evaluator* Program::getEvaluator() {
-  if (!evaluator_) {
+  if (!evaluatorMade_) {
     if (type_ == BASIC) {
-      evaluator_ = std::make_unique<BasicProgramEvaluator>();
+      basic_ = new BasicProgramEvaluator();
     } else {
-      evaluator_ = std::make_unique<Evaluator>();
+      ::new (static_cast<void*>(&plain_)) Evaluator();
     }
+    evaluatorMade_ = true;
   }
-  return evaluator_.get();
+  if (type_ == BASIC) return basic_;
+  return &plain_;
 }
 
 bool Program::check(Grounder* grounder) {

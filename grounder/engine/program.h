@@ -11,15 +11,19 @@
 // Most Programs of a large input are single facts, so a Program of one
 // statement keeps it in place of a pointer to an array of its own; the
 // statements are handed out as a StatementSpan over whichever holds them.
+// For the same reason the plain Evaluator of a FACT or NORMAL Program is
+// made inside the Program, not on the heap; a BASIC Program's evaluator is
+// a BasicProgramEvaluator of its own. A Program of one statement thus takes
+// one 48-byte object in all.
 #ifndef ZORVANE_GROUNDER_ENGINE_PROGRAM_H
 #define ZORVANE_GROUNDER_ENGINE_PROGRAM_H
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "grounder/engine/evaluator.h"
 #include "grounder/engine/interfaces.h"
 
 namespace NS_MALTOR {
@@ -61,7 +65,7 @@ class Program : public Printable {
   // not owned.
   StatementSpan getStatements() { return StatementSpan(data(), size_); }
   // Made on first request: a BasicProgramEvaluator for BASIC, a plain
-  // Evaluator otherwise; owned.
+  // Evaluator otherwise; owned, destroyed with the Program.
   Evaluator* getEvaluator();
 
   // The groundability check: conditions, then safety with reordering. On
@@ -80,13 +84,19 @@ class Program : public Printable {
   bool checkConditions(Grounder* grounder);
   bool checkSafety(Grounder* grounder);
 
-  int32_t type_;
+  int16_t type_;
+  bool evaluatorMade_ = false;
   uint32_t size_ = 0;
   union {
     Statement* one_;    // size_ 1
     Statement** many_;  // otherwise: an owned array of size_ (null when empty)
   };
-  std::unique_ptr<Evaluator> evaluator_;
+  // Constructed on first request (evaluatorMade_): plain_ for FACT and
+  // NORMAL, basic_ (owned) for BASIC.
+  union {
+    Evaluator plain_;
+    BasicProgramEvaluator* basic_;
+  };
 };
 
 }  // namespace NS_MALTOR
