@@ -215,11 +215,11 @@ void ProgramDependencyGraph::typePredicates(Grounder* grounder) {
   }
 }
 
-// The queue is a vector read from the front: every component enters it
-// once.
+// The queue is a vector read from the front, starting as the roots: every
+// component enters it once.
 void ProgramDependencyGraph::orderPrograms(Grounder* grounder) {
-  std::vector<uint32_t> queue(roots_.begin(), roots_.end());
-  roots_ = std::vector<uint32_t>();
+  std::vector<uint32_t> queue;
+  queue.swap(roots_);
   for (size_t head = 0; head < queue.size(); ++head) {
     const DependencyComponent& component = components_[queue[head]];
     if (component.statementCount > 0) {
