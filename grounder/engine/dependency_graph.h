@@ -20,65 +20,73 @@
 // index, component completion number), never an address, so a program is
 // cut the same way on every run.
 //
+// Layout. A large input makes a node, an edge and a component per fact, so
+// the graph keeps them in shared tables instead of objects of their own:
+// nodes, edges and components live in BlockArrays and refer to one another
+// by position. A node's edges are a list through the edge table (first and
+// last link, so appending keeps the order edges were added in); a
+// component's statements are a range of one shared statement vector, since
+// a component's members are placed together; its dependents are a list
+// through the dependent links.
+//
 // The graph owns its nodes and components, not the statements or Domains;
 // it lives only while Grounder::buildPrograms runs.
 #ifndef ZORVANE_GROUNDER_ENGINE_DEPENDENCY_GRAPH_H
 #define ZORVANE_GROUNDER_ENGINE_DEPENDENCY_GRAPH_H
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
+#include "grounder/engine/block_array.h"
 #include "grounder/engine/interfaces.h"
 
 namespace NS_MALTOR {
 
-class DependencyComponent;
-
 class DependencyNode {
  public:
-  // A statement node (statement set) or a predicate node (domain set).
-  DependencyNode(Statement* statement, Domain* domain, bool isPredicate)
-      : isPredicate(isPredicate), statement(statement), domain(domain) {}
+  // A statement node (statement set) or a predicate node (domain set); id
+  // is the node's position in the graph's node table.
+  DependencyNode(uint32_t id, Statement* statement) : id(id), isPredicate(false), statement(statement) {}
+  DependencyNode(uint32_t id, Domain* domain) : id(id), isPredicate(true), domain(domain) {}
   DependencyNode(const DependencyNode&) = delete;
   DependencyNode& operator=(const DependencyNode&) = delete;
 
-  // Appends to->edges of from, and to its negativeEdges when negative.
-  static void addEdge(DependencyNode* from, DependencyNode* to, bool negative) {
-    from->edges.push_back(to);
-    if (negative) from->negativeEdges.push_back(to);
-  }
-
-  bool tatom = false;  // predicate nodes: a t-atom predicate
-  int32_t index = 0;   // search number while open, component number once placed; 0 unvisited
+  int32_t index = 0;       // search number while open, component number once placed; 0 unvisited
+  uint32_t id;             // position in the node table
+  int32_t firstEdge = -1;  // the edge list, in order added, duplicates allowed; -1 when empty
+  int32_t lastEdge = -1;
+  int32_t component = -1;  // creation number of the component; -1 until placed
+  bool tatom = false;      // predicate nodes: a t-atom predicate
   bool isPredicate;
-  DependencyComponent* component = nullptr;  // null until placed
-  Statement* statement;  // statement nodes; not owned
-  Domain* domain;        // predicate nodes; not owned
-  std::vector<DependencyNode*> edges;          // in order added, duplicates allowed
-  std::vector<DependencyNode*> negativeEdges;  // the negative ones among edges
+  union {
+    Statement* statement;  // statement nodes; not owned
+    Domain* domain;        // predicate nodes; not owned
+  };
 };
 
 class DependencyComponent {
  public:
   enum Type : int32_t { FACT = 0, BASIC = 1, NORMAL = 2 };
 
-  explicit DependencyComponent(uint32_t creation) : creation(creation) {}
+  DependencyComponent(uint32_t creation, uint32_t firstStatement)
+      : firstStatement(firstStatement), creation(creation) {}
 
   int32_t type = FACT;
   // Distinct components this one depends on that have not yet been made
   // into Programs.
   int32_t waiting = 0;
-  // The closing node's statement first, then the other members in the
-  // order they left the component stack.
-  std::vector<Statement*> statements;
+  // The statements, a range of the graph's component statements: the
+  // closing node's statement first, then the other members' in the order
+  // they left the component stack.
+  uint32_t firstStatement;
+  uint32_t statementCount = 0;
   // Distinct components depending on this one, ascending creation number:
   // a dependent completes after its dependencies, so appending keeps it
   // ordered. A list through the graph's dependent links (positions; -1
-  // ends it), so a component costs no allocation of its own.
+  // ends it).
   int32_t firstDependent = -1;
   int32_t lastDependent = -1;
-  uint32_t creation;  // completion order, from 0
+  uint32_t creation;  // completion order, from 0; the position in the component table
 };
 
 class ProgramDependencyGraph {
@@ -97,48 +105,68 @@ class ProgramDependencyGraph {
   // every request. Predicate literals call it with their own predicate id,
   // Domain and whether they are t-atoms.
   DependencyNode* getPredicateNode(int predicate, Domain* domain, bool tatom);
+  // Appends the edge from -> to (from depends on to), negative or plain, to
+  // the end of from's edge list. Both nodes belong to this graph.
+  void addEdge(DependencyNode* from, DependencyNode* to, bool negative);
 
   // Components, typing, Domain types, never-defined warnings and the order;
-  // hands every Program to Grounder::addProgram in grounding order.
+  // hands every Program to Grounder::addProgram in grounding order. Called
+  // once: it releases the nodes and edges on the way, so the nodes handed
+  // out are invalid afterwards.
   void computePrograms(Grounder* grounder);
 
-  const std::vector<DependencyNode*>& getStatementNodes() const { return statementNodes_; }
-  const std::vector<DependencyNode*>& getPredicateNodes() const { return predicateNodes_; }
+  // The targets of node's edges, of all or of the negative ones, in the
+  // order added.
+  std::vector<DependencyNode*> getEdges(const DependencyNode* node) const;
+  std::vector<DependencyNode*> getNegativeEdges(const DependencyNode* node) const;
 
  private:
+  // One edge of a node's list: its target's id, its sign and the position
+  // of the next edge of the same list (-1 ends it).
+  struct EdgeLink {
+    uint32_t target : 31;
+    uint32_t negative : 1;
+    int32_t next;
+  };
+  // A component's dependent: its creation number and the position of the
+  // next link of the same list (-1 ends it).
+  struct DependentLink {
+    uint32_t component;
+    int32_t next;
+  };
+  // A node on the search path: the position of the edge being looked at
+  // (-1 when all are done) and whether the node may still close a component.
+  struct Visit {
+    DependencyNode* node;
+    int32_t edge;
+    bool root;
+  };
+
   void findComponents();
   // Pearce's search from one unvisited start node.
   void search(DependencyNode* start);
   // Places the members of the component closed by root.
   void closeComponent(DependencyNode* root);
-  void typeComponent(DependencyComponent* component, const std::vector<DependencyNode*>& members);
+  void typeComponent(DependencyComponent& component);
   void typePredicates(Grounder* grounder);
   void orderPrograms(Grounder* grounder);
 
-  // Every node and component, in creation order; a deque keeps them in
-  // place as it grows and makes them a block at a time.
-  std::deque<DependencyNode> nodes_;
-  std::vector<DependencyNode*> statementNodes_;         // creation order
-  std::vector<DependencyNode*> predicateNodes_;         // by predicate index; null where none
-  std::deque<DependencyComponent> components_;  // completion order
-  std::vector<DependencyComponent*> roots_;  // ascending creation number
-  // The components' dependent lists, one link per dependency.
-  struct DependentLink {
-    DependencyComponent* component;
-    int32_t next;  // position of the next link of the same list; -1 at the end
-  };
-  std::vector<DependentLink> dependentLinks_;
+  BlockArray<DependencyNode> nodes_;  // creation order; statement and predicate nodes mixed
+  size_t statementNodes_ = 0;         // the number of statement nodes
+  std::vector<DependencyNode*> predicateNodes_;  // by predicate index; null where none
+  BlockArray<EdgeLink> edges_;                   // every node's edge list
+  BlockArray<DependencyComponent> components_;   // completion order
+  // The components' statements, one range per component, in completion
+  // order; sized for every statement node when the search starts.
+  std::vector<Statement*> componentStatements_;
+  std::vector<uint32_t> roots_;  // ascending creation number
+  BlockArray<DependentLink> dependentLinks_;
   DependencyNode* lastChained_ = nullptr;
 
   // Search state, live during findComponents only.
-  struct Visit {
-    DependencyNode* node;
-    bool root;
-    size_t edge;  // position in node->edges
-  };
   std::vector<Visit> visits_;
   std::vector<DependencyNode*> componentStack_;
-  std::vector<DependencyNode*> members_;  // of the component being closed
+  std::vector<DependencyNode*> members_;  // of the component being closed, in placing order
   int32_t indexCounter_ = 1;
   int32_t componentCounter_ = 0;
 };

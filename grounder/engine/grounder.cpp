@@ -46,7 +46,7 @@ void Grounder::addStatement(Statement* statement) {
   if (sectionsAssigned_) {
     // Added while preparing: joins the section of the statement it came from.
     if (currentPart_.set) statement->setIncPart(this, currentPart_.type, currentPart_.param);
-    statementParts_.push_back(currentPart_);
+    if (preprocessing_) statementParts_.push_back(currentPart_);
   } else if (!incSections_.empty()) {
     ++incSections_.back().count;
   }
@@ -223,6 +223,7 @@ void Grounder::assignSections() {
     }
   }
   sectionsAssigned_ = true;
+  preprocessing_ = true;
 }
 
 // By index, re-reading the count: statements added meanwhile are
@@ -235,6 +236,10 @@ void Grounder::preprocessStatements() {
     statements_[i]->preprocess(this);
   }
   currentPart_ = Part();
+  // Only this loop reads the parts: the table goes, not to hold a record
+  // per statement to the end.
+  preprocessing_ = false;
+  statementParts_ = std::vector<Part>();
 }
 
 void Grounder::expandDomains() {
@@ -258,6 +263,9 @@ void Grounder::expandDomains() {
 }
 
 void Grounder::buildPrograms() {
+  // Every Program has a statement: the list never outgrows this, and never
+  // doubles while the graph is alive.
+  programs_.reserve(programs_.size() + statements_.size());
   ProgramDependencyGraph graph;
   for (const std::unique_ptr<Statement>& statement : statements_) statement->buildDepGraph(&graph);
   for (const std::unique_ptr<Statement>& statement : statements_) statement->addDefinition();

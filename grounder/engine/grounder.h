@@ -199,7 +199,10 @@ class Grounder : public GlobalStorage {
   // Set once prepare has handed out the sections: later statements join
   // currentPart_.
   bool sectionsAssigned_ = false;
-  std::vector<Part> statementParts_;  // by statement, once sections are assigned
+  // By statement, from the assignment of sections to the end of
+  // preprocessing (preprocessing_ set).
+  std::vector<Part> statementParts_;
+  bool preprocessing_ = false;
   Part currentPart_;
 };
 

@@ -1,6 +1,8 @@
 #include "grounder/engine/program.h"
 
+#include <algorithm>
 #include <iostream>
+#include <new>
 #include <utility>
 
 #include "grounder/engine/evaluator.h"
@@ -8,33 +10,65 @@
 
 namespace NS_MALTOR {
 
-Program::Program(int type, std::vector<Statement*>& statements) : type_(type) {
-  statements_.swap(statements);
+static_assert(sizeof(void*) != 8 || sizeof(Program) <= 48, "a one-statement Program fits one 48-byte object");
+
+Program::Program(int type, std::vector<Statement*>& statements)
+    : type_(static_cast<int16_t>(type)), many_(nullptr), basic_(nullptr) {
+  std::vector<Statement*> taken;
+  taken.swap(statements);
+  assign(taken.data(), taken.size());
 }
 
-Program::~Program() = default;
+Program::Program(int type, Statement* const* statements, size_t count)
+    : type_(static_cast<int16_t>(type)), many_(nullptr), basic_(nullptr) {
+  assign(statements, count);
+}
 
-Evaluator* Program::getEvaluator() {
-  if (!evaluator_) {
+void Program::assign(Statement* const* statements, size_t count) {
+  assert(count <= UINT32_MAX);
+  if (count == 1) {
+    one_ = statements[0];
+  } else if (count > 1) {
+    many_ = new Statement*[count];
+    std::copy(statements, statements + count, many_);
+  }
+  size_ = static_cast<uint32_t>(count);
+}
+
+Program::~Program() {
+  if (size_ != 1) delete[] many_;
+  if (evaluatorMade_) {
     if (type_ == BASIC) {
-      evaluator_ = std::make_unique<BasicProgramEvaluator>();
+      delete basic_;
     } else {
-      evaluator_ = std::make_unique<Evaluator>();
+      plain_.~Evaluator();
     }
   }
-  return evaluator_.get();
+}
+
+Evaluator* Program::getEvaluator() {
+  if (!evaluatorMade_) {
+    if (type_ == BASIC) {
+      basic_ = new BasicProgramEvaluator();
+    } else {
+      ::new (static_cast<void*>(&plain_)) Evaluator();
+    }
+    evaluatorMade_ = true;
+  }
+  if (type_ == BASIC) return basic_;
+  return &plain_;
 }
 
 bool Program::check(Grounder* grounder) {
   if (!checkConditions(grounder)) return false;
   if (!checkSafety(grounder)) return false;
-  for (Statement* statement : statements_) statement->updateSolved();
+  for (Statement* statement : getStatements()) statement->updateSolved();
   return true;
 }
 
 bool Program::checkConditions(Grounder* grounder) {
   LiteralVector nonDomain;
-  for (Statement* statement : statements_) {
+  for (Statement* statement : getStatements()) {
     nonDomain.clear();
     if (statement->checkConditions(nonDomain)) continue;
     // The listed literals belong to the statement; they are only printed.
@@ -58,15 +92,16 @@ bool Program::checkConditions(Grounder* grounder) {
 // component at worst.
 bool Program::checkSafety(Grounder* grounder) {
   VarVector unsafe;
-  size_t n = statements_.size();
+  StatementSpan statements = getStatements();
+  size_t n = statements.size();
   size_t i = 0;
   while (i < n) {
     unsafe.clear();
-    if (!statements_[i]->check(grounder, unsafe)) {
+    if (!statements[i]->check(grounder, unsafe)) {
       size_t j = i + 1;
       for (; j < n; ++j) {
         unsafe.clear();
-        if (statements_[j]->check(grounder, unsafe)) break;
+        if (statements[j]->check(grounder, unsafe)) break;
       }
       if (j == n) {
         std::ostream& err = std::cerr;
@@ -76,27 +111,27 @@ bool Program::checkSafety(Grounder* grounder) {
           err << grounder->getVarName(unsafe[k]);
         }
         err << " }\n\t";
-        statements_[n - 1]->print(grounder, err);
+        statements[n - 1]->print(grounder, err);
         err << '\n';
         return false;
       }
-      std::swap(statements_[i], statements_[j]);
+      std::swap(statements[i], statements[j]);
     }
-    statements_[i]->removeDefinition();
+    statements[i]->removeDefinition();
     ++i;
   }
   return true;
 }
 
 void Program::print(const GlobalStorage* storage, std::ostream& out) const {
-  if (statements_.empty()) return;
+  if (size_ == 0) return;
   switch (type_) {
     case FACT: out << "% fact program:\n"; break;
     case BASIC: out << "% basic program:\n"; break;
     default: out << "% normal program:\n"; break;
   }
-  for (Statement* statement : statements_) {
-    statement->print(storage, out);
+  for (Statement* const* statement = data(); statement != data() + size_; ++statement) {
+    (*statement)->print(storage, out);
     out << '\n';
   }
 }

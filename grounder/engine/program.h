@@ -7,16 +7,46 @@
 // The statements are the Grounder's; the check reorders them into the order
 // they are grounded in, so that a statement whose body needs a predicate of
 // the same component comes after the statements that complete it.
+//
+// Most Programs of a large input are single facts, so a Program of one
+// statement keeps it in place of a pointer to an array of its own; the
+// statements are handed out as a StatementSpan over whichever holds them.
+// For the same reason the plain Evaluator of a FACT or NORMAL Program is
+// made inside the Program, not on the heap; a BASIC Program's evaluator is
+// a BasicProgramEvaluator of its own. A Program of one statement thus takes
+// one 48-byte object in all.
 #ifndef ZORVANE_GROUNDER_ENGINE_PROGRAM_H
 #define ZORVANE_GROUNDER_ENGINE_PROGRAM_H
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "grounder/engine/evaluator.h"
 #include "grounder/engine/interfaces.h"
 
 namespace NS_MALTOR {
+
+// The statements of a Program in order, as a view that may be reordered in
+// place; valid while the Program lives.
+class StatementSpan {
+ public:
+  StatementSpan(Statement** begin, size_t size) : begin_(begin), size_(size) {}
+
+  Statement** begin() const { return begin_; }
+  Statement** end() const { return begin_ + size_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Statement*& operator[](size_t i) const {
+    assert(i < size_);
+    return begin_[i];
+  }
+
+ private:
+  Statement** begin_;
+  size_t size_;
+};
 
 class Program : public Printable {
  public:
@@ -24,15 +54,18 @@ class Program : public Printable {
 
   // Takes the contents of statements over, leaving it empty.
   Program(int type, std::vector<Statement*>& statements);
+  // Copies the count statements from statements on.
+  Program(int type, Statement* const* statements, size_t count);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
   ~Program() override;
 
   int getType() const { return type_; }
-  // The vector itself: the check reorders it. Statements are not owned.
-  std::vector<Statement*>& getStatements() { return statements_; }
+  // The Program's own statements: the check reorders them. Statements are
+  // not owned.
+  StatementSpan getStatements() { return StatementSpan(data(), size_); }
   // Made on first request: a BasicProgramEvaluator for BASIC, a plain
-  // Evaluator otherwise; owned.
+  // Evaluator otherwise; owned, destroyed with the Program.
   Evaluator* getEvaluator();
 
   // The groundability check: conditions, then safety with reordering. On
@@ -45,12 +78,25 @@ class Program : public Printable {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
 
  private:
+  void assign(Statement* const* statements, size_t count);
+  Statement** data() { return size_ == 1 ? &one_ : many_; }
+  Statement* const* data() const { return size_ == 1 ? &one_ : many_; }
   bool checkConditions(Grounder* grounder);
   bool checkSafety(Grounder* grounder);
 
-  int32_t type_;
-  std::vector<Statement*> statements_;
-  std::unique_ptr<Evaluator> evaluator_;
+  int16_t type_;
+  bool evaluatorMade_ = false;
+  uint32_t size_ = 0;
+  union {
+    Statement* one_;    // size_ 1
+    Statement** many_;  // otherwise: an owned array of size_ (null when empty)
+  };
+  // Constructed on first request (evaluatorMade_): plain_ for FACT and
+  // NORMAL, basic_ (owned) for BASIC.
+  union {
+    Evaluator plain_;
+    BasicProgramEvaluator* basic_;
+  };
 };
 
 }  // namespace NS_MALTOR

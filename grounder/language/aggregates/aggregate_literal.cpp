@@ -236,8 +236,8 @@ DependencyNode* AggregateLiteral::createNode(ProgramDependencyGraph* graph,
   for (Literal* element : *elements_) {
     DependencyNode* predicate = element->createNode(graph, statement, DEP_STATEMENT_LITERAL);
     if (predicate == nullptr) continue;
-    DependencyNode::addEdge(statement, predicate, true);
-    if (mode == DEP_HEAD && !element->isNeg()) DependencyNode::addEdge(predicate, statement, false);
+    graph->addEdge(statement, predicate, true);
+    if (mode == DEP_HEAD && !element->isNeg()) graph->addEdge(predicate, statement, false);
   }
   return nullptr;
 }

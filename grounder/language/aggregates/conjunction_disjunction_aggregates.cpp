@@ -93,8 +93,8 @@ DependencyNode* ConjunctionAggregate::createNode(ProgramDependencyGraph* graph,
   for (Literal* element : *elements_) {
     DependencyNode* predicate = element->createNode(graph, statement, DEP_STATEMENT_LITERAL);
     if (predicate == nullptr) continue;
-    DependencyNode::addEdge(statement, predicate, element->isNeg());
-    if (mode == DEP_HEAD && !element->isNeg()) DependencyNode::addEdge(predicate, statement, false);
+    graph->addEdge(statement, predicate, element->isNeg());
+    if (mode == DEP_HEAD && !element->isNeg()) graph->addEdge(predicate, statement, false);
   }
   return nullptr;
 }

@@ -160,9 +160,9 @@ DependencyNode* PredicateLiteral::createNode(ProgramDependencyGraph* graph,
                                              DependencyNode* statement, int mode) {
   DependencyNode* node = graph->getPredicateNode(predicate_, domain_, isTAtom());
   if (mode == DEP_BODY) {
-    DependencyNode::addEdge(statement, node, isNeg());
+    graph->addEdge(statement, node, isNeg());
   } else if (mode == DEP_HEAD) {
-    DependencyNode::addEdge(node, statement, false);
+    graph->addEdge(node, statement, false);
   }
   return node;
 }

@@ -75,7 +75,7 @@ void NormalRule::buildDepGraph(ProgramDependencyGraph* graph) {
   if (head_ != nullptr) {
     head_->createNode(graph, node, DEP_HEAD);
   } else {
-    DependencyNode::addEdge(node, node, true);
+    graph->addEdge(node, node, true);
   }
   if (body_ == nullptr) return;
   for (Literal* literal : *body_) literal->createNode(graph, node, DEP_BODY);
@@ -365,8 +365,8 @@ IndexedDomain* DeltaLiteral::createIndexedDomain(Grounder*, const VarSet&) {
 
 NS_OUTPUT::Object* DeltaLiteral::convert() { return new NS_OUTPUT::DeltaObject(); }
 
-DependencyNode* DeltaLiteral::createNode(ProgramDependencyGraph*, DependencyNode* statement, int) {
-  DependencyNode::addEdge(statement, statement, true);
+DependencyNode* DeltaLiteral::createNode(ProgramDependencyGraph* graph, DependencyNode* statement, int) {
+  graph->addEdge(statement, statement, true);
   return nullptr;
 }
 

@@ -153,7 +153,7 @@ DependencyNode* ElementListLiteral::createNode(ProgramDependencyGraph* graph,
                                                DependencyNode* statement, int) {
   for (size_t i = 0; i < numElements(); ++i) {
     DependencyNode* predicate = element(i).createNode(graph, statement, DEP_STATEMENT_LITERAL);
-    if (predicate != nullptr) DependencyNode::addEdge(statement, predicate, false);
+    if (predicate != nullptr) graph->addEdge(statement, predicate, false);
   }
   return nullptr;
 }

@@ -140,12 +140,12 @@ TEST(DependencyGraph, TAtomMakesOnlyRecursiveComponentsNormal) {
   DependencyNode* a = graph.addStatementNode(&recursiveA, false);
   DependencyNode* b = graph.addStatementNode(&recursiveB, false);
   DependencyNode* tNode = graph.getPredicateNode(tId, t, true);
-  DependencyNode::addEdge(a, tNode, false);
-  DependencyNode::addEdge(tNode, b, false);
-  DependencyNode::addEdge(b, a, false);
+  graph.addEdge(a, tNode, false);
+  graph.addEdge(tNode, b, false);
+  graph.addEdge(b, a, false);
   // plain :- u, with u a t-atom predicate nothing defines.
   DependencyNode* p = graph.addStatementNode(&plain, false);
-  DependencyNode::addEdge(p, graph.getPredicateNode(uId, u, true), false);
+  graph.addEdge(p, graph.getPredicateNode(uId, u, true), false);
   testing::internal::CaptureStderr();
   graph.computePrograms(&f.grounder);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: u/0 is never defined.\n");
@@ -197,9 +197,9 @@ TEST(DependencyGraph, UnchainedNodesDoNotBreakTheChain) {
   DependencyNode* a = graph.addStatementNode(&s1, true);
   DependencyNode* b = graph.addStatementNode(&s2, false);
   DependencyNode* c = graph.addStatementNode(&s3, true);
-  EXPECT_TRUE(a->edges.empty());
-  EXPECT_TRUE(b->edges.empty());
-  EXPECT_EQ(c->edges, std::vector<DependencyNode*>{a});
+  EXPECT_TRUE(graph.getEdges(a).empty());
+  EXPECT_TRUE(graph.getEdges(b).empty());
+  EXPECT_EQ(graph.getEdges(c), std::vector<DependencyNode*>{a});
 }
 
 // Many edges between the same two components count once in waiting.

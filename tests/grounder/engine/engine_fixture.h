@@ -177,8 +177,8 @@ class StubAtom : public Literal {
   DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
                              int mode) override {
     DependencyNode* node = graph->getPredicateNode(predicate_, domain_, tatom_);
-    if (mode == DEP_BODY) DependencyNode::addEdge(statement, node, isNeg());
-    if (mode == DEP_HEAD) DependencyNode::addEdge(node, statement, false);
+    if (mode == DEP_BODY) graph->addEdge(statement, node, isNeg());
+    if (mode == DEP_HEAD) graph->addEdge(node, statement, false);
     return node;
   }
   void createNode(GroundingOrderGraphBuilder*, bool) override {}
@@ -284,7 +284,7 @@ class StubRule : public Statement, public Expandable {
     DependencyNode* node = graph->addStatementNode(this, chain_);
     if (head_) head_->createNode(graph, node, DEP_HEAD);
     for (const auto& l : body_) l->createNode(graph, node, DEP_BODY);
-    if (!head_ || part_ == INC_VOLATILE) DependencyNode::addEdge(node, node, true);
+    if (!head_ || part_ == INC_VOLATILE) graph->addEdge(node, node, true);
   }
   void getVars(VarSet& vars) const override {
     if (head_) head_->getVars(vars);

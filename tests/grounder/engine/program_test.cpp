@@ -47,7 +47,8 @@ TEST(ProgramCheck, SafeStatementThatCompletesAPredicateIsMovedForward) {
   EXPECT_FALSE(r.refused) << r.err;
   ASSERT_EQ(f.grounder.numPrograms(), 2u);
   Program* component = f.grounder.getProgram(1);
-  EXPECT_EQ(component->getStatements(), (std::vector<Statement*>{second, first}));
+  StatementSpan order = component->getStatements();
+  EXPECT_EQ(std::vector<Statement*>(order.begin(), order.end()), (std::vector<Statement*>{second, first}));
   // After the check every definition has been counted off.
   EXPECT_TRUE(f.domainOf("p", 1)->isComplete());
   EXPECT_TRUE(f.domainOf("q", 1)->isComplete());

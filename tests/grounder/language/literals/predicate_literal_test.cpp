@@ -239,10 +239,10 @@ TEST_F(PredicateLiteralTest, DependencyEdgesByMode) {
   EXPECT_EQ(none, head);
   EXPECT_EQ(head->domain, p->getDomain());
   EXPECT_FALSE(head->tatom);
-  EXPECT_EQ(statement->edges, std::vector<DependencyNode*>{head});
-  EXPECT_EQ(statement->negativeEdges, std::vector<DependencyNode*>{head});
-  EXPECT_EQ(head->edges, std::vector<DependencyNode*>{statement});
-  EXPECT_TRUE(head->negativeEdges.empty());
+  EXPECT_EQ(graph.getEdges(statement), std::vector<DependencyNode*>{head});
+  EXPECT_EQ(graph.getNegativeEdges(statement), std::vector<DependencyNode*>{head});
+  EXPECT_EQ(graph.getEdges(head), std::vector<DependencyNode*>{statement});
+  EXPECT_TRUE(graph.getNegativeEdges(head).empty());
 }
 
 TEST_F(PredicateLiteralTest, DefinitionsCountForPositiveLiteralsOnly) {
