@@ -23,6 +23,13 @@
 // three allocates, save the atom convert returns (and the function symbols
 // an argument may intern).
 //
+// A rule whose head is a plain positive atom grounds its facts through
+// probeFact and addCurrentFact: one search of the Domain serves the fact
+// test and the insertion (domain.h), and the Fact and Atom handed to the
+// evaluator live on the stack for the call, the atom holding the current
+// values lent to it; a fact then costs no object and no copy of its
+// values but the Domain's own.
+//
 // Preprocessing rewrites the argument slots in place (intervals, pools,
 // #const values), then moves every arithmetic argument into an assignment
 // to a fresh variable, and registers the consistency constraint of a
@@ -38,6 +45,8 @@
 #include "grounder/language/owned_lists.h"
 
 namespace NS_MALTOR {
+
+struct FactProbe;
 
 class PredicateLiteral : public Literal {
  public:
@@ -89,6 +98,14 @@ class PredicateLiteral : public Literal {
   virtual bool isFact(const ValueVector& values) const;
   virtual bool match(const ValueVector& values) const;
   virtual NS_OUTPUT::Object* convert(const ValueVector& values) const;
+
+  // isFact, for a positive literal, keeping the Domain's search in probe.
+  bool probeFact(Grounder* grounder, FactProbe& probe);
+  // Hands the current values to evaluator as a fact (Evaluator::addFact),
+  // in a Fact and Atom that live for the call only; the values are lent to
+  // the atom and taken back, also when the call throws. For a positive
+  // literal whose probeFact, with probe, said no.
+  void addCurrentFact(Evaluator* evaluator, const FactProbe& probe);
 
  protected:
   // Marks the predicate's dependency node as a t-atom predicate.
