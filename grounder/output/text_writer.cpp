@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <ostream>
+#include <typeinfo>
 
 #include "grounder/output/objects.h"
 
@@ -45,11 +46,21 @@ void LparseOutput::initialize(GlobalStorage* storage, const SignatureVector* pre
   }
 }
 
+// The commonest statement, a fact of a plain atom, is written straight into
+// the buffer: the text of Fact::printPlain without its stream calls.
 void LparseOutput::print(Object* statement) {
   if (statement == nullptr) return;
   statementText_.text.clear();
   try {
-    statement->printPlain(this, &statementStream_);
+    Object* head = typeid(*statement) == typeid(Fact) ? static_cast<Fact*>(statement)->head : nullptr;
+    if (head != nullptr && typeid(*head) == typeid(Atom) && !head->negated) {
+      const Atom* atom = static_cast<const Atom*>(head);
+      appendAtom(statementText_.text, atom->predicate, atom->args);
+      statementText_.text += ".\n";
+      ++rules;
+    } else {
+      statement->printPlain(this, &statementStream_);
+    }
   } catch (...) {
     writeStatement();
     throw;
