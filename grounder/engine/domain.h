@@ -23,7 +23,8 @@
 // present, and isFact grows nothing. A probe is good while the Domain's
 // tuples are as they were: every insertion into or erasure from atoms or
 // orphanFacts advances `version_`, and addFactAtom takes a probe of an
-// older version for none and searches again.
+// older version for none and searches again. A new atom takes the probed
+// tuple's storage over instead of a copy.
 //
 // A Domain is owned by the GlobalStorage, one per predicate index.
 #ifndef ZORVANE_GROUNDER_ENGINE_DOMAIN_H
@@ -31,6 +32,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <utility>
 
 #include "grounder/engine/hash_table.h"
 #include "grounder/engine/value.h"
@@ -105,15 +107,16 @@ class Domain {
     hasFacts_ = true;
     insertAtom(tuple)->value = true;
   }
-  // The same for the tuple that isFact(tuple, probe) answered no for.
-  void addFactAtom(const ValueVector& tuple, const FactProbe& probe) {
+  // The same for the tuple that isFact(tuple, probe) answered no for; a new
+  // atom takes the tuple's storage over and leaves it empty.
+  void addFactAtom(ValueVector&& tuple, const FactProbe& probe) {
+    hasFacts_ = true;
     if (probe.version != version_) {
-      addFactAtom(tuple);
+      insertAtom(tuple, [&tuple] { return std::move(tuple); })->value = true;
       return;
     }
     assert(probe.hash == ValueTupleTraits::hash(tuple));
     assert(probe.atom == atoms_.find(tuple));
-    hasFacts_ = true;
     if (probe.atom != nullptr) {
       atoms_.reserve(atoms_.size() + 1);  // the grow-first rule, for a present tuple too
       probe.atom->value = true;
@@ -121,7 +124,7 @@ class Domain {
     }
     // Neither an atom nor an orphan fact (isFact said no): a new atom.
     ++version_;
-    atoms_.insertAbsent(probe.hash, tuple)->value = true;
+    atoms_.insertAbsent(probe.hash, std::move(tuple))->value = true;
   }
   // Erases from atoms only (a fact stays a fact); gives the number erased
   // (0 or 1).
@@ -134,14 +137,19 @@ class Domain {
   }
 
  private:
-  // Grow-first insertion into atoms; a new atom that was an orphan fact
-  // takes its mark over.
-  ValueVectorSet::Entry* insertAtom(const ValueVector& tuple) {
-    auto inserted = atoms_.insertGrowFirst(tuple);
+  // Grow-first insertion into atoms, the key made by makeKey (which may
+  // empty tuple); a new atom that was an orphan fact takes its mark over.
+  template <class MakeKey>
+  ValueVectorSet::Entry* insertAtom(const ValueVector& tuple, MakeKey&& makeKey) {
+    auto inserted = atoms_.insertGrowFirst(ValueTupleTraits::hash(tuple), tuple, makeKey);
     if (!inserted.second) return inserted.first;
     ++version_;
-    if (!orphanFacts_.empty() && orphanFacts_.erase(tuple) != 0) inserted.first->value = true;
+    const ValueVector& key = inserted.first->key;
+    if (!orphanFacts_.empty() && orphanFacts_.erase(key) != 0) inserted.first->value = true;
     return inserted.first;
+  }
+  ValueVectorSet::Entry* insertAtom(const ValueVector& tuple) {
+    return insertAtom(tuple, [&tuple] { return tuple; });
   }
 
   int32_t type_ = UNTYPED;

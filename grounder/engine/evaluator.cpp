@@ -3,6 +3,7 @@
 #include <cassert>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "grounder/engine/domain.h"
 #include "grounder/engine/grounder.h"
@@ -34,11 +35,13 @@ NS_OUTPUT::Atom& factAtom(NS_OUTPUT::Fact& fact) {
 
 }  // namespace
 
-// fact.addDomain(true), through the probe.
+// fact.addDomain(true) through the probe, after the printing: a new atom
+// takes the arguments over. No writer reads a Domain, so the order is not
+// seen.
 void Evaluator::addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe) {
   NS_OUTPUT::Atom& atom = factAtom(fact);
-  atom.domain->addFactAtom(atom.args, probe);
   output_->print(&fact);
+  atom.domain->addFactAtom(std::move(atom.args), probe);
 }
 
 BasicProgramEvaluator::~BasicProgramEvaluator() = default;
@@ -65,7 +68,7 @@ void BasicProgramEvaluator::add(NS_OUTPUT::Object* object) {
 void BasicProgramEvaluator::addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe) {
   NS_OUTPUT::Atom& atom = factAtom(fact);
   derive(atomNumber(atom));
-  atom.domain->addFactAtom(atom.args, probe);
+  atom.domain->addFactAtom(std::move(atom.args), probe);
 }
 
 int32_t BasicProgramEvaluator::atomNumber(const NS_OUTPUT::Atom& atom) {

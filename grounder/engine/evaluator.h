@@ -19,7 +19,8 @@
 // throws. addFact takes the commonest statement, a fact of one atom, from a
 // caller that keeps it (a rule lends it its own values for the call, so no
 // object is made per fact) with the caller's probe of the atom's Domain
-// (domain.h): it does what add does with that Fact, save the deleting.
+// (domain.h): it does what add does with that Fact, save the deleting; the
+// Domain may keep the atom's arguments as its new tuple instead of a copy.
 #ifndef ZORVANE_GROUNDER_ENGINE_EVALUATOR_H
 #define ZORVANE_GROUNDER_ENGINE_EVALUATOR_H
 
@@ -54,7 +55,8 @@ class Evaluator : public PooledObject {
   virtual void add(NS_OUTPUT::Object* object);
   // fact's head is a positive Atom (exactly that type) with a Domain, and
   // probe is what Domain::isFact(args, probe) left for its arguments. The
-  // caller keeps the fact.
+  // caller keeps the fact; its atom's arguments may be taken over by the
+  // Domain (they are left empty then).
   virtual void addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe);
   virtual void evaluate() {}
 

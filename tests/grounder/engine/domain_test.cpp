@@ -193,7 +193,7 @@ TEST(Domain, ProbedFactInsertionMatchesThePlainOne) {
         default: break;
       }
     }
-    probed.addFactAtom(t, probe);
+    probed.addFactAtom(ValueVector(t), probe);
     plain.addFactAtom(t);
     if (random() % 4 == 0) {  // keeps the size moving about the bucket counts
       const ValueVector v = pick();
