@@ -324,9 +324,11 @@ struct GroundBody {
 
 namespace {
 
-// The head as a plain positive atom (no t-atom), or null.
+// The head as a plain positive atom (no t-atom), or null. The type is told
+// by the address of its type_info: no name comparison for the other heads,
+// and at worst a false null, which takes the general path.
 PredicateLiteral* plainAtom(Literal* head) {
-  if (typeid(*head) != typeid(PredicateLiteral) || head->isNeg()) return nullptr;
+  if (&typeid(*head) != &typeid(PredicateLiteral) || head->isNeg()) return nullptr;
   return static_cast<PredicateLiteral*>(head);
 }
 
