@@ -14,11 +14,25 @@
 // predicate whose count is 0 is complete (its atoms are final); a complete
 // predicate of a FACT or BASIC component is solved (its atoms are facts).
 //
+// One search per fact. Grounding a fact asks isFact of its tuple and then,
+// when the answer is no, enters it with addFactAtom: two searches of the
+// same chain. isFact with a FactProbe keeps what its search found, and
+// addFactAtom with that probe acts on it: a found atom is marked, a missing
+// one pushed without a second search. The growth rule stays as it is:
+// addFactAtom still grows for size + 1 first, whether or not the tuple is
+// present, and isFact grows nothing. A probe is good while the Domain's
+// tuples are as they were: every insertion into or erasure from atoms or
+// orphanFacts advances `version_`, and addFactAtom takes a probe of an
+// older version for none and searches again. A new atom takes the probed
+// tuple's storage over instead of a copy.
+//
 // A Domain is owned by the GlobalStorage, one per predicate index.
 #ifndef ZORVANE_GROUNDER_ENGINE_DOMAIN_H
 #define ZORVANE_GROUNDER_ENGINE_DOMAIN_H
 
+#include <cassert>
 #include <cstdint>
+#include <utility>
 
 #include "grounder/engine/hash_table.h"
 #include "grounder/engine/value.h"
@@ -28,6 +42,14 @@ namespace NS_MALTOR {
 // A set of tuples, each with a mark (false when inserted); a Domain marks
 // its facts.
 using ValueVectorSet = ChainedHashTable<ValueVector, bool, ValueTupleTraits>;
+
+// What Domain::isFact found for a tuple it answered no for, for a following
+// Domain::addFactAtom of the same tuple.
+struct FactProbe {
+  ValueVectorSet::Entry* atom = nullptr;  // the tuple's atom entry; null when it has none
+  uint64_t version = 0;                   // the Domain's version then; 0: no probe
+  uint32_t hash = 0;                      // ValueTupleTraits::hash of the tuple
+};
 
 class Domain {
  public:
@@ -59,6 +81,15 @@ class Domain {
     if (const ValueVectorSet::Entry* e = atoms_.find(tuple)) return e->value;
     return !orphanFacts_.empty() && orphanFacts_.contains(tuple);
   }
+  // The same answer, with the search kept in probe when it is no (else
+  // probe holds none).
+  bool isFact(const ValueVector& tuple, FactProbe& probe) {
+    const uint32_t hash = ValueTupleTraits::hash(tuple);
+    ValueVectorSet::Entry* e = atoms_.searchForInsert(hash, tuple);
+    const bool fact = e != nullptr ? e->value : !orphanFacts_.empty() && orphanFacts_.contains(tuple);
+    probe = fact ? FactProbe() : FactProbe{e, version_, hash};
+    return fact;
+  }
   bool inDomain(const ValueVector& tuple) const { return atoms_.contains(tuple); }
   // Insert when absent; the tuple is copied only then. addFact leaves the
   // atoms as they are.
@@ -66,8 +97,8 @@ class Domain {
     hasFacts_ = true;
     if (ValueVectorSet::Entry* e = atoms_.find(tuple)) {
       e->value = true;
-    } else {
-      orphanFacts_.insertGrowFirst(tuple);
+    } else if (orphanFacts_.insertGrowFirst(tuple).second) {
+      ++version_;
     }
   }
   void addAtom(const ValueVector& tuple) { insertAtom(tuple); }
@@ -76,30 +107,56 @@ class Domain {
     hasFacts_ = true;
     insertAtom(tuple)->value = true;
   }
+  // The same for the tuple that isFact(tuple, probe) answered no for; a new
+  // atom takes the tuple's storage over and leaves it empty.
+  void addFactAtom(ValueVector&& tuple, const FactProbe& probe) {
+    hasFacts_ = true;
+    if (probe.version != version_) {
+      insertAtom(tuple, [&tuple] { return std::move(tuple); })->value = true;
+      return;
+    }
+    assert(probe.hash == ValueTupleTraits::hash(tuple));
+    assert(probe.atom == atoms_.find(tuple));
+    if (probe.atom != nullptr) {
+      atoms_.reserve(atoms_.size() + 1);  // the grow-first rule, for a present tuple too
+      probe.atom->value = true;
+      return;
+    }
+    // Neither an atom nor an orphan fact (isFact said no): a new atom.
+    ++version_;
+    atoms_.insertAbsent(probe.hash, std::move(tuple))->value = true;
+  }
   // Erases from atoms only (a fact stays a fact); gives the number erased
   // (0 or 1).
   int removeAtom(const ValueVector& tuple) {
     const ValueVectorSet::Entry* e = atoms_.find(tuple);
     if (e == nullptr) return 0;
+    ++version_;
     if (e->value) orphanFacts_.insertGrowFirst(e->key);
     return static_cast<int>(atoms_.erase(tuple));
   }
 
  private:
-  // Grow-first insertion into atoms; a new atom that was an orphan fact
-  // takes its mark over.
-  ValueVectorSet::Entry* insertAtom(const ValueVector& tuple) {
-    auto inserted = atoms_.insertGrowFirst(tuple);
-    if (inserted.second && !orphanFacts_.empty() && orphanFacts_.erase(tuple) != 0) {
-      inserted.first->value = true;
-    }
+  // Grow-first insertion into atoms, the key made by makeKey (which may
+  // empty tuple); a new atom that was an orphan fact takes its mark over.
+  template <class MakeKey>
+  ValueVectorSet::Entry* insertAtom(const ValueVector& tuple, MakeKey&& makeKey) {
+    auto inserted = atoms_.insertGrowFirst(ValueTupleTraits::hash(tuple), tuple, makeKey);
+    if (!inserted.second) return inserted.first;
+    ++version_;
+    const ValueVector& key = inserted.first->key;
+    if (!orphanFacts_.empty() && orphanFacts_.erase(key) != 0) inserted.first->value = true;
     return inserted.first;
+  }
+  ValueVectorSet::Entry* insertAtom(const ValueVector& tuple) {
+    return insertAtom(tuple, [&tuple] { return tuple; });
   }
 
   int32_t type_ = UNTYPED;
   int32_t pendingDefinitions_ = 0;
   ValueVectorSet atoms_;
   ValueVectorSet orphanFacts_{0};  // facts not in atoms; rarely any
+  uint64_t version_ = 1;           // advanced by every change of atoms' or orphanFacts' tuples
   bool hasFacts_ = false;
   bool solved_ = false;
 };

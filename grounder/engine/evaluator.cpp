@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <memory>
+#include <typeinfo>
+#include <utility>
 
 #include "grounder/engine/domain.h"
 #include "grounder/engine/grounder.h"
@@ -19,6 +21,27 @@ void Evaluator::add(NS_OUTPUT::Object* object) {
   std::unique_ptr<NS_OUTPUT::Object> owned(object);
   owned->addDomain(true);
   output_->print(owned.get());
+}
+
+namespace {
+
+// The head of a fact handed to addFact.
+NS_OUTPUT::Atom& factAtom(NS_OUTPUT::Fact& fact) {
+  assert(fact.head != nullptr && typeid(*fact.head) == typeid(NS_OUTPUT::Atom));
+  auto& atom = static_cast<NS_OUTPUT::Atom&>(*fact.head);
+  assert(!atom.negated && atom.domain != nullptr);
+  return atom;
+}
+
+}  // namespace
+
+// fact.addDomain(true) through the probe, after the printing: a new atom
+// takes the arguments over. No writer reads a Domain, so the order is not
+// seen.
+void Evaluator::addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe) {
+  NS_OUTPUT::Atom& atom = factAtom(fact);
+  output_->print(&fact);
+  atom.domain->addFactAtom(std::move(atom.args), probe);
 }
 
 BasicProgramEvaluator::~BasicProgramEvaluator() = default;
@@ -40,6 +63,12 @@ void BasicProgramEvaluator::add(NS_OUTPUT::Object* object) {
     if (auto* head = dynamic_cast<const NS_OUTPUT::Atom*>(fact->head)) derive(atomNumber(*head));
   }
   owned->addDomain(true);
+}
+
+void BasicProgramEvaluator::addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe) {
+  NS_OUTPUT::Atom& atom = factAtom(fact);
+  derive(atomNumber(atom));
+  atom.domain->addFactAtom(std::move(atom.args), probe);
 }
 
 int32_t BasicProgramEvaluator::atomNumber(const NS_OUTPUT::Atom& atom) {
@@ -106,13 +135,24 @@ void BasicProgramEvaluator::derive(int32_t atom) {
 
 // The model's atoms are entered as facts: a later incremental step grounds
 // against them as known facts, exactly as the same atoms written as facts.
+// One Fact and Atom serve every atom of the model, each printed as a fresh
+// pair would be.
 void BasicProgramEvaluator::evaluate() {
+  NS_OUTPUT::Atom atom(false, nullptr, 0, ValueVector());
+  NS_OUTPUT::Fact fact(&atom);
+  struct Unlink {
+    NS_OUTPUT::Fact& fact;
+    ~Unlink() { fact.head = nullptr; }
+  } unlink{fact};
   for (size_t predicate = 0; predicate < tables_.size(); ++predicate) {
     for (const AtomTable::Entry& entry : tables_[predicate]) {
       const AtomRecord& record = atoms_[static_cast<size_t>(entry.value)];
       if (record.state == DERIVED) {
-        NS_OUTPUT::Fact fact(new NS_OUTPUT::Atom(false, record.domain, static_cast<int>(predicate),
-                                                 entry.key));
+        atom.domain = record.domain;
+        atom.predicate = static_cast<int32_t>(predicate);
+        atom.args.assign(entry.key.begin(), entry.key.end());
+        atom.uid = 0;
+        fact.uid = 0;
         fact.addDomain(true);
         output_->print(&fact);
       } else if (record.domain != nullptr) {

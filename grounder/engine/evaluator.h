@@ -16,7 +16,11 @@
 //
 // The Grounder drives one pass as initialize, add (any number), evaluate.
 // Objects handed to add are taken over and deleted, also when the output
-// throws.
+// throws. addFact takes the commonest statement, a fact of one atom, from a
+// caller that keeps it (a rule lends it its own values for the call, so no
+// object is made per fact) with the caller's probe of the atom's Domain
+// (domain.h): it does what add does with that Fact, save the deleting; the
+// Domain may keep the atom's arguments as its new tuple instead of a copy.
 #ifndef ZORVANE_GROUNDER_ENGINE_EVALUATOR_H
 #define ZORVANE_GROUNDER_ENGINE_EVALUATOR_H
 
@@ -29,8 +33,11 @@
 
 namespace NS_MALTOR {
 
+struct FactProbe;
+
 namespace NS_OUTPUT {
 class Atom;
+class Fact;
 class Rule;
 }  // namespace NS_OUTPUT
 
@@ -46,6 +53,11 @@ class Evaluator : public PooledObject {
   virtual void initialize(Grounder* grounder);
   // Takes the object over.
   virtual void add(NS_OUTPUT::Object* object);
+  // fact's head is a positive Atom (exactly that type) with a Domain, and
+  // probe is what Domain::isFact(args, probe) left for its arguments. The
+  // caller keeps the fact; its atom's arguments may be taken over by the
+  // Domain (they are left empty then).
+  virtual void addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe);
   virtual void evaluate() {}
 
  protected:
@@ -64,6 +76,7 @@ class BasicProgramEvaluator : public Evaluator {
   // Records a Rule, derives the head of a Fact, ignores any other object;
   // enters the head atoms into their Domains in every case.
   void add(NS_OUTPUT::Object* object) override;
+  void addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe) override;
   // Prints the least model as facts and clears everything.
   void evaluate() override;
 

@@ -234,6 +234,16 @@ class ChainedHashTable {
     return insertSearchFirst(Traits::hash(key), key, [&key] { return key; });
   }
 
+  // The insertions' search alone: no growth, but a long walk builds the
+  // lookup index as it does there. For a caller that inserts later itself
+  // (insertAbsent after a miss; reserve for size + 1 after a hit under the
+  // grow-first rule), as long as the table is unchanged meanwhile.
+  template <class Probe>
+  Entry* searchForInsert(uint32_t hash, const Probe& probe) {
+    if (buckets_.empty()) return nullptr;
+    return search(hash, probe);
+  }
+
   // Pushes a key that the caller has just searched for in vain, growing for
   // size + 1 first (a no-op after insertGrowFirst's rule has been applied).
   Entry* insertAbsent(uint32_t hash, Key key) {

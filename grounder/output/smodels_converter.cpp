@@ -86,6 +86,10 @@ void SmodelsConverter::print(Object* statement) {
     convertHead(rule->head);
     return;
   }
+  if (type == typeid(Fact)) {
+    convertHead(static_cast<Fact*>(statement)->head);
+    return;
+  }
   if (Fact* fact = dynamic_cast<Fact*>(statement)) {
     convertHead(fact->head);
   } else if (Integrity* integrity = dynamic_cast<Integrity*>(statement)) {

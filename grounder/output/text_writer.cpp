@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <ostream>
+#include <typeinfo>
 
 #include "grounder/output/objects.h"
 
@@ -45,11 +46,34 @@ void LparseOutput::initialize(GlobalStorage* storage, const SignatureVector* pre
   }
 }
 
+namespace {
+
+// Whether object's type is exactly T, told by the address of its
+// type_info alone: no name comparison for another type, and never true for
+// one. Should a type have two type_info objects (apart shared objects) the
+// answer is a false no, which only takes the general path.
+template <class T>
+bool isExactly(const Object& object) {
+  return &typeid(object) == &typeid(T);
+}
+
+}  // namespace
+
+// The commonest statement, a fact of a plain atom, is written straight into
+// the buffer: the text of Fact::printPlain without its stream calls.
 void LparseOutput::print(Object* statement) {
   if (statement == nullptr) return;
   statementText_.text.clear();
   try {
-    statement->printPlain(this, &statementStream_);
+    Object* head = isExactly<Fact>(*statement) ? static_cast<Fact*>(statement)->head : nullptr;
+    if (head != nullptr && isExactly<Atom>(*head) && !head->negated) {
+      const Atom* atom = static_cast<const Atom*>(head);
+      appendAtom(statementText_.text, atom->predicate, atom->args);
+      statementText_.text += ".\n";
+      ++rules;
+    } else {
+      statement->printPlain(this, &statementStream_);
+    }
   } catch (...) {
     writeStatement();
     throw;

@@ -1,11 +1,13 @@
 #include "grounder/language/literals/predicate_literal.h"
 
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <ostream>
 
 #include "grounder/engine/dependency_graph.h"
 #include "grounder/engine/domain.h"
+#include "grounder/engine/evaluator.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
@@ -96,6 +98,7 @@ bool PredicateLiteral::solved() const { return domain_->isSolved(); }
 
 void PredicateLiteral::computeValues(Grounder* grounder) {
   TermVector& args = args_.terms();
+  if (values_.size() != args.size()) values_.resize(args.size());  // a Domain took them
   for (size_t i = 0; i < args.size(); ++i) values_[i] = args[i]->getValue(grounder);
 }
 
@@ -104,6 +107,31 @@ bool PredicateLiteral::isFact(Grounder* grounder) {
   computeValues(grounder);
   if (!isNeg()) return domain_->isFact(values_);
   return domain_->isComplete() && !domain_->inDomain(values_);
+}
+
+bool PredicateLiteral::probeFact(Grounder* grounder, FactProbe& probe) {
+  assert(!isNeg());
+  probe = FactProbe();
+  if (domain_->isSolved()) return true;
+  computeValues(grounder);
+  return domain_->isFact(values_, probe);
+}
+
+void PredicateLiteral::addCurrentFact(Evaluator* evaluator, const FactProbe& probe) {
+  assert(!isNeg());
+  NS_OUTPUT::Atom atom(false, domain_, predicate_, ValueVector());
+  NS_OUTPUT::Fact fact(&atom);
+  struct Lend {
+    ValueVector& values;
+    NS_OUTPUT::Atom& atom;
+    NS_OUTPUT::Fact& fact;
+    ~Lend() {
+      values.swap(atom.args);
+      fact.head = nullptr;
+    }
+  } lend{values_, atom, fact};
+  values_.swap(atom.args);
+  evaluator->addFact(fact, probe);
 }
 
 bool PredicateLiteral::match(Grounder* grounder) {

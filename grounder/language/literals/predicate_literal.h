@@ -16,12 +16,21 @@
 // test (IndexedDomainMatchOnly) and needs its variables bound by others.
 //
 // Current values. match and isFact evaluate the arguments into a vector
-// sized once at construction, and convert copies that vector into the
-// ground atom. Rules call isFact before convert, so convert always sees the
-// binding being emitted: isFact skips the evaluation only for a solved
-// domain, where the literal is a fact and is never converted. None of the
-// three allocates, save the atom convert returns (and the function symbols
-// an argument may intern).
+// sized at construction (and again after a Domain took it, below), and
+// convert copies that vector into the ground atom. Rules call isFact before
+// convert, so convert always sees the binding being emitted: isFact skips
+// the evaluation only for a solved domain, where the literal is a fact and
+// is never converted. None of the three allocates, save the atom convert
+// returns, the function symbols an argument may intern and new values
+// after a Domain kept the last ones.
+//
+// A rule whose head is a plain positive atom grounds its facts through
+// probeFact and addCurrentFact: one search of the Domain serves the fact
+// test and the insertion (domain.h), and the Fact and Atom handed to the
+// evaluator live on the stack for the call, the atom holding the current
+// values lent to it; a new fact's Domain keeps them as its tuple, and the
+// next binding's evaluation gives the literal new ones. A fact then costs
+// no object and no copy of its values.
 //
 // Preprocessing rewrites the argument slots in place (intervals, pools,
 // #const values), then moves every arithmetic argument into an assignment
@@ -38,6 +47,8 @@
 #include "grounder/language/owned_lists.h"
 
 namespace NS_MALTOR {
+
+struct FactProbe;
 
 class PredicateLiteral : public Literal {
  public:
@@ -89,6 +100,15 @@ class PredicateLiteral : public Literal {
   virtual bool isFact(const ValueVector& values) const;
   virtual bool match(const ValueVector& values) const;
   virtual NS_OUTPUT::Object* convert(const ValueVector& values) const;
+
+  // isFact, for a positive literal, keeping the Domain's search in probe.
+  bool probeFact(Grounder* grounder, FactProbe& probe);
+  // Hands the current values to evaluator as a fact (Evaluator::addFact),
+  // in a Fact and Atom that live for the call only; the values are lent to
+  // the atom and taken back (empty when the Domain kept them), also when
+  // the call throws. For a positive literal whose probeFact, with probe,
+  // said no.
+  void addCurrentFact(Evaluator* evaluator, const FactProbe& probe);
 
  protected:
   // Marks the predicate's dependency node as a t-atom predicate.

@@ -6,6 +6,7 @@
 
 #include "grounder/engine/binder_search.h"
 #include "grounder/engine/dependency_graph.h"
+#include "grounder/engine/domain.h"
 #include "grounder/engine/evaluator.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
@@ -321,13 +322,37 @@ struct GroundBody {
 
 }  // namespace
 
+namespace {
+
+// The head as a plain positive atom (no t-atom), or null. The type is told
+// by the address of its type_info: no name comparison for the other heads,
+// and at worst a false null, which takes the general path.
+PredicateLiteral* plainAtom(Literal* head) {
+  if (&typeid(*head) != &typeid(PredicateLiteral) || head->isNeg()) return nullptr;
+  return static_cast<PredicateLiteral*>(head);
+}
+
+}  // namespace
+
+// A plain atom head is converted only once the instance turns out to be a
+// rule: a fact goes to the evaluator through addCurrentFact, with the
+// search of the head's fact test (predicate_literal.h). Converting is a
+// copy of the head's values, which the body leaves alone, so converting
+// after the body gives the same atom.
 void NormalRule::grounded(Grounder* grounder) {
   Evaluator* evaluator = grounder->getEvaluator();
   assert(evaluator != nullptr);
   std::unique_ptr<NS_OUTPUT::Object> head;
+  PredicateLiteral* atomHead = nullptr;
+  FactProbe probe;
   if (head_ != nullptr && head_->match(grounder)) {
-    if (head_->isFact(grounder)) return;  // satisfied already
-    head.reset(head_->convert());
+    atomHead = plainAtom(head_);
+    if (atomHead != nullptr) {
+      if (atomHead->probeFact(grounder, probe)) return;  // satisfied already
+    } else {
+      if (head_->isFact(grounder)) return;
+      head.reset(head_->convert());
+    }
   }
   GroundBody body;
   if (body_ != nullptr) {
@@ -337,6 +362,13 @@ void NormalRule::grounded(Grounder* grounder) {
       assert(object != nullptr);
       if (object != nullptr) body.add(object);
     }
+  }
+  if (atomHead != nullptr) {
+    if (body.objects.empty()) {
+      atomHead->addCurrentFact(evaluator, probe);
+      return;
+    }
+    head.reset(atomHead->convert());
   }
   std::unique_ptr<NS_OUTPUT::Object> statement;
   if (head != nullptr && body.objects.empty()) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
 
 using NS_MALTOR::Domain;
+using NS_MALTOR::FactProbe;
 using NS_MALTOR::Value;
 using NS_MALTOR::ValueVector;
 
@@ -133,6 +135,84 @@ TEST(Domain, FactMarksSurviveRemovalAndReinsertion) {
   EXPECT_TRUE(d.isFact(tuple({3})));
   EXPECT_FALSE(d.isFact(tuple({4})));
   EXPECT_TRUE(same(walk(d.getAtoms()), {tuple({1}), tuple({2})}));
+}
+
+// The probe of isFact serves the insertion only as it would have gone: a
+// present tuple still grows the table first, and a probe made before a
+// change of the Domain is refused (here the tuple became an atom meanwhile).
+TEST(Domain, ProbedInsertionKeepsTheGrowthRule) {
+  Domain d;
+  for (int i = 0; i < 193; ++i) d.addAtom(tuple({i}));
+  FactProbe probe;
+  ASSERT_FALSE(d.isFact(tuple({0}), probe));
+  EXPECT_EQ(d.getAtoms().bucketCount(), 193u);  // isFact grows nothing
+  d.addFactAtom(tuple({0}), probe);
+  EXPECT_EQ(d.getAtoms().size(), 193u);
+  EXPECT_EQ(d.getAtoms().bucketCount(), 389u);
+  EXPECT_TRUE(d.isFact(tuple({0})));
+
+  Domain e;
+  ASSERT_FALSE(e.isFact(tuple({5}), probe));
+  e.addAtom(tuple({5}));
+  e.addFactAtom(tuple({5}), probe);
+  EXPECT_EQ(e.getAtoms().size(), 1u);
+  EXPECT_TRUE(e.isFact(tuple({5})));
+}
+
+// isFact with a probe followed by addFactAtom with it leaves a Domain
+// exactly as addFactAtom alone does: the same answers, marks, walk order and
+// bucket counts, whatever happens to the Domain between the two calls. The
+// pairs (a, 16k) share the order hash 16(a + k), so chains grow long enough
+// for the table's lookup index.
+TEST(Domain, ProbedFactInsertionMatchesThePlainOne) {
+  std::mt19937 random(11);
+  auto pick = [&random] { return tuple({int(random() % 50), 16 * int(random() % 50)}); };
+  // The walk: each tuple's numbers and its fact mark.
+  auto state = [](const Domain& d) {
+    std::vector<std::pair<std::vector<int>, bool>> out;
+    for (const auto& e : d.getAtoms()) {
+      std::vector<int> numbers;
+      for (const Value& v : e.key) numbers.push_back(v.payload);
+      out.emplace_back(numbers, e.value);
+    }
+    return out;
+  };
+  Domain probed;
+  Domain plain;
+  for (int step = 0; step < 20000; ++step) {
+    const ValueVector t = pick();
+    FactProbe probe;
+    ASSERT_EQ(probed.isFact(t, probe), plain.isFact(t)) << "step " << step;
+    const int between = int(random() % 10);  // 0-5: nothing; else a change, of t itself when odd
+    const ValueVector u = between % 2 == 1 ? t : pick();
+    for (Domain* d : {&probed, &plain}) {
+      switch (between) {
+        case 6: case 7: d->addAtom(u); break;
+        case 8: d->addFact(u); break;
+        case 9: d->removeAtom(u); break;
+        default: break;
+      }
+    }
+    probed.addFactAtom(ValueVector(t), probe);
+    plain.addFactAtom(t);
+    if (random() % 4 == 0) {  // keeps the size moving about the bucket counts
+      const ValueVector v = pick();
+      probed.removeAtom(v);
+      plain.removeAtom(v);
+    }
+    ASSERT_EQ(probed.getAtoms().bucketCount(), plain.getAtoms().bucketCount()) << "step " << step;
+    if (step % 500 == 0) {
+      ASSERT_EQ(state(probed), state(plain)) << "step " << step;
+    }
+  }
+  EXPECT_GT(plain.getAtoms().bucketCount(), 389u);
+  EXPECT_TRUE(probed.getAtoms().lookupActive());
+  EXPECT_EQ(state(probed), state(plain));
+  for (int a = 0; a < 50; ++a) {
+    for (int k = 0; k < 50; ++k) {
+      ASSERT_EQ(probed.isFact(tuple({a, 16 * k})), plain.isFact(tuple({a, 16 * k})));
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "grounder/engine/domain.h"
 #include "grounder/engine/program.h"
 
 namespace engine_test {
@@ -57,6 +58,30 @@ TEST(PlainEvaluator, PrintsEachObjectAfterEnteringItsHead) {
   EXPECT_TRUE(e.domain("b", 0)->inDomain({}));
 }
 
+// A lent fact is entered and printed as an owned one, and stays the
+// caller's; its probe is refused once the Domain has changed since.
+TEST(PlainEvaluator, LentFactIsEnteredAndPrintedAndKept) {
+  EvaluatorFixture e;
+  Evaluator plain;
+  plain.initialize(&e.f.grounder);
+  NS_OUTPUT::Fact a(e.atom("a", EvaluatorFixture::ints({1})));
+  Domain* domain = e.domain("a", 1);
+  FactProbe probe;
+  ASSERT_FALSE(domain->isFact(EvaluatorFixture::ints({1}), probe));
+  plain.addFact(a, probe);
+  NS_OUTPUT::Fact b(e.atom("a", EvaluatorFixture::ints({2})));
+  ASSERT_FALSE(domain->isFact(EvaluatorFixture::ints({2}), probe));
+  domain->addAtom(EvaluatorFixture::ints({2}));  // the probe is out of date
+  plain.addFact(b, probe);
+  EXPECT_EQ(e.f.output.lines, (Lines{"a(1).", "a(2)."}));
+  EXPECT_TRUE(domain->isFact(EvaluatorFixture::ints({1})));
+  EXPECT_TRUE(domain->isFact(EvaluatorFixture::ints({2})));
+  EXPECT_EQ(domain->getAtoms().size(), 2u);
+  // The new atom's Domain took its arguments; the known one's stay.
+  EXPECT_TRUE(static_cast<NS_OUTPUT::Atom*>(a.head)->args.empty());
+  EXPECT_EQ(static_cast<NS_OUTPUT::Atom*>(b.head)->args.size(), 1u);
+}
+
 // The output fails on the first statement; the object is freed all the
 // same (the sanitizer build sees a leak otherwise).
 TEST(PlainEvaluator, ObjectIsDeletedWhenTheOutputThrows) {
@@ -85,34 +110,42 @@ TEST(BasicEvaluator, LeastModelExamples) {
       {"FactTwiceAndDerivedToo", {{"x", {}}, {"x", {"y"}}, {"y", {}}, {"x", {}}}, {"x.", "y."}, {}},
       {"HeadAlreadyDerived", {{"h", {}}, {"h", {"u"}}, {"u", {"w"}}}, {"h."}, {"u", "w"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EvaluatorFixture e;
-    for (const auto& r : c.rules) {
-      e.predicate(r.first, 0);
-      for (const std::string& b : r.second) e.predicate(b, 0);
-    }
-    BasicProgramEvaluator basic;
-    basic.initialize(&e.f.grounder);
-    for (const auto& r : c.rules) {
-      if (r.second.empty()) {
-        basic.add(e.fact(e.atom(r.first)));
-      } else {
-        std::vector<NS_OUTPUT::Atom*> body;
-        for (const std::string& b : r.second) body.push_back(e.atom(b));
-        basic.add(e.rule(e.atom(r.first), body));
+  // Facts handed over (add) or lent with a probe of their Domain (addFact).
+  for (bool lent : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (lent ? ", lent facts" : ""));
+      EvaluatorFixture e;
+      for (const auto& r : c.rules) {
+        e.predicate(r.first, 0);
+        for (const std::string& b : r.second) e.predicate(b, 0);
       }
-    }
-    EXPECT_TRUE(e.f.output.lines.empty());  // nothing before evaluate
-    basic.evaluate();
-    EXPECT_EQ(e.f.output.lines, c.printed);
-    for (const std::string& line : c.printed) {
-      std::string name = line.substr(0, line.size() - 1);
-      EXPECT_TRUE(e.domain(name, 0)->isFact({})) << name;
-      EXPECT_TRUE(e.domain(name, 0)->inDomain({})) << name;
-    }
-    for (const std::string& name : c.removed) {
-      EXPECT_FALSE(e.domain(name, 0)->inDomain({})) << name;
+      BasicProgramEvaluator basic;
+      basic.initialize(&e.f.grounder);
+      for (const auto& r : c.rules) {
+        if (r.second.empty() && lent) {
+          NS_OUTPUT::Fact fact(e.atom(r.first));
+          FactProbe probe;
+          e.domain(r.first, 0)->isFact({}, probe);
+          basic.addFact(fact, probe);
+        } else if (r.second.empty()) {
+          basic.add(e.fact(e.atom(r.first)));
+        } else {
+          std::vector<NS_OUTPUT::Atom*> body;
+          for (const std::string& b : r.second) body.push_back(e.atom(b));
+          basic.add(e.rule(e.atom(r.first), body));
+        }
+      }
+      EXPECT_TRUE(e.f.output.lines.empty());  // nothing before evaluate
+      basic.evaluate();
+      EXPECT_EQ(e.f.output.lines, c.printed);
+      for (const std::string& line : c.printed) {
+        std::string name = line.substr(0, line.size() - 1);
+        EXPECT_TRUE(e.domain(name, 0)->isFact({})) << name;
+        EXPECT_TRUE(e.domain(name, 0)->inDomain({})) << name;
+      }
+      for (const std::string& name : c.removed) {
+        EXPECT_FALSE(e.domain(name, 0)->inDomain({})) << name;
+      }
     }
   }
 }

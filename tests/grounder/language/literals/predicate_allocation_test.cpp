@@ -1,18 +1,21 @@
 // Predicate literals decide and convert once per binding of a rule search:
 // once the function symbols of their arguments are interned, their
 // decisions allocate nothing and a conversion allocates only the atom it
-// returns; a search through a binder splitter allocates nothing either.
+// returns; a search through a binder splitter allocates nothing either, nor
+// does a fact lent to the evaluator.
 #include <memory>
 #include <vector>
 
 #include "grounder/engine/binder_search.h"
 #include "grounder/engine/domain.h"
+#include "grounder/engine/evaluator.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/language/literals/binder_splitter.h"
 #include "grounder/language/literals/predicate_literal.h"
 #include "grounder/language/terms/func_symbol_term.h"
 #include "grounder/output/objects.h"
+#include "grounder/output/output.h"
 #include "tests/grounder/language/language_fixture.h"
 #include "tests/support/counting_new.h"
 
@@ -56,6 +59,43 @@ TEST_F(PredicateAllocationTest, DecisionsAllocateNothingAndConversionOnlyTheAtom
   before = allocationCount();
   std::unique_ptr<NS_OUTPUT::Object> object(negative->convert());
   EXPECT_EQ(allocationCount() - before, 2);  // the atom and its argument values
+}
+
+// A fact of a rule's plain atom head goes to the evaluator in objects on the
+// stack holding the literal's own values: with the atom already in the
+// Domain nothing is allocated, and the values are the literal's again after.
+TEST_F(PredicateAllocationTest, LentFactOfAKnownAtomAllocatesNothing) {
+  struct Facts : NS_OUTPUT::Output {
+    Facts() : Output(nullptr) {}
+    void print(NS_OUTPUT::Object* statement) override {
+      auto* fact = dynamic_cast<NS_OUTPUT::Fact*>(statement);
+      ASSERT_NE(fact, nullptr);
+      const ValueVector& args = static_cast<NS_OUTPUT::Atom*>(fact->head)->args;
+      ASSERT_EQ(args.size(), 2u);
+      sum += args[0].payload + args[1].payload;
+    }
+    void finalize(bool) override {}
+    int sum = 0;
+  } facts;
+  grounder.setOutput(&facts);
+  Evaluator plain;
+  plain.initialize(&grounder);
+  std::unique_ptr<PredicateLiteral> p(atom("p", {var("X"), num(7)}));
+  Domain* domain = p->getDomain();
+  for (int x = 0; x < 10; ++x) domain->addAtom({intValue(x), intValue(7)});
+  bind("X", intValue(0));  // the binding's own storage
+  long before = allocationCount();
+  for (int x = 0; x < 10; ++x) {
+    bind("X", intValue(x));
+    FactProbe probe;
+    ASSERT_FALSE(p->probeFact(&grounder, probe));
+    p->addCurrentFact(&plain, probe);
+    ASSERT_TRUE(p->probeFact(&grounder, probe));  // its values are back
+  }
+  EXPECT_EQ(allocationCount(), before);
+  EXPECT_EQ(facts.sum, 45 + 70);
+  EXPECT_EQ(domain->getAtoms().size(), 10u);
+  for (int x = 0; x < 10; ++x) EXPECT_TRUE(domain->isFact({intValue(x), intValue(7)}));
 }
 
 TEST_F(PredicateAllocationTest, SearchThroughASplitterAllocatesNothing) {
