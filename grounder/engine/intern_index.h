@@ -21,6 +21,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace NS_MALTOR {
@@ -82,7 +83,7 @@ class InternIndex {
     unsigned shift = 64;
     for (size_t c = capacity; c > 1; c >>= 1) --shift;
     std::unique_ptr<Slot[]> slots(new Slot[capacity]);
-    for (size_t i = 0; i < capacity; ++i) slots[i] = Slot{0, -1};
+    std::memset(static_cast<void*>(slots.get()), 0xFF, capacity * sizeof(Slot));  // index -1: empty
     if (slots_) {
       for (size_t i = 0; i <= mask_; ++i) {
         if (slots_[i].index >= 0) place(slots.get(), capacity - 1, shift, slots_[i]);
