@@ -105,8 +105,8 @@ int GlobalStorage::internFuncSymbol(int name, const ValueVector& args) {
 }
 
 void* GlobalStorage::allocateRecord(size_t bytes) {
-  static_assert(sizeof(FuncSymbol) % alignof(FuncSymbol) == 0 &&
-                    alignof(FuncSymbol) % alignof(Value) == 0 && sizeof(Value) % alignof(FuncSymbol) == 0,
+  static_assert(alignof(FuncSymbol) % alignof(Value) == 0 &&
+                    sizeof(Value) % alignof(FuncSymbol) == 0,
                 "records of a symbol and its arguments stay aligned one after the other");
   if (bytes <= recordLeft_) {
     void* p = recordFresh_;

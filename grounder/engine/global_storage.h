@@ -145,26 +145,30 @@ class GlobalStorage {
 
   // Appends text under the next index; its hash was just searched in vain.
   int storeString(uint32_t hash, std::string&& text);
+  // Index of the stored symbol name(args[0], ..., args[size - 1]) with that
+  // hash; -1 if none.
   int32_t findFuncSymbol(uint32_t hash, int name, const Value* args, size_t size) const {
     return funcSymbolIndex_.find(hash, [&](int32_t i) {
       return funcSymbols_[static_cast<size_t>(i)]->equal(name, args, size);
     });
   }
-  // bytes of fresh record space, aligned for a FuncSymbol.
+  // bytes of fresh record space, aligned for a FuncSymbol; throws
+  // std::bad_alloc with nothing changed.
   void* allocateRecord(size_t bytes);
 
   InternIndex stringIndex_;      // over strings_
   InternIndex funcSymbolIndex_;  // over funcSymbols_
-  ChainedHashTable<Signature, int32_t, SignatureTraits> predicateTable_;  // entry values: indexes
+  // Entry values are the indexes.
+  ChainedHashTable<Signature, int32_t, SignatureTraits> predicateTable_;
   SignatureVector predicates_;
-  std::vector<Domain*> domains_;            // owned
+  std::vector<Domain*> domains_;                // owned
   std::vector<const FuncSymbol*> funcSymbols_;  // by index; in records or adopted
-  std::vector<FuncSymbol*> adopted_;        // owned; symbols handed over as objects
-  std::vector<void*> recordBlocks_;         // owned; oldest first
-  char* recordFresh_ = nullptr;             // next free byte of the newest block
-  size_t recordLeft_ = 0;
-  std::deque<std::string> strings_;         // by index; addresses stable
-  Plenk::CSPSolver* cspSolver_ = nullptr;  // not owned
+  std::vector<FuncSymbol*> adopted_;            // owned; symbols handed over as objects
+  std::vector<void*> recordBlocks_;             // owned; oldest first
+  char* recordFresh_ = nullptr;                 // next free byte of the newest shared block
+  size_t recordLeft_ = 0;                       // bytes left there
+  std::deque<std::string> strings_;             // by index; addresses stable
+  Plenk::CSPSolver* cspSolver_ = nullptr;       // not owned
 };
 
 }  // namespace NS_MALTOR

@@ -10,8 +10,8 @@
 //
 // A FuncSymbol is an interned ground function term: a name index and its
 // argument Values, read through a ValueSpan. Nested terms refer to their
-// arguments by index, so a FuncSymbol is flat; printing a nested term walks the storage with an
-// explicit stack, whatever the nesting depth.
+// arguments by index, so a FuncSymbol is flat; printing a nested term walks
+// the storage with an explicit stack, whatever the nesting depth.
 //
 // The tuple hash is the ELF symbol hash (System V ABI) over the payloads,
 // FUNCSYMBOL payloads complemented; every tuple table of the grounder and of
