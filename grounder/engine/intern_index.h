@@ -3,7 +3,7 @@
 // An interning table maps a key to the dense index it was first given; the
 // keys live outside, by index, and the table is only ever probed, never
 // walked, so its layout decides no order. It is open addressing over a
-// power-of-two array of slots with linear probing, at most 70% full. A slot
+// power-of-two array of slots with linear probing, at most half full. A slot
 // holds the key's full 32-bit hash and its index (8 bytes, eight slots to a
 // cache line), so a probe reads one run of slots and looks at a stored key
 // only when the hashes are equal. The home slot is taken from the top bits
@@ -47,7 +47,7 @@ class InternIndex {
     }
   }
 
-  // Room for one more entry: grows when it would be more than 70% full.
+  // Room for one more entry: grows when it would be more than half full.
   void reserveOne() {
     if (!fits(size_ + 1, capacity())) grow();
   }
@@ -68,9 +68,10 @@ class InternIndex {
   static constexpr size_t INITIAL_CAPACITY = 256;
   static constexpr uint64_t MIX = 0x9E3779B97F4A7C15ull;
 
-  // At most 70% of the slots are used: a miss then reads about six slots,
-  // most often within one cache line.
-  static bool fits(size_t entries, size_t capacity) { return 10 * entries <= 7 * capacity; }
+  // At most half of the slots are used: a miss then reads about three
+  // slots, most often within one cache line. (At 70%, the runs grow long
+  // enough to cost measurably more.)
+  static bool fits(size_t entries, size_t capacity) { return 2 * entries <= capacity; }
   static size_t homeIn(uint32_t hash, unsigned shift) {
     return static_cast<size_t>((static_cast<uint64_t>(hash) * MIX) >> shift);
   }

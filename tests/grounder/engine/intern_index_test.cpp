@@ -30,7 +30,7 @@ void enterAndFind(const std::function<uint32_t(int)>& hashOf, int count) {
     index.reserveOne();
     keys.push_back(k);
     index.insertAbsent(hashOf(k), k);
-    ASSERT_LE(10 * index.size(), 7 * index.capacity());
+    ASSERT_LE(2 * index.size(), index.capacity());
   }
   EXPECT_EQ(index.size(), static_cast<size_t>(count));
   for (int k = count - 1; k >= 0; --k) ASSERT_EQ(find(k), k) << k;
