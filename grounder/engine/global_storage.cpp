@@ -1,79 +1,133 @@
 #include "grounder/engine/global_storage.h"
 
+#include <cstddef>
 #include <memory>
+#include <new>
 
 #include "grounder/engine/domain.h"
 
 namespace NS_MALTOR {
 
+namespace {
+
+// Record blocks; a record larger than a quarter of it gets a block of its
+// own, and with AddressSanitizer every record does, so that the sanitizer
+// sees each one.
+constexpr size_t RECORD_BLOCK = 64 * 1024;
+#if ZORVANE_POOLED_OBJECTS
+constexpr size_t OWN_BLOCK_FROM = RECORD_BLOCK / 4;
+#else
+constexpr size_t OWN_BLOCK_FROM = 0;
+#endif
+
+}  // namespace
+
 GlobalStorage::GlobalStorage() = default;
 
 // Newest first, the order in which the allocator can merge freed neighbours
-// at once.
+// at once. The symbols in records own nothing beyond their block, so the
+// blocks go without a destructor call per symbol.
 GlobalStorage::~GlobalStorage() {
   for (auto d = domains_.rbegin(); d != domains_.rend(); ++d) delete *d;
-  for (auto f = funcSymbols_.rbegin(); f != funcSymbols_.rend(); ++f) delete *f;
+  for (auto f = adopted_.rbegin(); f != adopted_.rend(); ++f) delete *f;
+  for (auto b = recordBlocks_.rbegin(); b != recordBlocks_.rend(); ++b) ::operator delete(*b);
   while (!strings_.empty()) strings_.pop_back();
 }
 
-// Each interning operation: grow for one more entry, hash once, walk one
-// chain; only a miss allocates, and a failed allocation leaves the table and
-// the vector as they were.
+// Each interning operation hashes once and probes one run of slots; only a
+// miss allocates, and a failed allocation leaves the tables and the vectors
+// as they were (an index may have grown, and a record block may hold unused
+// space).
 
 int GlobalStorage::internString(std::string* text) {
   std::unique_ptr<std::string> owned(text);
-  uint32_t h = StringTraits::hash(*owned);
-  stringTable_.reserve(stringTable_.size() + 1);
-  if (auto* e = stringTable_.find(h, std::string_view(*owned))) return e->value;
+  uint32_t h = tableStringHash(*owned);
+  int32_t found = stringIndex_.find(
+      h, [&](int32_t i) { return strings_[static_cast<size_t>(i)] == *owned; });
+  if (found >= 0) return found;
   return storeString(h, std::move(*owned));
 }
 
 int GlobalStorage::internString(const std::string& text) {
-  uint32_t h = StringTraits::hash(text);
-  stringTable_.reserve(stringTable_.size() + 1);
-  if (auto* e = stringTable_.find(h, std::string_view(text))) return e->value;
+  uint32_t h = tableStringHash(text);
+  int32_t found = stringIndex_.find(
+      h, [&](int32_t i) { return strings_[static_cast<size_t>(i)] == text; });
+  if (found >= 0) return found;
   return storeString(h, std::string(text));
 }
 
 int GlobalStorage::storeString(uint32_t hash, std::string&& text) {
+  stringIndex_.reserveOne();
   int32_t index = static_cast<int32_t>(strings_.size());
   strings_.push_back(std::move(text));
-  try {
-    stringTable_.insertAbsent(hash, &strings_.back())->value = index;
-  } catch (...) {
-    strings_.pop_back();
-    throw;
-  }
+  stringIndex_.insertAbsent(hash, index);
   return index;
 }
 
 int GlobalStorage::internFuncSymbol(FuncSymbol* symbol) {
   std::unique_ptr<FuncSymbol> owned(symbol);
   uint32_t h = owned->hash();
-  funcSymbolTable_.reserve(funcSymbolTable_.size() + 1);
-  if (auto* e = funcSymbolTable_.find(h, *owned)) return e->value;
-  return storeFuncSymbol(h, std::move(owned));
-}
-
-int GlobalStorage::storeFuncSymbol(uint32_t h, std::unique_ptr<FuncSymbol> owned) {
+  int32_t found = funcSymbolIndex_.find(
+      h, [&](int32_t i) { return funcSymbols_[static_cast<size_t>(i)]->equal(*owned); });
+  if (found >= 0) return found;
+  funcSymbolIndex_.reserveOne();
   int32_t index = static_cast<int32_t>(funcSymbols_.size());
-  funcSymbols_.push_back(owned.get());
+  adopted_.push_back(owned.get());
   try {
-    funcSymbolTable_.insertAbsent(h, owned.get())->value = index;
+    funcSymbols_.push_back(owned.get());
   } catch (...) {
-    funcSymbols_.pop_back();
+    adopted_.pop_back();
     throw;
   }
+  funcSymbolIndex_.insertAbsent(h, index);
   owned.release();
   return index;
 }
 
 int GlobalStorage::internFuncSymbol(int name, const ValueVector& args) {
-  FuncSymbolParts parts{name, &args};
-  uint32_t h = FuncSymbolTraits::hash(parts);
-  funcSymbolTable_.reserve(funcSymbolTable_.size() + 1);
-  if (auto* e = funcSymbolTable_.find(h, parts)) return e->value;
-  return storeFuncSymbol(h, std::make_unique<FuncSymbol>(name, args));
+  const Value* values = args.data();
+  size_t size = args.size();
+  uint32_t h = elfHashStep(valueTupleHash(values, values + size), static_cast<uint32_t>(name));
+  int32_t found = findFuncSymbol(h, name, values, size);
+  if (found >= 0) return found;
+  funcSymbolIndex_.reserveOne();
+  if (funcSymbols_.size() == funcSymbols_.capacity()) {
+    funcSymbols_.reserve(funcSymbols_.empty() ? 64 : 2 * funcSymbols_.size());
+  }
+  char* record = static_cast<char*>(allocateRecord(sizeof(FuncSymbol) + size * sizeof(Value)));
+  Value* stored = reinterpret_cast<Value*>(record + sizeof(FuncSymbol));
+  std::uninitialized_copy(values, values + size, stored);
+  const FuncSymbol* symbol = ::new (record) FuncSymbol(name, stored, size);
+  int32_t index = static_cast<int32_t>(funcSymbols_.size());
+  funcSymbols_.push_back(symbol);  // capacity reserved above
+  funcSymbolIndex_.insertAbsent(h, index);
+  return index;
+}
+
+void* GlobalStorage::allocateRecord(size_t bytes) {
+  static_assert(alignof(FuncSymbol) % alignof(Value) == 0 &&
+                    sizeof(Value) % alignof(FuncSymbol) == 0,
+                "records of a symbol and its arguments stay aligned one after the other");
+  if (bytes <= recordLeft_) {
+    void* p = recordFresh_;
+    recordFresh_ += bytes;
+    recordLeft_ -= bytes;
+    return p;
+  }
+  bool own = bytes >= OWN_BLOCK_FROM;
+  size_t blockSize = own ? bytes : RECORD_BLOCK;
+  void* block = ::operator new(blockSize);
+  try {
+    recordBlocks_.push_back(block);
+  } catch (...) {
+    ::operator delete(block);
+    throw;
+  }
+  if (!own) {
+    recordFresh_ = static_cast<char*>(block) + bytes;
+    recordLeft_ = blockSize - bytes;
+  }
+  return block;
 }
 
 int GlobalStorage::internPredicate(int name, int arity) {

@@ -7,18 +7,25 @@
 // Value's payload is a string index, a FUNCSYMBOL's a function-symbol index,
 // and a predicate's name is a string index.
 //
-// Each table is a ChainedHashTable from the stored object to its index; the
-// vectors give the objects by index. Interning grows the table first, then
-// walks one chain; a text or function symbol that is already stored costs
-// one hash and one chain walk and allocates nothing.
+// Texts and function symbols are looked up through an InternIndex (open
+// addressing, slots of hash and index); neither table is ever walked, so
+// only the indexes are observable. A text or function symbol that is
+// already stored costs one hash and one run of slots, and allocates nothing.
+// The text table hashes with tableStringHash, which spreads texts that
+// differ in a numeric suffix (n1, n2, ...) far better than stringHash; the
+// function-symbol table with FuncSymbol::hash. The texts live in a deque,
+// which hands out stable addresses in blocks and frees them in bulk.
 //
-// The string table is only ever probed, never walked, so its bucket order is
-// not observable: it hashes with tableStringHash, which spreads texts that
-// differ in a numeric suffix (n1, n2, ...) far better than stringHash, whose
-// few distinct values on such names give long chains. The texts live in a
-// deque, which hands out stable addresses in blocks and frees them in bulk.
+// A function symbol interned by name and arguments is made in place in the
+// storage's record blocks: the FuncSymbol followed by its arguments, one
+// record, no allocation of its own. One handed over as an object is kept as
+// it is.
 //
-// Ownership: the storage owns every interned string, FuncSymbol and Domain.
+// The predicate table is a ChainedHashTable: grown for one more entry
+// first, then one chain walked.
+//
+// Ownership: the storage owns every interned string, FuncSymbol, record
+// block and Domain.
 // The extension pointer belongs to the application.
 //
 // GlobalStorage is the base of the Grounder and of the plain ground-text
@@ -37,6 +44,7 @@
 #include <vector>
 
 #include "grounder/engine/hash_table.h"
+#include "grounder/engine/intern_index.h"
 #include "grounder/engine/value.h"
 
 namespace Plenk {
@@ -128,25 +136,6 @@ class GlobalStorage {
   void appendSignature(int name, int arity) { predicates_.emplace_back(name, arity); }
 
  private:
-  struct StringTraits {
-    static uint32_t hash(std::string_view s) { return tableStringHash(s); }
-    static bool equal(const std::string* stored, std::string_view s) { return *stored == s; }
-  };
-  // A function symbol given by its parts, for lookups without a FuncSymbol.
-  struct FuncSymbolParts {
-    int32_t name;
-    const ValueVector* args;
-  };
-  struct FuncSymbolTraits {
-    static uint32_t hash(const FuncSymbol& f) { return f.hash(); }
-    static uint32_t hash(const FuncSymbolParts& p) {
-      return elfHashStep(valueTupleHash(*p.args), static_cast<uint32_t>(p.name));
-    }
-    static bool equal(const FuncSymbol* stored, const FuncSymbol& f) { return stored->equal(f); }
-    static bool equal(const FuncSymbol* stored, const FuncSymbolParts& p) {
-      return stored->getName() == p.name && valueTupleEqual(stored->getValues(), *p.args);
-    }
-  };
   struct SignatureTraits {
     static uint32_t hash(const Signature& s) {
       return static_cast<uint32_t>(s.first) + static_cast<uint32_t>(s.second);
@@ -156,18 +145,30 @@ class GlobalStorage {
 
   // Appends text under the next index; its hash was just searched in vain.
   int storeString(uint32_t hash, std::string&& text);
-  // The same for a function symbol with the given hash.
-  int storeFuncSymbol(uint32_t hash, std::unique_ptr<FuncSymbol> symbol);
+  // Index of the stored symbol name(args[0], ..., args[size - 1]) with that
+  // hash; -1 if none.
+  int32_t findFuncSymbol(uint32_t hash, int name, const Value* args, size_t size) const {
+    return funcSymbolIndex_.find(hash, [&](int32_t i) {
+      return funcSymbols_[static_cast<size_t>(i)]->equal(name, args, size);
+    });
+  }
+  // bytes of fresh record space, aligned for a FuncSymbol; throws
+  // std::bad_alloc with nothing changed.
+  void* allocateRecord(size_t bytes);
 
+  InternIndex stringIndex_;      // over strings_
+  InternIndex funcSymbolIndex_;  // over funcSymbols_
   // Entry values are the indexes.
-  ChainedHashTable<const std::string*, int32_t, StringTraits> stringTable_;
-  ChainedHashTable<const FuncSymbol*, int32_t, FuncSymbolTraits> funcSymbolTable_;
   ChainedHashTable<Signature, int32_t, SignatureTraits> predicateTable_;
   SignatureVector predicates_;
-  std::vector<Domain*> domains_;          // owned
-  std::vector<FuncSymbol*> funcSymbols_;  // owned
-  std::deque<std::string> strings_;       // by index; addresses stable
-  Plenk::CSPSolver* cspSolver_ = nullptr;  // not owned
+  std::vector<Domain*> domains_;                // owned
+  std::vector<const FuncSymbol*> funcSymbols_;  // by index; in records or adopted
+  std::vector<FuncSymbol*> adopted_;            // owned; symbols handed over as objects
+  std::vector<void*> recordBlocks_;             // owned; oldest first
+  char* recordFresh_ = nullptr;                 // next free byte of the newest shared block
+  size_t recordLeft_ = 0;                       // bytes left there
+  std::deque<std::string> strings_;             // by index; addresses stable
+  Plenk::CSPSolver* cspSolver_ = nullptr;       // not owned
 };
 
 }  // namespace NS_MALTOR

@@ -1,5 +1,6 @@
 #include "grounder/engine/value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <ostream>
@@ -70,7 +71,7 @@ void appendValue(const GlobalStorage* storage, Value v, TextForm form, std::stri
   open(v.payload);
   while (depth > 0) {
     Frame& frame = top();
-    const ValueVector& args = frame.symbol->getValues();
+    ValueSpan args = frame.symbol->getValues();
     if (frame.next == args.size()) {
       if (frame.parens) out += ')';
       close();
@@ -146,10 +147,19 @@ std::string Value::toString(const GlobalStorage* storage) const {
   return text;
 }
 
+FuncSymbol::FuncSymbol(int name, const ValueVector& args)
+    : name_(name), size_(static_cast<uint32_t>(args.size())), args_(nullptr) {
+  if (!args.empty()) {
+    owned_.reset(new Value[args.size()]);
+    std::copy(args.begin(), args.end(), owned_.get());
+    args_ = owned_.get();
+  }
+}
+
 void FuncSymbol::print(const GlobalStorage* storage, std::ostream& out) const {
   std::string text = storage->getString(name_);
   text += '(';
-  for (size_t i = 0; i < args_.size(); ++i) {
+  for (size_t i = 0; i < size_; ++i) {
     if (i > 0) text += ',';
     appendValue(storage, args_[i], TextForm::PRINTED, text);
   }

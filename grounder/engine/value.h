@@ -9,9 +9,9 @@
 // relations (compare) and the text forms read the tables.
 //
 // A FuncSymbol is an interned ground function term: a name index and its
-// argument Values. Nested terms refer to their arguments by index, so a
-// FuncSymbol is flat; printing a nested term walks the storage with an
-// explicit stack, whatever the nesting depth.
+// argument Values, read through a ValueSpan. Nested terms refer to their
+// arguments by index, so a FuncSymbol is flat; printing a nested term walks
+// the storage with an explicit stack, whatever the nesting depth.
 //
 // The tuple hash is the ELF symbol hash (System V ABI) over the payloads,
 // FUNCSYMBOL payloads complemented; every tuple table of the grounder and of
@@ -19,8 +19,11 @@
 #ifndef ZORVANE_GROUNDER_ENGINE_VALUE_H
 #define ZORVANE_GROUNDER_ENGINE_VALUE_H
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,26 +140,67 @@ struct ValueTupleTraits {
   }
 };
 
-// Interned function symbols come from the ObjectPool.
+// Read access to a run of Values: the arguments of a function symbol.
+class ValueSpan {
+ public:
+  ValueSpan() = default;
+  ValueSpan(const Value* data, size_t size) : data_(data), size_(size) {}
+
+  const Value* begin() const { return data_; }
+  const Value* end() const { return data_ + size_; }
+  const Value* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Value& operator[](size_t i) const {
+    assert(i < size_);
+    return data_[i];
+  }
+
+ private:
+  const Value* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// A symbol made from a vector owns a copy of its arguments and comes from
+// the ObjectPool. The GlobalStorage makes the symbols it interns by itself
+// in its own blocks, each followed by its arguments (one record, one cache
+// line for short terms); those refer to the arguments and own nothing.
 class FuncSymbol : public PooledObject {
  public:
-  FuncSymbol(int name, const ValueVector& args) : name_(name), args_(args) {}
+  FuncSymbol(int name, const ValueVector& args);
+  FuncSymbol(const FuncSymbol&) = delete;
+  FuncSymbol& operator=(const FuncSymbol&) = delete;
   virtual ~FuncSymbol() = default;
 
   int getName() const { return name_; }
-  const ValueVector& getValues() const { return args_; }
+  ValueSpan getValues() const { return ValueSpan(args_, size_); }
 
   // The arguments' tuple hash followed by one ELF step with the name index.
-  uint32_t hash() const { return elfHashStep(valueTupleHash(args_), static_cast<uint32_t>(name_)); }
-  bool equal(const FuncSymbol& other) const {
-    return name_ == other.name_ && valueTupleEqual(args_, other.args_);
+  uint32_t hash() const {
+    return elfHashStep(valueTupleHash(args_, args_ + size_), static_cast<uint32_t>(name_));
+  }
+  bool equal(const FuncSymbol& other) const { return equal(other.name_, other.args_, other.size_); }
+  // The same against the symbol name(args[0], ..., args[size - 1]).
+  bool equal(int name, const Value* args, size_t size) const {
+    if (name_ != name || size_ != size) return false;
+    for (size_t i = 0; i < size; ++i) {
+      if (!args_[i].equal(args[i])) return false;
+    }
+    return true;
   }
   // name(arg1,...,argn); the parentheses are written even without arguments.
   void print(const GlobalStorage* storage, std::ostream& out) const;
 
  private:
-  int32_t name_;     // string index of the function name
-  ValueVector args_;
+  friend class GlobalStorage;
+  // Refers to size arguments at args, which outlive the symbol.
+  FuncSymbol(int name, const Value* args, size_t size) noexcept
+      : name_(name), size_(static_cast<uint32_t>(size)), args_(args) {}
+
+  int32_t name_;  // string index of the function name
+  uint32_t size_;
+  const Value* args_;
+  std::unique_ptr<Value[]> owned_;  // args_ of a symbol made from a vector
 };
 
 }  // namespace NS_MALTOR

@@ -92,7 +92,7 @@ void CTerm::appendValueText(const Grounder* grounder, const Value& value, std::s
   appendOne(value);
   while (!stack.empty()) {
     Frame& top = stack.back();
-    const ValueVector& args = top.symbol->getValues();
+    ValueSpan args = top.symbol->getValues();
     if (top.next == args.size()) {
       out += ')';
       stack.pop_back();

@@ -135,7 +135,7 @@ bool FuncSymbolTerm::unify(const GlobalStorage* storage, const Value& value, con
   if (value.kind != Value::FUNCSYMBOL) return false;
   const FuncSymbol* symbol = storage->getFuncSymbol(value.payload);
   if (symbol->getName() != name_) return false;
-  const ValueVector& values = symbol->getValues();
+  ValueSpan values = symbol->getValues();
   if (values.size() != args_.size()) return false;
   for (size_t i = 0; i < args_.size(); ++i) {
     if (!args_[i]->unify(storage, values[i], vars, subst)) return false;

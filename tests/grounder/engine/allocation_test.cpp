@@ -50,9 +50,11 @@ TEST(GrounderAllocation, StoredKeysCostNoAllocation) {
   const ValueVector tuple{Value(Value::INT, 1), Value(Value::STRING, name)};
   d->addAtom(tuple);
   d->addFact(tuple);
+  int symbol = s.internFuncSymbol(name, tuple);
 
   long before = allocations;
   EXPECT_EQ(s.internString(text), name);
+  EXPECT_EQ(s.internFuncSymbol(name, tuple), symbol);
   EXPECT_EQ(s.internPredicate(name, 2), p);
   d->addAtom(tuple);
   d->addFact(tuple);
@@ -115,6 +117,15 @@ TEST(GrounderAllocation, FailedStoreLeavesTheStorageConsistent) {
         EXPECT_EQ(s.internFuncSymbol(new NS_MALTOR::FuncSymbol(0, {})), 0);
         EXPECT_EQ(s.internFuncSymbol(new NS_MALTOR::FuncSymbol(0, args)), 1);
       });
+  // Made in place from its parts: the index, the vector or a record block
+  // may fail.
+  failEachAllocation([&](GlobalStorage& s) { s.internFuncSymbol(0, args); },
+                     [&](GlobalStorage& s) {
+                       EXPECT_EQ(s.numFuncSymbols(), 1);
+                       EXPECT_EQ(s.internFuncSymbol(0, {}), 0);
+                       EXPECT_EQ(s.internFuncSymbol(0, args), 1);
+                       EXPECT_TRUE(s.getFuncSymbol(1)->getValues()[0].equal(args[0]));
+                     });
 }
 
 }  // namespace

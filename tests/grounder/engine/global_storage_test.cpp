@@ -84,6 +84,48 @@ TEST(GlobalStorage, FunctionSymbolsAreInternedOnce) {
   EXPECT_EQ(deleted, 5);
 }
 
+TEST(GlobalStorage, InternedFunctionSymbolsStayInPlace) {
+  // Many symbols of every arity, one too large for a shared record block:
+  // each keeps its address, its name and its arguments while later ones
+  // are stored, and is found again by its parts.
+  GlobalStorage s;
+  int f = s.internString(std::string("f"));
+  auto argsOf = [](int i) {
+    NS_MALTOR::ValueVector args;
+    size_t arity = i == 777 ? 5000 : static_cast<size_t>(i % 4);
+    for (size_t k = 0; k < arity; ++k) args.push_back(Value(Value::INT, i + static_cast<int>(k)));
+    return args;
+  };
+  std::vector<const FuncSymbol*> stored;
+  for (int i = 0; i < 20000; ++i) {
+    NS_MALTOR::ValueVector args = argsOf(i);
+    // The name makes symbols without arguments distinct.
+    int index = s.internFuncSymbol(args.empty() ? f + 1 + i : f, args);
+    ASSERT_EQ(index, i);
+    stored.push_back(s.getFuncSymbol(index));
+  }
+  for (int i = 0; i < 20000; ++i) {
+    NS_MALTOR::ValueVector args = argsOf(i);
+    const FuncSymbol* symbol = s.getFuncSymbol(i);
+    ASSERT_EQ(symbol, stored[static_cast<size_t>(i)]);
+    ASSERT_EQ(symbol->getName(), args.empty() ? f + 1 + i : f);
+    ASSERT_EQ(symbol->getValues().size(), args.size());
+    for (size_t k = 0; k < args.size(); ++k) ASSERT_TRUE(symbol->getValues()[k].equal(args[k]));
+    ASSERT_EQ(symbol->hash(), FuncSymbol(symbol->getName(), args).hash());
+    ASSERT_EQ(s.internFuncSymbol(symbol->getName(), args), i);
+  }
+  EXPECT_EQ(s.numFuncSymbols(), 20000);
+}
+
+TEST(GlobalStorage, AFunctionSymbolKeepsItsOwnCopyOfTheArguments) {
+  auto* args = new NS_MALTOR::ValueVector{Value(Value::INT, 3), Value(Value::STRING, 0)};
+  FuncSymbol symbol(1, *args);
+  delete args;
+  ASSERT_EQ(symbol.getValues().size(), 2u);
+  EXPECT_TRUE(symbol.getValues()[1].equal(Value(Value::STRING, 0)));
+  EXPECT_TRUE(symbol.equal(FuncSymbol(1, {Value(Value::INT, 3), Value(Value::STRING, 0)})));
+}
+
 TEST(GlobalStorage, PredicatesOwnOneDomainEach) {
   GlobalStorage s;
   int p = s.internString(std::string("p"));
