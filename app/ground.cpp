@@ -15,6 +15,7 @@
 #include "grounder/engine/domain.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/maltor_exception.h"
+#include "grounder/engine/object_pool.h"
 #include "grounder/language/lparse_converter.h"
 #include "grounder/language/lparse_parser.h"
 #include "grounder/output/output.h"
@@ -41,17 +42,7 @@ std::unique_ptr<std::istream> openFile(const std::string& name) {
 
 // Whether this build frees the grounder at the end of the grounding phase.
 // A sanitizer build does, so that every destructor stays checked.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool freeGrounder = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool freeGrounder = true;
-#else
-constexpr bool freeGrounder = false;
-#endif
-#else
-constexpr bool freeGrounder = false;
-#endif
+constexpr bool freeGrounder = ZORVANE_ADDRESS_SANITIZER;
 
 // A large input leaves millions of small objects (statements, terms,
 // tuples, symbols) that nothing reads once grounding is done; freeing them

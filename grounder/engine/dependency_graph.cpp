@@ -51,21 +51,14 @@ void ProgramDependencyGraph::addEdge(DependencyNode* from, DependencyNode* to, b
   from->lastEdge = link;
 }
 
-std::vector<DependencyNode*> ProgramDependencyGraph::getEdges(const DependencyNode* node) const {
+std::vector<DependencyNode*> ProgramDependencyGraph::edgeTargets(const DependencyNode* node,
+                                                               bool negativeOnly) const {
   std::vector<DependencyNode*> targets;
   for (int32_t link = node->firstEdge; link >= 0;) {
     const EdgeLink& edge = edges_[static_cast<size_t>(link)];
-    targets.push_back(const_cast<DependencyNode*>(&nodes_[edge.target]));
-    link = edge.next;
-  }
-  return targets;
-}
-
-std::vector<DependencyNode*> ProgramDependencyGraph::getNegativeEdges(const DependencyNode* node) const {
-  std::vector<DependencyNode*> targets;
-  for (int32_t link = node->firstEdge; link >= 0;) {
-    const EdgeLink& edge = edges_[static_cast<size_t>(link)];
-    if (edge.negative) targets.push_back(const_cast<DependencyNode*>(&nodes_[edge.target]));
+    if (!negativeOnly || edge.negative) {
+      targets.push_back(const_cast<DependencyNode*>(&nodes_[edge.target]));
+    }
     link = edge.next;
   }
   return targets;

@@ -117,10 +117,15 @@ class ProgramDependencyGraph {
 
   // The targets of node's edges, of all or of the negative ones, in the
   // order added.
-  std::vector<DependencyNode*> getEdges(const DependencyNode* node) const;
-  std::vector<DependencyNode*> getNegativeEdges(const DependencyNode* node) const;
+  std::vector<DependencyNode*> getEdges(const DependencyNode* node) const {
+    return edgeTargets(node, false);
+  }
+  std::vector<DependencyNode*> getNegativeEdges(const DependencyNode* node) const {
+    return edgeTargets(node, true);
+  }
 
  private:
+  std::vector<DependencyNode*> edgeTargets(const DependencyNode* node, bool negativeOnly) const;
   // One edge of a node's list: its target's id, its sign and the position
   // of the next edge of the same list (-1 ends it).
   struct EdgeLink {

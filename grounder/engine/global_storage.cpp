@@ -14,11 +14,7 @@ namespace {
 // own, and with AddressSanitizer every record does, so that the sanitizer
 // sees each one.
 constexpr size_t RECORD_BLOCK = 64 * 1024;
-#if ZORVANE_POOLED_OBJECTS
-constexpr size_t OWN_BLOCK_FROM = RECORD_BLOCK / 4;
-#else
-constexpr size_t OWN_BLOCK_FROM = 0;
-#endif
+constexpr size_t OWN_BLOCK_FROM = ZORVANE_ADDRESS_SANITIZER ? 0 : RECORD_BLOCK / 4;
 
 }  // namespace
 
@@ -42,16 +38,14 @@ GlobalStorage::~GlobalStorage() {
 int GlobalStorage::internString(std::string* text) {
   std::unique_ptr<std::string> owned(text);
   uint32_t h = tableStringHash(*owned);
-  int32_t found = stringIndex_.find(
-      h, [&](int32_t i) { return strings_[static_cast<size_t>(i)] == *owned; });
+  int32_t found = findString(h, *owned);
   if (found >= 0) return found;
   return storeString(h, std::move(*owned));
 }
 
 int GlobalStorage::internString(const std::string& text) {
   uint32_t h = tableStringHash(text);
-  int32_t found = stringIndex_.find(
-      h, [&](int32_t i) { return strings_[static_cast<size_t>(i)] == text; });
+  int32_t found = findString(h, text);
   if (found >= 0) return found;
   return storeString(h, std::string(text));
 }
@@ -67,8 +61,8 @@ int GlobalStorage::storeString(uint32_t hash, std::string&& text) {
 int GlobalStorage::internFuncSymbol(FuncSymbol* symbol) {
   std::unique_ptr<FuncSymbol> owned(symbol);
   uint32_t h = owned->hash();
-  int32_t found = funcSymbolIndex_.find(
-      h, [&](int32_t i) { return funcSymbols_[static_cast<size_t>(i)]->equal(*owned); });
+  ValueSpan args = owned->getValues();
+  int32_t found = findFuncSymbol(h, owned->getName(), args.data(), args.size());
   if (found >= 0) return found;
   funcSymbolIndex_.reserveOne();
   int32_t index = static_cast<int32_t>(funcSymbols_.size());

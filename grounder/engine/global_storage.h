@@ -145,6 +145,10 @@ class GlobalStorage {
 
   // Appends text under the next index; its hash was just searched in vain.
   int storeString(uint32_t hash, std::string&& text);
+  // Index of the stored text with that hash; -1 if none.
+  int32_t findString(uint32_t hash, std::string_view text) const {
+    return stringIndex_.find(hash, [&](int32_t i) { return strings_[static_cast<size_t>(i)] == text; });
+  }
   // Index of the stored symbol name(args[0], ..., args[size - 1]) with that
   // hash; -1 if none.
   int32_t findFuncSymbol(uint32_t hash, int name, const Value* args, size_t size) const {

@@ -96,14 +96,21 @@ class ObjectPool {
   char* freshEnd_ = nullptr;
 };
 
+// 1 in a build with AddressSanitizer (gcc or clang), else 0.
 #if defined(__SANITIZE_ADDRESS__)
-#define ZORVANE_POOLED_OBJECTS 0
+#define ZORVANE_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
+#define ZORVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef ZORVANE_ADDRESS_SANITIZER
+#define ZORVANE_ADDRESS_SANITIZER 0
+#endif
+
+#if ZORVANE_ADDRESS_SANITIZER
 #define ZORVANE_POOLED_OBJECTS 0
-#endif
-#endif
-#ifndef ZORVANE_POOLED_OBJECTS
+#else
 #define ZORVANE_POOLED_OBJECTS 1
 #endif
 

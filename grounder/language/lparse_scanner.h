@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "grounder/language/maltor_lexer.h"
 
@@ -17,12 +18,7 @@ class LparseScanner : public MaltorLexer {
  public:
   struct Keyword {
     constexpr Keyword(const char* word, int tokenCode)
-        : text(word), code(tokenCode), length(lengthOf(word)) {}
-    static constexpr size_t lengthOf(const char* word) {
-      size_t n = 0;
-      while (word[n] != '\0') ++n;
-      return n;
-    }
+        : text(word), code(tokenCode), length(std::char_traits<char>::length(word)) {}
     const char* text;  // lower case
     int code;
     size_t length;  // of text
