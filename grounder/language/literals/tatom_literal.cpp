@@ -8,12 +8,15 @@
 
 #include "extension/csp_constraint.h"
 #include "extension/csp_solver.h"
+#include "grounder/engine/dependency_graph.h"
 #include "grounder/engine/domain.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/engine/safety_graph.h"
+#include "grounder/language/terms/constant.h"
 #include "grounder/language/terms/csp_leaf.h"
+#include "grounder/language/terms/func_symbol_term.h"
 #include "grounder/output/objects.h"
 
 namespace NS_MALTOR {
@@ -114,6 +117,33 @@ Value TAtomPredicateLiteral::sideValue(int side, const ValueVector& values) cons
   Value value = (*getArgs())[static_cast<size_t>(side)]->getValue(grounder_);
   if (value.kind == Value::UNDEF) value = values[static_cast<size_t>(side)];
   return value;
+}
+
+bool TAtomPredicateLiteral::namesFTerm(const Term* side) const {
+  const Plenk::CSPSolver* extension = grounder_->getCSPSolver();
+  assert(extension != nullptr);
+  if (const auto* constant = dynamic_cast<const Constant*>(side)) {
+    const Value& value = constant->getConstant();
+    return value.kind == Value::STRING && extension->isFTerm(value.payload, 0);
+  }
+  if (const auto* symbol = dynamic_cast<const FuncSymbolTerm*>(side)) {
+    return extension->isFTerm(symbol->getName(), static_cast<int>(symbol->getArgs().size()));
+  }
+  return false;
+}
+
+bool TAtomPredicateLiteral::seedShaped() const {
+  return relation_ == EQUAL && namesFTerm(getLeft()) != namesFTerm(getRight());
+}
+
+bool TAtomPredicateLiteral::solved() const { return seedShaped() && PredicateLiteral::solved(); }
+
+DependencyNode* TAtomPredicateLiteral::createNode(ProgramDependencyGraph* graph,
+                                                  DependencyNode* statement, int mode) {
+  DependencyNode* node = PredicateLiteral::createNode(graph, statement, mode);
+  // The negative edge to itself makes the statement's component NORMAL.
+  if (!head_ && mode != DEP_HEAD && !seedShaped()) graph->addEdge(statement, statement, true);
+  return node;
 }
 
 bool TAtomPredicateLiteral::testSide(SideTest test, int side, const ValueVector& values) const {
