@@ -163,6 +163,43 @@ TEST(TAtomAnswers, AtomsDerivedThroughATAtomAreNoFacts) {
   for (const SolveCase& c : cases) expectAnswers(c, {});
 }
 
+// A t-atom element of a conditional literal over the element's local
+// variable: each instance reaches the extension with its own values.
+TEST(TAtomAnswers, ConditionalElementsKeepTheirInstances) {
+  const SolveCase cases[] = {
+      {"conjunction", "#nherb f/1. d(1..2). f(1) #= 2. f(2) #= 3. p :- f(X) #> 1 : d(X).",
+       "#nherb f/1. d(1). d(2). f(1) #= 2. f(2) #= 3. p :- f(1) #> 1, f(2) #> 1.",
+       {"d(1) d(2) f(1)#=2 f(2)#=3 p"}},
+      {"count in a body", "#nherb f/1. d(1..2). f(1) #= 2. f(2) #= 3. p :- 1 {f(X) #> 2 : d(X)}.",
+       "#nherb f/1. d(1). d(2). f(1) #= 2. f(2) #= 3. p :- 1 {f(1) #> 2, f(2) #> 2}.",
+       {"d(1) d(2) f(1)#=2 f(2)#=3 p"}},
+      {"choice of seeds", "#nherb f/1. d(1..2). {f(X) #= 1 : d(X)}.",
+       "#nherb f/1. d(1). d(2). {f(1) #= 1, f(2) #= 1}.",
+       {"d(1) d(2)", "d(1) d(2) f(1)#=1", "d(1) d(2) f(2)#=1", "d(1) d(2) f(1)#=1 f(2)#=1"}},
+      {"one seed of two", "#nherb f/1. d(1..2). 1 {f(X) #= 1 : d(X)} 1.",
+       "#nherb f/1. d(1). d(2). 1 {f(1) #= 1, f(2) #= 1} 1.",
+       {"d(1) d(2) f(1)#=1", "d(1) d(2) f(2)#=1"}},
+  };
+  for (const SolveCase& c : cases) expectAnswers(c, {});
+}
+
+// A maximize over such elements ends on the optimum of its ground form.
+TEST(TAtomAnswers, MaximizeOverConditionalElements) {
+  const char* const choices =
+      "a(X) :- d(X), not b(X). b(X) :- d(X), not a(X). f(X) #= X :- a(X). f(X) #= 0 :- b(X). ";
+  const std::string program =
+      std::string("#nherb f/1. d(1..3). ") + choices + "#maximize [f(X) #> 1 : d(X) = X].";
+  const std::string ground = std::string("#nherb f/1. d(1). d(2). d(3). ") + choices +
+                             "#maximize [f(1) #> 1 = 1, f(2) #> 1 = 2, f(3) #> 1 = 3].";
+  TempDir dir;
+  Answers expected = answersOf(runZorvane({"0", dir.write("ground.lp", ground)}));
+  Answers found = answersOf(runZorvane({"0", dir.write("program.lp", program)}));
+  EXPECT_EQ(expected.last, "a(1) a(2) a(3) d(1) d(2) d(3) f(1)#=1 f(2)#=2 f(3)#=3");
+  EXPECT_FALSE(expected.optimization.empty());
+  EXPECT_EQ(found.last, expected.last);
+  EXPECT_EQ(found.optimization, expected.optimization);
+}
+
 TEST(TAtomText, BodyTAtomsGroundEveryInstanceAndWarnNothing) {
   struct TextCase {
     const char* name;

@@ -114,9 +114,9 @@ void TAtomPredicateLiteral::print(const GlobalStorage* storage, std::ostream& ou
 }
 
 Value TAtomPredicateLiteral::sideValue(int side, const ValueVector& values) const {
-  Value value = (*getArgs())[static_cast<size_t>(side)]->getValue(grounder_);
-  if (value.kind == Value::UNDEF) value = values[static_cast<size_t>(side)];
-  return value;
+  const Value& given = values[static_cast<size_t>(side)];
+  if (given.kind != Value::UNDEF) return given;
+  return (*getArgs())[static_cast<size_t>(side)]->getValue(grounder_);
 }
 
 bool TAtomPredicateLiteral::namesFTerm(const Term* side) const {
@@ -297,12 +297,15 @@ NS_OUTPUT::Object* TAtomPredicateLiteral::convert(const ValueVector& values) con
   std::unique_ptr<CSPConstraint> nodes[2];
   for (int side = 0; side < 2; ++side) {
     const Term* term = (*getArgs())[static_cast<size_t>(side)];
+    const Value& given = values[static_cast<size_t>(side)];
     Value bound = term->getValue(grounder_);
-    if (bound.kind != Value::UNDEF) {
+    if (bound.kind == Value::UNDEF && given.kind == Value::UNDEF) unknownTermType(given.kind);
+    // The side converts itself where its value is the instance's (an
+    // IncTerm side refuses there); an instance of a conditional literal,
+    // whose local variables are unbound now, converts from its own values.
+    if (given.kind == Value::UNDEF || bound.equal(given)) {
       nodes[side].reset(term->toCSPConstraint(grounder_));
     } else {
-      const Value& given = values[static_cast<size_t>(side)];
-      if (given.kind == Value::UNDEF) unknownTermType(given.kind);
       nodes[side].reset(newCSPLeaf(grounder_, given));
     }
     assert(nodes[side] != nullptr);

@@ -29,10 +29,12 @@
 // itself in the dependency graph: what the statement derives is no fact,
 // so its component is NORMAL, as is everything depending on it.
 //
-// Side tests. A side's value is read under the current binding; when it is
-// UNDEF there (a variable local to a conditional literal's element), the
-// value given for the instance stands in. A side without a value in either
-// is an internal fault: the process ends with exit code 1.
+// Side tests and conversion take the values given for the instance (the
+// ones just computed, or those a conditional literal recorded for one of
+// its instances, whose local variables are unbound by then); only where a
+// given value is UNDEF is the side read under the current binding. A side
+// without a value in either is an internal fault: the process ends with
+// exit code 1.
 //
 // The extension is always present where t-atoms are built (rule-language
 // grounding creates it first); its absence is asserted.
@@ -122,8 +124,8 @@ class TAtomPredicateLiteral : public PredicateLiteral {
   // Takes the list of the two sides over, also when it throws.
   TAtomPredicateLiteral(Grounder* grounder, int relation, TermVector* list);
 
-  // The value side i stands for: its value under the current binding, or
-  // values[i] when that is UNDEF.
+  // The value side i stands for: values[i], or its value under the current
+  // binding when values[i] is UNDEF.
   Value sideValue(int side, const ValueVector& values) const;
   // The side is a constant or function term of a declared f-term.
   bool namesFTerm(const Term* side) const;
