@@ -224,4 +224,17 @@ TEST(TAtomText, BodyTAtomsGroundEveryInstanceAndWarnNothing) {
   }
 }
 
+// A condition must be decided by the grounder: a t-atom other than a seed
+// is refused as one, not left out of the instances.
+TEST(TAtomText, TAtomConditionIsRefused) {
+  TempDir dir;
+  RunResult r = runZorvane(
+      {"--text", dir.write("p.lp", "d(1..3). {q(X)} :- d(X). p :- q(X) : d(X) : X #> 1.")});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "the following rule cannot be grounded, non domain predicates : { X #> 1 }\n"
+            "\tp :- q(X) : d(X) : X #> 1.\n\nmaltor Error: the program is not groundable.\n");
+  EXPECT_NE(r.exitCode, 0);
+}
+
 }  // namespace
