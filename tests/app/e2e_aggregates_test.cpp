@@ -81,6 +81,43 @@ TEST(AggregateSolve, DisjunctionIsRefused) {
   EXPECT_NE(r.exitCode, 0);
 }
 
+// X = agg binds X to every value the aggregate can take; one beyond 32 bits
+// ends the run, whichever way the program is ground.
+TEST(AggregateText, AssignedValueOutOfTheIntRangeIsAnError) {
+  const struct {
+    const char* name;
+    const char* program;
+    const char* value;
+  } cases[] = {
+      {"sum above", "q(1;2). r(S) :- S = sum [ q(X) : q(X) = 1073741824 ].", "2147483648"},
+      {"sum below", "q(1;2). r(S) :- S = sum [ q(X) : q(X) = -1073741825 ].", "-2147483650"},
+      // Undecided instances: the largest possible value is beyond.
+      {"undecided sum", "q(1;2). {p(X)} :- q(X). r(S) :- S = sum [ p(X) : q(X) = 1073741824 ].",
+       "2147483648"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string file = dir.write("p.lp", c.program);
+    const std::string end =
+        std::string("\nmaltor Error: aggregate value ") + c.value + " is out of the 32-bit range.\n";
+    for (const char* mode : {"--text", "--lparse", "0"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + mode);
+      const RunResult r = runZorvane({mode, file});
+      EXPECT_EQ(r.exitCode, 1);
+      ASSERT_GE(r.err.size(), end.size()) << r.err;
+      EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end);
+      EXPECT_EQ(r.out.find("r("), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("Answer"), std::string::npos) << r.out;
+    }
+  }
+  // The largest value that fits is bound.
+  TempDir dir;
+  const RunResult fits = runZorvane(
+      {"--text", dir.write("p.lp", "q(1;2). r(S) :- S = sum [ q(X) : q(X) = 1073741823 ].")});
+  EXPECT_EQ(fits.out, "q(1).\nq(2).\nr(2147483646).\n");
+  EXPECT_EQ(fits.exitCode, 0);
+}
+
 // The number on the "Models" line of a run that enumerates every answer
 // (the statistics go to standard error).
 int modelCount(const RunResult& r) {
