@@ -211,6 +211,8 @@ bool parseYesNoDoubles(const std::string& text, std::vector<double>& storage,
 bool parseRestarts(const std::string& text, std::vector<double>& storage,
                    const std::vector<double>* defaultValue);
 bool parseAspilsForm(const std::string& text, int& storage, const int* defaultValue);
+// An int below the largest one: the number of incremental steps.
+bool parseIncSteps(const std::string& text, int& storage, const int* defaultValue);
 bool parseSatPrepro(const std::string& text, std::vector<int>& storage,
                     const std::vector<int>* defaultValue);
 // Appends the whole text as one name: file names may hold commas.

@@ -181,6 +181,12 @@ bool parseAspilsForm(const std::string& text, int& storage, const int*) {
   return ProgramOptions::parseInt(text, storage) && storage >= 1 && storage <= 7;
 }
 
+bool parseIncSteps(const std::string& text, int& storage, const int*) {
+  // The grounder runs steps 0 to the value: its step after the largest int
+  // would not be an int.
+  return ProgramOptions::parseInt(text, storage) && storage < INT_MAX;
+}
+
 bool parseSatPrepro(const std::string& text, std::vector<int>& storage, const std::vector<int>*) {
   storage.clear();
   bool meaning = false;

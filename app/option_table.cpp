@@ -267,7 +267,7 @@ void Application::initOptions(OptionGroup& visible, OptionGroup& hidden) {
          "      Valid:   yes, no\n"
          "        yes: Enable binder splitting\n"
          "        no : Disable binder splitting\n", "<arg>")
-      ("ifixed", value<int>(&grounderOptions.ifixed),
+      ("ifixed", value<int>(&grounderOptions.ifixed)->parser(parseIncSteps),
          "Fix number of incremental steps to <num>", "<num>")
       ("ibase", flagValue(&grounderOptions.ibase),
          "Process base program only\n");

@@ -94,8 +94,10 @@ bool CBConsequences::backtrackFromModel(Solver& s) {
   return s.resolveConflict();
 }
 
+uint64_t CBConsequences::numModels(const Solver& s) const { return s.stats().models != 0 ? 1 : 0; }
+
 void CBConsequences::endSearch(const Solver& s) {
-  if (quiet_ || s.stats().models == 0) printConsequences();
+  if (quiet_ && s.stats().models != 0) printConsequences();
 }
 
 void CBConsequences::printConsequences() {

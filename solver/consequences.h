@@ -46,9 +46,10 @@ class CBConsequences : public Enumerator {
   // exclusion as a conflict; false when no model can change the set.
   bool backtrackFromModel(Solver& s) override;
   bool allowRestarts() const override { return true; }
-  // The consequences form one answer.
-  uint64_t numModels(const Solver&) const override { return 1; }
-  // Prints the set when it was not printed after each model.
+  // The consequences form one answer, when there is a model at all.
+  uint64_t numModels(const Solver& s) const override;
+  // Prints the set when it was not printed after each model. Without a
+  // model there are no consequences to print, as no answer is printed.
   void endSearch(const Solver& s) override;
 
   void printConsequences();

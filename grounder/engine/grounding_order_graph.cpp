@@ -32,6 +32,10 @@ void GroundingOrderGraph::sortBody(std::vector<Literal*>& body) {
   }
   auto byEntry = [](const LiteralNode* a, const LiteralNode* b) { return a->entry < b->entry; };
 
+  // The order is built apart and swapped in at the end: body owns its
+  // literals, and a failing allocation on the way must leave it whole.
+  std::vector<Literal*> sorted;
+  sorted.reserve(body.size());
   for (size_t position = 0; position < body.size(); ++position) {
     if (ready.empty()) {
       throw MaltorException(
@@ -65,8 +69,9 @@ void GroundingOrderGraph::sortBody(std::vector<Literal*>& body) {
         }
       }
     }
-    body[position] = choice->literal;
+    sorted.push_back(choice->literal);
   }
+  body.swap(sorted);
   sorted_ = true;
 }
 

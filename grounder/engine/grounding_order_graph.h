@@ -60,7 +60,8 @@ class GroundingOrderGraph {
   const VarVector& getNeededVars(const Literal* literal) const;
   const VarVector& getProvidedVars(const Literal* literal) const;
 
-  // Reorders body in place; once per graph (a second call does nothing).
+  // Reorders body; once per graph (a second call does nothing). The new
+  // order is swapped in whole, so a failure leaves body as it was.
   // body must hold exactly the literals entered as body literals here, and
   // the rule must have passed its safety check, so that a literal is ready
   // at every position; otherwise MaltorException (an internal error).

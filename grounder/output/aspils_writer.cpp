@@ -172,6 +172,24 @@ void checkAggregate(const Aggregate& a, int nf) {
   }
 }
 
+// The head a rule line names: a disjunction of one atom is that atom, one
+// of none leaves the rule without a head (an integrity constraint); every
+// other head is itself. So a condition that leaves a single instance
+// writes a plain rule, in every normal form.
+Object* writtenHead(Object* head) {
+  auto* disjunction = dynamic_cast<Disjunction*>(head);
+  if (disjunction == nullptr || disjunction->atoms.size() > 1) return head;
+  return disjunction->atoms.empty() ? nullptr : disjunction->atoms[0];
+}
+
+// The line "7 2 u body 0" under a new number u, which it returns.
+int writeIntegrity(Output* output, std::ostream& out, const Object& body) {
+  const int u = output->newUid();
+  out << "7 2 " << u << ' ' << body.getSignedUid() << " 0\n";
+  ++output->rules;
+  return u;
+}
+
 }  // namespace
 
 void Atom::printPils(Output* output, std::ostream* out) {
@@ -259,25 +277,37 @@ void Aggregate::printPils(Output* output, std::ostream* out) {
 void DeltaObject::printPils(Output* output, std::ostream*) { output->getIncUid(); }
 
 void Rule::printPils(Output* output, std::ostream* out) {
-  head->printPils(output, out);
+  Object* written = writtenHead(head);
+  if (written == nullptr) {
+    body->printPils(output, out);
+    uid = writeIntegrity(output, *out, *body);
+    return;
+  }
+  written->printPils(output, out);
   body->printPils(output, out);
   uid = output->newUid();
-  *out << "5 3 " << uid << ' ' << head->getSignedUid() << ' ' << body->getSignedUid() << " 0\n";
+  *out << "5 3 " << uid << ' ' << written->getSignedUid() << ' ' << body->getSignedUid()
+       << " 0\n";
   ++output->rules;
 }
 
 void Fact::printPils(Output* output, std::ostream* out) {
-  head->printPils(output, out);
+  Object* written = writtenHead(head);
+  if (written == nullptr) {
+    Conjunction empty;
+    empty.printPils(output, out);
+    uid = writeIntegrity(output, *out, empty);
+    return;
+  }
+  written->printPils(output, out);
   uid = output->newUid();
-  *out << "6 2 " << uid << ' ' << head->getSignedUid() << " 0\n";
+  *out << "6 2 " << uid << ' ' << written->getSignedUid() << " 0\n";
   ++output->rules;
 }
 
 void Integrity::printPils(Output* output, std::ostream* out) {
   body->printPils(output, out);
-  uid = output->newUid();
-  *out << "7 2 " << uid << ' ' << body->getSignedUid() << " 0\n";
-  ++output->rules;
+  uid = writeIntegrity(output, *out, *body);
 }
 
 void Compute::printPils(Output* output, std::ostream* out) {

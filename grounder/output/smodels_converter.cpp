@@ -127,7 +127,15 @@ void SmodelsConverter::convertHead(Object* head) {
     for (Atom* atom : disjunction->atoms) {
       if (atom != nullptr) heads_.push_back(registerLiteral(atom));
     }
-    printDisjunctiveRule(heads_, pos_, neg_);
+    // A condition may leave one instance, or none: that is a basic rule or
+    // an integrity constraint, which every writer takes.
+    if (heads_.size() == 1) {
+      printBasicRule(heads_[0], pos_, neg_);
+    } else if (heads_.empty()) {
+      printBasicRule(falseAtom_, pos_, neg_);
+    } else {
+      printDisjunctiveRule(heads_, pos_, neg_);
+    }
   } else if (Aggregate* aggregate = dynamic_cast<Aggregate*>(head)) {
     convertHeadAggregate(aggregate);
   }

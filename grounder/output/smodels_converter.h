@@ -19,7 +19,9 @@
 //   and the body literal not a;
 // - a head aggregate becomes integrity rules on its bound atoms and a
 //   choice over its positive literals;
-// - maximize is minimize over the complements of the literals.
+// - maximize is minimize over the complements of the literals;
+// - a disjunctive head of one atom is a basic rule, one of none an
+//   integrity constraint; only two atoms or more make a disjunctive rule.
 // Bounds are computed in 64 bits: a bound that lies above the 32-bit range
 // belongs to a rule that can never fire, and that rule is left out (its
 // bound atom then stays false).

@@ -154,6 +154,10 @@ void Rule::printPlain(Output* output, std::ostream* out) {
 }
 
 void Fact::printPlain(Output* output, std::ostream* out) {
+  // A disjunction of no atoms would leave the line a bare "."; the fact of
+  // an empty head is the integrity constraint with the empty body.
+  const auto* disjunction = dynamic_cast<const Disjunction*>(head);
+  if (disjunction != nullptr && disjunction->atoms.empty()) *out << " :- ";
   head->printPlain(output, out);
   *out << ".\n";
   ++output->rules;

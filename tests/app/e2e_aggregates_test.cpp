@@ -81,6 +81,117 @@ TEST(AggregateSolve, DisjunctionIsRefused) {
   EXPECT_NE(r.exitCode, 0);
 }
 
+// A condition that leaves a disjunctive head one atom makes a basic rule on
+// every road: solved, as numeric Lparse solved again, as ASPils in the
+// forms without disjunctions, and as text ground again.
+TEST(AggregateSolve, ConditionalHeadOfOneInstanceIsABasicRule) {
+  using zorvane_test::AnswerSet;
+  using zorvane_test::sortedAnswers;
+  const struct {
+    const char* name;
+    const char* program;
+    std::vector<AnswerSet> answers;
+  } cases[] = {
+      {"rule", "d(1..2). {q}. p(X) : d(X) : X > 1 :- q.",
+       {{"d(1)", "d(2)"}, {"d(1)", "d(2)", "p(2)", "q"}}},
+      {"fact", "d(1..2). p(X) : d(X) : X > 1.", {{"d(1)", "d(2)", "p(2)"}}},
+      // b : c has no instance, so the head is a alone.
+      {"one element left", "{q}. a | b : c :- q.", {{}, {"a", "q"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir.write("p.lp", c.program);
+    const RunResult solved = runZorvane({"0", file});
+    EXPECT_EQ(solved.exitCode, 1);
+    EXPECT_EQ(sortedAnswers(solved.out), c.answers) << solved.err;
+    EXPECT_EQ(solved.err.find("maltor"), std::string::npos) << solved.err;
+
+    const RunResult lparse = runZorvane({"--lparse", file});
+    EXPECT_EQ(lparse.exitCode, 0) << lparse.err;
+    EXPECT_EQ(lparse.out.find("\n8 "), std::string::npos) << lparse.out;
+    const RunResult again = runZorvane({"--plenk", "0"}, &lparse.out);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(sortedAnswers(again.out), c.answers) << again.err;
+
+    const RunResult text = runZorvane({"--text", file});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    const RunResult ground = runZorvane({"--ground", "0"}, &text.out);
+    EXPECT_EQ(sortedAnswers(ground.out), c.answers) << ground.err;
+  }
+}
+
+TEST(AggregateText, ConditionalHeadOfOneInstanceInEveryAspilsForm) {
+  TempDir dir;
+  const std::string file =
+      dir.write("p.lp", "d(1..2). q :- not r. r :- not q. p(X) : d(X) : X > 1 :- q.");
+  const std::string body =
+      "4 3 1 d(1) 1 0\n6 2 2 1 0\n4 3 3 d(2) 1 0\n6 2 4 3 0\n"
+      "4 3 5 q 1 0\n4 3 6 r 1 0\n8 2 7 -6 0\n5 3 8 5 7 0\n8 2 9 -5 0\n5 3 10 6 9 0\n"
+      "4 3 11 p(2) 1 0\n8 2 12 5 0\n5 3 13 11 12 0\n0 0 0\n";
+  for (int nf = 1; nf <= 7; ++nf) {
+    const RunResult r = runZorvane({"--aspils=" + std::to_string(nf), file});
+    EXPECT_EQ(r.out, "1 3 1 " + std::to_string(nf) + " 0 0\n" + body) << nf;
+    EXPECT_EQ(r.err, "") << nf;
+    EXPECT_EQ(r.exitCode, 0) << nf;
+  }
+  // Two instances stay a disjunction, which forms 1 and 3 refuse.
+  const std::string two =
+      dir.write("two.lp", "d(1..2). q :- not r. r :- not q. p(X) : d(X) :- q.");
+  for (int nf : {1, 3}) {
+    const RunResult r = runZorvane({"--aspils=" + std::to_string(nf), two});
+    const std::string end =
+        "\nmaltor Disjunction not allowed on this normal form, please choose normal form 2 or "
+        "4-7.\n";
+    ASSERT_GE(r.err.size(), end.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end);
+    EXPECT_EQ(r.exitCode, 1);
+  }
+  const RunResult solved = runZorvane({"0", two});
+  EXPECT_EQ(solved.err, "\nmaltor Error: sorry plenk cannot handle disjunctive rules!\n");
+  EXPECT_EQ(solved.out, "");
+  EXPECT_EQ(solved.exitCode, 1);
+  const RunResult lparse = runZorvane({"--lparse", two});
+  EXPECT_NE(lparse.out.find("\n8 2 "), std::string::npos) << lparse.out;
+}
+
+// X = agg binds X to every value the aggregate can take; one beyond 32 bits
+// ends the run, whichever way the program is ground.
+TEST(AggregateText, AssignedValueOutOfTheIntRangeIsAnError) {
+  const struct {
+    const char* name;
+    const char* program;
+    const char* value;
+  } cases[] = {
+      {"sum above", "q(1;2). r(S) :- S = sum [ q(X) : q(X) = 1073741824 ].", "2147483648"},
+      {"sum below", "q(1;2). r(S) :- S = sum [ q(X) : q(X) = -1073741825 ].", "-2147483650"},
+      // Undecided instances: the largest possible value is beyond.
+      {"undecided sum", "q(1;2). {p(X)} :- q(X). r(S) :- S = sum [ p(X) : q(X) = 1073741824 ].",
+       "2147483648"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string file = dir.write("p.lp", c.program);
+    const std::string end =
+        std::string("\nmaltor Error: aggregate value ") + c.value + " is out of the 32-bit range.\n";
+    for (const char* mode : {"--text", "--lparse", "0"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + mode);
+      const RunResult r = runZorvane({mode, file});
+      EXPECT_EQ(r.exitCode, 1);
+      ASSERT_GE(r.err.size(), end.size()) << r.err;
+      EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end);
+      EXPECT_EQ(r.out.find("r("), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("Answer"), std::string::npos) << r.out;
+    }
+  }
+  // The largest value that fits is bound.
+  TempDir dir;
+  const RunResult fits = runZorvane(
+      {"--text", dir.write("p.lp", "q(1;2). r(S) :- S = sum [ q(X) : q(X) = 1073741823 ].")});
+  EXPECT_EQ(fits.out, "q(1).\nq(2).\nr(2147483646).\n");
+  EXPECT_EQ(fits.exitCode, 0);
+}
+
 // The number on the "Models" line of a run that enumerates every answer
 // (the statistics go to standard error).
 int modelCount(const RunResult& r) {

@@ -536,7 +536,7 @@ TEST(LparseRun, BraveAndCautiousConsequences) {
 
 // Random programs: the last consequence line printed is the union (brave)
 // or the intersection (cautious) of the brute-force answer sets; without
-// an answer set, nothing and every named atom.
+// an answer set nothing is printed and no model is counted.
 TEST(LparseRun, RandomConsequencesAgainstBruteForce) {
   const std::vector<std::vector<std::string>> configs = {
       {}, {"--sat-prepro=yes"}, {"--eq=0", "--trans-ext=all", "--loops=distinct"}};
@@ -555,7 +555,9 @@ TEST(LparseRun, RandomConsequencesAgainstBruteForce) {
     const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
     AnswerSet brave, cautious;
     for (int a = 1; a <= atoms; ++a) cautious.insert("a" + std::to_string(a));
-    for (const zorvane_test::IdSet& m : zorvane_test::allAnswerSets(p)) {
+    const auto answerSets = zorvane_test::allAnswerSets(p);
+    if (answerSets.empty()) cautious.clear();
+    for (const zorvane_test::IdSet& m : answerSets) {
       const AnswerSet names = zorvane_test::namesOf(m);
       brave.insert(names.begin(), names.end());
       AnswerSet common;
@@ -570,12 +572,21 @@ TEST(LparseRun, RandomConsequencesAgainstBruteForce) {
       args.insert(args.end(), configs[c].begin(), configs[c].end());
       args.push_back("--brave");
       args.push_back(path);
+      const std::string models = answerSets.empty() ? "Models      : 0 " : "Models      : 1 ";
       RunResult r = runZorvane(args);
       EXPECT_EQ(lastConsequences(r.out, "Brave consequences: "), brave) << what << "\n" << r.out << text;
+      EXPECT_NE(r.err.find(models), std::string::npos) << what << "\n" << r.err;
+      if (answerSets.empty()) {
+        EXPECT_EQ(r.out, "") << what;
+      }
       args[args.size() - 2] = "--cautious";
       r = runZorvane(args);
       EXPECT_EQ(lastConsequences(r.out, "Cautious consequences: "), cautious)
           << what << "\n" << r.out << text;
+      EXPECT_NE(r.err.find(models), std::string::npos) << what << "\n" << r.err;
+      if (answerSets.empty()) {
+        EXPECT_EQ(r.out, "") << what;
+      }
     }
   }
 }

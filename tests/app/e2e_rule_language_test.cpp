@@ -292,6 +292,35 @@ TEST(RuleLanguageRun, InconsistentProgramHasNoAnswer) {
   EXPECT_NE(r.err.find("Models      : 0"), std::string::npos) << r.err;
 }
 
+// Consequences of a program without an answer set: none printed and no
+// model counted, as for a plain run; a consistent program counts one.
+TEST(RuleLanguageRun, InconsistentProgramHasNoConsequences) {
+  TempDir dir;
+  const std::string inconsistent = dir.write("p.lp", "a :- not a. b.");
+  const std::string consistent = dir.write("q.lp", "{a}. b :- a.");
+  for (const char* kind : {"--cautious", "--brave"}) {
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{}, {"--quiet"}, {"--stats"}}) {
+      std::vector<std::string> args = {"0", kind};
+      args.insert(args.end(), more.begin(), more.end());
+      args.push_back(inconsistent);
+      const RunResult r = runZorvane(args);
+      const std::string what = std::string(kind) + (more.empty() ? "" : " " + more[0]);
+      EXPECT_EQ(r.exitCode, 1) << what;
+      EXPECT_EQ(r.out, "") << what;
+      EXPECT_EQ(r.err.rfind("\nModels      : 0     \nTime        : ", 0), 0u) << what << r.err;
+      EXPECT_EQ(r.err.find("Enumerated"), std::string::npos) << what << r.err;
+      args.back() = consistent;
+      const RunResult ok = runZorvane(args);
+      EXPECT_EQ(ok.err.rfind("\nModels      : 1     ", 0), 0u) << what << ok.err;
+      EXPECT_NE(ok.out.find(kind[2] == 'c' ? "Cautious consequences: \n\n"
+                                           : "Brave consequences: \na b \n"),
+                std::string::npos)
+          << what << ok.out;
+    }
+  }
+}
+
 TEST(RuleLanguageRun, ExampleColouring) {
   const RunResult r = runZorvane({"0", ZORVANE_SOURCE_DIR "/examples/colouring.lp"});
   EXPECT_EQ(r.exitCode, 1) << r.err;

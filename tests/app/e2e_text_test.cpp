@@ -76,6 +76,10 @@ TEST(TextRun, GroundPrograms) {
       {"incremental fixed", "#base. p. #cumulative t. q(t). #volatile t. r(t).", {"--ifixed=2"},
        "p.\nq(1).\nq(2).\nr(2).\n", "", 0},
       {"incremental base only", "#base. p. #cumulative t. q(t).", {"--ibase"}, "p.\n", "", 0},
+      // Step 2147483647 would be the last the step counter can reach.
+      {"incremental steps beyond the counter", "#base. p. #cumulative t. q(t).",
+       {"--ifixed=2147483647"}, "",
+       "\nplenk ERROR: '2147483647': invalid value for Option 'ifixed'\n", 1},
       {"incremental unbounded", "#base. p. #cumulative t. q(t).", {}, "",
        "\nmaltor Error: A fixed number of incremental steps is needed to ground the program.\n", 1},
       {"unclosed comment", "p. %* open\nq.", {}, "", "\nmaltor error: unclosed block comment\n", 1},

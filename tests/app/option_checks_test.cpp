@@ -133,6 +133,10 @@ const std::vector<Case>& cases() {
          EXPECT_EQ(r.app->grounderOptions.ifixed, 3);
          EXPECT_TRUE(r.app->grounderOptions.debug);
        }},
+      // The grounder counts steps up to the value in an int.
+      {{"--ifixed=2147483647"}, "'2147483647': invalid value for Option 'ifixed'", "", "", nullptr},
+      {{"--ifixed=2147483646"}, "", "", "",
+       [](const OptionRun& r) { EXPECT_EQ(r.app->grounderOptions.ifixed, 2147483646); }},
       {{"--ibase", "--ifixed=3"}, "", "", "",
        [](const OptionRun& r) {
          EXPECT_TRUE(r.app->grounderOptions.ibase);

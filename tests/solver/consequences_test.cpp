@@ -44,8 +44,10 @@ SymbolTable makeTable(const std::vector<Atom>& atoms) {
   return t;
 }
 
+// Without a model nothing is printed: there are no consequences.
 std::string expectedLine(int kind, const std::vector<Atom>& atoms, const Cnf& f) {
   std::vector<uint32_t> models = bruteForceModels(f);
+  if (models.empty()) return "";
   std::string line = kind == CBConsequences::CAUTIOUS_CONSEQUENCES ? "Cautious" : "Brave";
   line += " consequences: \n";
   for (const Atom& a : atoms) {
@@ -128,7 +130,7 @@ Outcome runConsequences(const Cnf& f, const std::vector<Atom>& atoms, int kind, 
   r.out = testing::internal::GetCapturedStdout();
   r.models = en.models;
   r.bad = en.bad;
-  EXPECT_EQ(en.numModels(s), 1u);
+  EXPECT_EQ(en.numModels(s), en.models != 0 ? 1u : 0u);
   EXPECT_EQ(s.stats().models, static_cast<uint64_t>(en.models));
   return r;
 }
@@ -191,8 +193,7 @@ TEST(CBConsequences, UnionAndIntersectionOfAllModels) {
         EXPECT_EQ(loud.bad, 0);
         std::vector<std::string> lines = blocks(loud.out);
         if (loud.models == 0) {
-          // Nothing was printed during the search: endSearch prints once.
-          EXPECT_EQ(loud.out, expected);
+          EXPECT_EQ(loud.out, "");
         } else {
           ASSERT_EQ(lines.size(), static_cast<size_t>(loud.models)) << loud.out;
           EXPECT_EQ(lines.back(), expected);
@@ -265,8 +266,13 @@ TEST(CBConsequences, LiteralsOfVariablesTheSolverNeverGotAreIgnored) {
   s.addVar(ATOM_VAR);
   CBConsequences en(s, table, CBConsequences::CAUTIOUS_CONSEQUENCES, false);
   testing::internal::CaptureStdout();
-  en.endSearch(s);
+  en.printConsequences();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cautious consequences: \na b \n");
+  // No model was found: no consequences and no answer to count.
+  testing::internal::CaptureStdout();
+  en.endSearch(s);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(en.numModels(s), 0u);
 }
 
 // Every general watch must belong to a constraint the solver still owns.

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <limits>
 #include <ostream>
+#include <string>
 
 #include "grounder/engine/binder_search.h"
 #include "grounder/engine/dependency_graph.h"
@@ -31,10 +32,14 @@ class IndexedDomainAggregate : public IndexedDomain {
   void firstMatch(int binder, BinderSearch* search, int& status) override {
     int64_t minimum = 0, maximum = 0, fixed = 0;
     aggregate_->computeRange(search->getGrounder(), minimum, maximum, fixed);
-    // Values beyond 32 bits cannot be bound; the aggregate cannot take the
-    // ones the range leaves out.
-    min_ = std::max(minimum, kInt32Min);
-    max_ = std::min(maximum, kInt32Max);
+    // A value beyond 32 bits cannot be bound, and leaving it out would lose
+    // the rule instances that need it.
+    if (maximum >= minimum) {
+      if (minimum < kInt32Min) throwOutOfRange(minimum);
+      if (maximum > kInt32Max) throwOutOfRange(maximum);
+    }
+    min_ = minimum;
+    max_ = maximum;
     current_ = min_;
     if (max_ < min_) {
       status = NO_MATCH;
@@ -54,6 +59,10 @@ class IndexedDomainAggregate : public IndexedDomain {
   }
 
  private:
+  [[noreturn]] static void throwOutOfRange(int64_t value) {
+    throw MaltorException("Error: aggregate value " + std::to_string(value) +
+                          " is out of the 32-bit range.");
+  }
   void bind(int binder, BinderSearch* search) {
     search->getGrounder()->setValue(uid_, Value(Value::INT, static_cast<int32_t>(current_)),
                                     binder);

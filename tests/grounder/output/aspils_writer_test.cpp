@@ -64,6 +64,31 @@ TEST_F(AspilsWriter, DisjunctiveRuleAndFactInNormalForm2) {
   EXPECT_EQ(writer->outputKind, Output::PILS);
 }
 
+// A disjunctive head that a condition left with one atom writes a plain
+// rule or fact, one left with none an integrity line; neither is listed at
+// the end.
+TEST_F(AspilsWriter, DisjunctionsOfOneAtomOrNoneAreNoDisjunctions) {
+  for (int nf : {1, 7}) {
+    SCOPED_TRACE(nf);
+    write(nf, {new Rule(disjunction({at("a")}), body({at("b")})), new Fact(disjunction({at("c")})),
+               new Rule(disjunction({}), body({no("b")})), new Fact(disjunction({}))});
+    EXPECT_EQ(text.str(), "1 3 1 " + std::to_string(nf) +
+                              " 0 0\n"
+                              "4 3 1 a 1 0\n"
+                              "4 3 2 b 1 0\n"
+                              "8 2 3 2 0\n"
+                              "5 3 4 1 3 0\n"
+                              "4 3 5 c 1 0\n"
+                              "6 2 6 5 0\n"
+                              "8 2 7 -2 0\n"
+                              "7 2 8 7 0\n"
+                              "8 1 9 0\n"
+                              "7 2 10 9 0\n"
+                              "0 0 0\n");
+    EXPECT_EQ(counters(), (std::vector<uint32_t>{4, 0, 0, 0, 0, 0, 0, 3}));
+  }
+}
+
 TEST_F(AspilsWriter, EmptyProgramAndIncrementalFinalize) {
   write(7, {});
   EXPECT_EQ(text.str(), "1 3 1 7 0 0\n0 0 0\n");
@@ -255,7 +280,7 @@ TEST_F(AspilsWriter, Refusals) {
   const Case cases[] = {
       {1, [&] { return fact(disjunction({at("a"), at("b")})); },
        "Disjunction not allowed on this normal form, please choose normal form 2 or 4-7.", ""},
-      {3, [&] { return new Rule(disjunction({at("a")}), body({})); },
+      {3, [&] { return new Rule(disjunction({at("a"), at("b")}), body({})); },
        "Disjunction not allowed on this normal form, please choose normal form 2 or 4-7.", ""},
       {1, [&] { return optimize(Optimize::MINIMIZE, {at("a")}, {1}); },
        "Optimize statement not allowed in this normal form, please choose normal form 3-7.", ""},
@@ -352,7 +377,11 @@ TEST_F(AspilsWriter, AcceptedByForm) {
     std::vector<int> forms;
   };
   const Case cases[] = {
-      {"disjunction", [&] { return new Fact(disjunction({at("a")})); }, {2, 4, 5, 6, 7}},
+      {"disjunction", [&] { return new Fact(disjunction({at("a"), at("b")})); }, {2, 4, 5, 6, 7}},
+      {"disjunction of one atom", [&] { return new Fact(disjunction({at("a")})); },
+       {1, 2, 3, 4, 5, 6, 7}},
+      {"disjunction of none", [&] { return new Rule(disjunction({}), body({at("a")})); },
+       {1, 2, 3, 4, 5, 6, 7}},
       {"optimize", [&] { return optimize(Optimize::MINIMIZE, {at("a")}, {1}); }, {3, 4, 5, 6, 7}},
       {"count with lower bound 1",
        [&] { return new Fact(agg(false, A::COUNT, 1, 1, {at("a")}, {}, 0)); },

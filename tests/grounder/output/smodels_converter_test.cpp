@@ -222,6 +222,15 @@ const Case cases[] = {
        return {new Rule(new Disjunction(heads), t.body({t.na("r")}))};
      },
      {"disjunctive [3,4] [] [2]"}},
+    // A condition may leave a disjunctive head with one atom or none.
+    {"DisjunctionOfOneAtomOrNone",
+     [](Trees& t) -> std::vector<Object*> {
+       std::vector<Atom*> one{t.a("p")}, alsoOne{t.a("q")}, none;
+       return {new Rule(new Disjunction(one), t.body({t.na("r")})),
+               new Fact(new Disjunction(alsoOne)),
+               new Rule(new Disjunction(none), t.body({t.a("r")}))};
+     },
+     {"basic 3 [] [2]", "basic 4 [] []", "basic 1 [2] []"}},
     {"MinimizeAndMaximize",
      [](Trees& t) -> std::vector<Object*> {
        ObjectVector lits{t.a("p"), t.na("q")};

@@ -64,6 +64,16 @@ TEST_F(TextWriter, StatementForms) {
          return new Rule(new Disjunction(heads), body({at("c")}));
        },
        "a | b :- c.\n", RULE},
+      // Heads a condition left with one atom or none.
+      {"disjunction of one atom",
+       [&] {
+         std::vector<Atom*> heads{at("a")};
+         return new Fact(new Disjunction(heads));
+       },
+       "a.\n", RULE},
+      {"disjunction of none", [&] { return new Rule(new Disjunction(), body({at("c")})); },
+       " :- c.\n", RULE},
+      {"fact of no atom", [&] { return new Fact(new Disjunction()); }, " :- .\n", RULE},
       {"atom arguments",
        [&] {
          return new Fact(new Atom(false, pred("p", 2), {num(1), fun("f", {sym("a")})}));
