@@ -128,15 +128,16 @@ TEST(AspilsRun, AbsentAndPresentBoundsInEveryNormalForm) {
           std::string a = (bounds & 1) ? std::to_string(ws.lower) + " " : "";
           a += kind.open;
           for (int i = 0; i < 3; ++i) {
-            a += std::string(i ? ", " : "") + (i == 2 ? "not " : "") + atom + "(" + std::to_string(i + 1) + ")";
+            a += std::string(i ? ", " : "") + (i == 2 ? "not " : "") + atom + "(" + std::to_string(i + 1) +
+                 ")";
             if (kind.weighted) a += " = " + std::to_string(ws.w[i]);
           }
           a += kind.close;
           if (bounds & 2) a += " " + std::to_string(ws.upper);
           return a;
         };
-        const std::string program = "{p(1..3)}. {q}. h :- " + aggregate("p") + ". n :- not " + aggregate("p") +
-                                    ". " + aggregate("r") + " :- q.";
+        const std::string program = "{p(1..3)}. {q}. h :- " + aggregate("p") + ". n :- not " +
+                                    aggregate("p") + ". " + aggregate("r") + " :- q.";
         SCOPED_TRACE(program);
         EXPECT_GE(checkEveryForm(dir.write("p" + std::to_string(n++) + ".lp", program), program), 1);
       }
@@ -183,27 +184,31 @@ TEST(AspilsCheck, ReaderGivesTheLinesTheirMeaning) {
     const char* answers;
   };
   const Case cases[] = {
-      {"worked example of normal form 2: a disjunction", "1 3 1 2 0 0\n4 3 1 a 1 0\n4 3 2 b 1 0\n9 3 3 1 2 0\n"
-                                                            "4 3 4 c 1 0\n8 2 5 4 0\n5 3 6 3 5 0\n6 2 7 4 0\n"
-                                                            "1d 3 8 1e 1 3 0\n0 0 0\n",
+      {"worked example of normal form 2: a disjunction",
+       "1 3 1 2 0 0\n4 3 1 a 1 0\n4 3 2 b 1 0\n9 3 3 1 2 0\n"
+       "4 3 4 c 1 0\n8 2 5 4 0\n5 3 6 3 5 0\n6 2 7 4 0\n"
+       "1d 3 8 1e 1 3 0\n0 0 0\n",
        "not solved: a disjunctive program"},
-      {"an even loop and a hidden atom", "1 3 1 1 0 0\n4 3 1 a 1 0\n4 2 2 b 0\n8 2 3 -2 0\n5 3 4 1 3 0\n"
-                                          "8 2 5 -1 0\n5 3 6 2 5 0\n0 0 0\n",
+      {"an even loop and a hidden atom",
+       "1 3 1 1 0 0\n4 3 1 a 1 0\n4 2 2 b 0\n8 2 3 -2 0\n5 3 4 1 3 0\n"
+       "8 2 5 -1 0\n5 3 6 2 5 0\n0 0 0\n",
        "{ }\n{ a }\n"},
-      {"compute literals", "1 3 1 1 0 0\n4 3 1 a 1 0\n4 3 2 b 1 0\n8 2 3 -2 0\n5 3 4 1 3 0\n8 2 5 -1 0\n"
-                           "5 3 6 2 5 0\n7 2 7 -1 0\n0 0 0\n",
+      {"compute literals",
+       "1 3 1 1 0 0\n4 3 1 a 1 0\n4 3 2 b 1 0\n8 2 3 -2 0\n5 3 4 1 3 0\n8 2 5 -1 0\n"
+       "5 3 6 2 5 0\n7 2 7 -1 0\n0 0 0\n",
        "{ a }\n"},
       // 0 <= 2a - b <= 1 chosen over a and b: {} and {a, b}.
-      {"a c line in a head", "1 3 1 5 0 0\n4 3 2 a 1 0\n4 3 3 b 1 0\nc 7 1 0 1 2 3 2 -1 0\n6 2 4 1 0\n0 0 0\n",
-       "{ }\n{ a b }\n"},
+      {"a c line in a head",
+       "1 3 1 5 0 0\n4 3 2 a 1 0\n4 3 3 b 1 0\nc 7 1 0 1 2 3 2 -1 0\n6 2 4 1 0\n0 0 0\n", "{ }\n{ a b }\n"},
       // The same with bound lines; b is derived by a positive body.
       {"an f line with bound lines in a body",
        "1 3 1 7 0 0\n4 3 2 a 1 0\ne 2 1 2 0\n6 2 3 1 0\n4 3 5 b 1 0\nd 3 6 2 2 0\nd 3 7 5 -1 0\n"
        "f 3 4 6 7 0\n1b 3 8 4 1 0\n19 3 9 4 2 0\n8 2 10 4 0\n5 3 11 5 10 0\n0 0 0\n",
        "{ }\n{ a b }\n"},
       // max >= 2 or not: the negated aggregate is read in the answer set.
-      {"a negated max", "1 3 1 7 0 0\n4 3 2 a 1 0\ne 2 1 2 0\n6 2 3 1 0\n4 3 5 b 1 0\nd 3 6 2 2 0\n"
-                        "10 2 4 6 0\n1b 3 7 4 2 0\n8 2 8 -4 0\n5 3 9 5 8 0\n0 0 0\n",
+      {"a negated max",
+       "1 3 1 7 0 0\n4 3 2 a 1 0\ne 2 1 2 0\n6 2 3 1 0\n4 3 5 b 1 0\nd 3 6 2 2 0\n"
+       "10 2 4 6 0\n1b 3 7 4 2 0\n8 2 8 -4 0\n5 3 9 5 8 0\n0 0 0\n",
        "{ a }\n{ b }\n"},
   };
   for (const Case& c : cases) {

@@ -205,8 +205,8 @@ struct AspilsTally {
 // form takes the program, its answer sets (all of them, and the optimal
 // ones) those of the reference; refused exactly where the program read
 // in form 7 has what the form does not take.
-void checkAspilsRoads(const std::string& text, const std::vector<std::string>& grounding, const Reference& ref,
-                      bool optimize, AspilsTally* tally) {
+void checkAspilsRoads(const std::string& text, const std::vector<std::string>& grounding,
+                      const Reference& ref, bool optimize, AspilsTally* tally) {
   zorvane_test::AspilsProgram full;
   for (int nf = 7; nf >= 1; --nf) {
     const std::string road = "--aspils=" + std::to_string(nf);

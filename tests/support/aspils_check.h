@@ -74,7 +74,7 @@ struct AspilsLit {
 struct AspilsAggregate {
   enum Kind { COUNT, SUM, MAX, MIN };
   Kind kind = COUNT;
-  std::vector<AspilsLit> lits;  // atoms only
+  std::vector<AspilsLit> lits;   // atoms only
   std::vector<int64_t> weights;  // 1 for a count
   bool hasLower = false, hasUpper = false;
   int64_t lower = 0, upper = 0;
@@ -303,7 +303,9 @@ class Reader {
       if (error.empty()) error = aggregate(u, a, code == "e");
     } else if (code == "f" || code == "10" || code == "11") {
       AspilsAggregate a;
-      a.kind = code == "f" ? AspilsAggregate::SUM : code == "10" ? AspilsAggregate::MAX : AspilsAggregate::MIN;
+      a.kind = code == "f"    ? AspilsAggregate::SUM
+               : code == "10" ? AspilsAggregate::MAX
+                              : AspilsAggregate::MIN;
       for (size_t i = 0; i < n && error.empty(); ++i) {
         const Def* d = ref(v[i + 1]);
         if (d == nullptr || d->kind != Def::ELEMENT || v[i + 1] < 0) {
@@ -361,7 +363,10 @@ class Reader {
     if (d == nullptr) return "refers to " + std::to_string(s) + ", not written before";
     if (s < 0) return "a negated head";
     switch (d->kind) {
-      case Def::ATOM: r->head = AspilsRule::ATOM; r->heads = {d->index}; return "";
+      case Def::ATOM:
+        r->head = AspilsRule::ATOM;
+        r->heads = {d->index};
+        return "";
       case Def::AGGREGATE:
         r->head = AspilsRule::AGGREGATE;
         r->heads = {d->index};
@@ -372,7 +377,8 @@ class Reader {
         r->heads = disjunctions_[d->index];
         inRule_.insert(s);
         return "";
-      default: return "refers to " + std::to_string(s) + ", which is no head";
+      default:
+        return "refers to " + std::to_string(s) + ", which is no head";
     }
   }
 
@@ -448,10 +454,10 @@ class Reader {
   std::vector<std::vector<AspilsLit>> bodies_;
   std::vector<std::vector<uint32_t>> disjunctions_;
   std::vector<std::pair<AspilsLit, int64_t>> elements_;
-  std::vector<bool> boundable_;  // by aggregate: an e, f, 10 or 11 line
-  std::vector<bool> used_;       // by aggregate: named by a rule, a body or a bound line
-  std::map<int64_t, uint32_t> sums_;  // f lines not yet known as optimize statements
-  std::set<uint32_t> optimizeRefs_;   // aggregate indexes that are optimize statements
+  std::vector<bool> boundable_;        // by aggregate: an e, f, 10 or 11 line
+  std::vector<bool> used_;             // by aggregate: named by a rule, a body or a bound line
+  std::map<int64_t, uint32_t> sums_;   // f lines not yet known as optimize statements
+  std::set<uint32_t> optimizeRefs_;    // aggregate indexes that are optimize statements
   std::set<int64_t> listed_, inRule_;  // disjunctions in the closing list, in rule heads
 };
 
@@ -553,8 +559,8 @@ struct AspilsAnswers {
 
 // The answer sets of p; false (and why) for a disjunctive program or when
 // more than maxGuessed atoms and aggregate parts must be guessed.
-inline bool aspilsAnswerSets(const AspilsProgram& p, uint32_t maxGuessed, AspilsAnswers* out, std::string* why) {
-  using namespace aspils_detail;
+inline bool aspilsAnswerSets(const AspilsProgram& p, uint32_t maxGuessed, AspilsAnswers* out,
+                             std::string* why) {
   *out = AspilsAnswers();
   const size_t numAtoms = p.names.size(), numAggs = p.aggregates.size();
   // What the reduct reads of the candidate.
@@ -616,11 +622,12 @@ inline bool aspilsAnswerSets(const AspilsProgram& p, uint32_t maxGuessed, Aspils
         bool holds = true;
         for (const AspilsLit& l : r.body) {
           if (!l.aggregate) {
-            holds = atomHolds(l, x, m);
+            holds = aspils_detail::atomHolds(l, x, m);
           } else if (l.negated) {
             holds = whole[l.index] == 0;
           } else {
-            holds = (!guessOther[l.index] || other[l.index] != 0) && monotonePart(p.aggregates[l.index], x, m);
+            holds = (!guessOther[l.index] || other[l.index] != 0) &&
+                    aspils_detail::monotonePart(p.aggregates[l.index], x, m);
           }
           if (!holds) break;
         }
@@ -643,12 +650,15 @@ inline bool aspilsAnswerSets(const AspilsProgram& p, uint32_t maxGuessed, Aspils
     // The guess must be what it reads.
     bool stable = true;
     for (uint32_t a : atoms) stable = stable && x[a] == m[a];
-    for (uint32_t a : others) stable = stable && (other[a] != 0) == otherPart(p.aggregates[a], x);
-    for (uint32_t a : wholes) stable = stable && (whole[a] != 0) == holdsIn(p.aggregates[a], x);
+    for (uint32_t a : others)
+      stable = stable && (other[a] != 0) == aspils_detail::otherPart(p.aggregates[a], x);
+    for (uint32_t a : wholes)
+      stable = stable && (whole[a] != 0) == aspils_detail::holdsIn(p.aggregates[a], x);
     for (size_t i = 0; i < p.rules.size() && stable; ++i) {
       const AspilsRule& r = p.rules[i];
-      if (r.head == AspilsRule::NONE) stable = !bodyHoldsIn(p, r, x);
-      if (r.head == AspilsRule::AGGREGATE) stable = !bodyHoldsIn(p, r, x) || holdsIn(p.aggregates[r.heads[0]], x);
+      if (r.head == AspilsRule::NONE) stable = !aspils_detail::bodyHoldsIn(p, r, x);
+      if (r.head == AspilsRule::AGGREGATE)
+        stable = !aspils_detail::bodyHoldsIn(p, r, x) || aspils_detail::holdsIn(p.aggregates[r.heads[0]], x);
     }
     if (!stable) continue;
     std::set<std::string> shown;
@@ -677,14 +687,16 @@ inline bool aspilsRefuses(const AspilsProgram& p7, int nf) {
   }
   if (!p7.optimize.empty() && nf <= 2) return true;
   for (const AspilsAggregate& a : p7.aggregates) {
-    const bool negativeWeight = std::any_of(a.weights.begin(), a.weights.end(), [](int64_t w) { return w < 0; });
+    const bool negativeWeight =
+        std::any_of(a.weights.begin(), a.weights.end(), [](int64_t w) { return w < 0; });
     const bool boundTroubles = a.hasUpper || (a.hasLower && a.lower < 0);
     switch (a.kind) {
       case AspilsAggregate::COUNT:
         if (nf <= 2 || ((nf == 3 || nf == 4) && boundTroubles)) return true;
         break;
       case AspilsAggregate::SUM:
-        if (nf <= 2 || ((nf == 3 || nf == 4) && (boundTroubles || negativeWeight)) || (nf == 6 && negativeWeight)) {
+        if (nf <= 2 || ((nf == 3 || nf == 4) && (boundTroubles || negativeWeight)) ||
+            (nf == 6 && negativeWeight)) {
           return true;
         }
         break;
