@@ -240,8 +240,18 @@ void Aggregate::printPils(Output* output, std::ostream* out) {
   checkAggregate(*this, nf);
   const size_t n = elements.size();
   if (compact) {
-    const int64_t l = (bounds & LOWER) ? lower : 0;
-    int64_t u = 0;
+    // A bound not in force is written as the trivial one, the least
+    // (greatest) value the aggregate can take: 0 (n) for a count, the sum
+    // of the negative (positive) weights for a sum. A lower bound 0 would
+    // cut off the sums below 0 where a weight is negative.
+    int64_t l = 0, u = 0;
+    if (bounds & LOWER) {
+      l = lower;
+    } else if (type == SUM) {
+      for (int w : weights) {
+        if (w < 0) l += w;
+      }
+    }
     if (nf == 5 && (bounds & UPPER)) {
       u = upper;
     } else if (type == COUNT) {

@@ -32,6 +32,11 @@
 //   10 / 11 n+1 u d.. 0     max / min, forms 6 and 7
 //   1b 3 v u lower 0        lower bound of an e, f, 10 or 11 line
 //   19 3 w u upper 0        upper bound of such a line
+// In a b or c line L and U are both read as bounds; one that is not in
+// force (and U in forms 3 and 4, where an upper bound is refused) is the
+// trivial bound, the least or greatest value the aggregate can take: 0
+// and n for a count, the sums of the negative and of the positive weights
+// for a sum.
 // The last finalize writes the closing list of the disjunctions and
 // optimize statements (1d k+2 v 1e k f1..fk 0) when there is one, then
 // 0 0 0.

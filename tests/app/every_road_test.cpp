@@ -4,8 +4,10 @@
 // (zorvane --lparse FILE | zorvane --plenk 0), printed as plain ground
 // text and solved from that (zorvane --text FILE | zorvane --ground 0; only
 // without min and max aggregates, which that reader does not read back),
-// and the Lparse output is solved by brute force. Incremental programs are
-// ground for a fixed number of steps on every road. The answer sets (as the
+// the Lparse output is solved by brute force, and the ASPils output of every
+// normal form that takes the program (zorvane --aspils=N FILE) is read back
+// and solved by a brute force of its own. Incremental programs are ground
+// for a fixed number of steps on every road. The answer sets (as the
 // multisets of the shown atoms) and, with optimize statements, the optimum
 // and the optimal answer sets must agree on every road.
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "tests/app/run_binary.h"
+#include "tests/support/aspils_check.h"
 #include "tests/support/lparse_check.h"
 #include "tests/support/random_program.h"
 #include "tests/support/random_rule_program.h"
@@ -187,9 +190,64 @@ Reference shifted(Reference ref, const Values& offsets) {
   return ref;
 }
 
+// The ASPils brute force guesses at most what the Lparse one guesses: the
+// bound atoms of the conversion are aggregate parts there, and the atoms
+// under "not" in integrity constraints are not guessed.
+constexpr uint32_t kMaxAspilsGuessed = kMaxGuessed;
+
+// How the ASPils roads went: programs read back in some normal form, and
+// the normal forms that refused a program.
+struct AspilsTally {
+  uint32_t read = 0, refused = 0;
+};
+
+// The ASPils output of every normal form: read back and solved where the
+// form takes the program, its answer sets (all of them, and the optimal
+// ones) those of the reference; refused exactly where the program read
+// in form 7 has what the form does not take.
+void checkAspilsRoads(const std::string& text, const std::vector<std::string>& grounding,
+                      const Reference& ref, bool optimize, AspilsTally* tally) {
+  zorvane_test::AspilsProgram full;
+  for (int nf = 7; nf >= 1; --nf) {
+    const std::string road = "--aspils=" + std::to_string(nf);
+    std::vector<std::string> args = grounding;
+    args.insert(args.begin(), road);
+    const RunResult r = runZorvane(args);
+    SCOPED_TRACE(road + "\n" + text + "\n" + r.out);
+    if (nf != 7 && zorvane_test::aspilsRefuses(full, nf)) {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_NE(r.err.find("\nmaltor "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(" not allowed "), std::string::npos) << r.err;
+      EXPECT_EQ(r.out.find("\n0 0 0\n"), std::string::npos);
+      ++tally->refused;
+      continue;
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    zorvane_test::AspilsProgram read;
+    ASSERT_EQ(zorvane_test::readAspils(r.out, &read), "");
+    if (nf == 7) full = read;
+    zorvane_test::AspilsAnswers answers;
+    std::string why;
+    if (!zorvane_test::aspilsAnswerSets(read, kMaxAspilsGuessed, &answers, &why)) {
+      ADD_FAILURE() << "the brute force does not solve the ASPils output: " << why;
+      return;
+    }
+    ++tally->read;
+    EXPECT_EQ(show(sorted(answers.answers)), show(sorted(ref.answers)));
+    if (optimize) {
+      // The values differ from the reference's by a constant per
+      // statement (maximize statements and negative weights are written
+      // as they are); the optimal answer sets are the same.
+      Values best, refBest;
+      EXPECT_EQ(show(optimal({answers.answers, answers.values}, &best)), show(optimal(ref, &refBest)));
+    }
+  }
+}
+
 // Runs every road on the program in file; false when its Lparse output is
 // too large for the brute force (nothing is compared then).
-bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::string& file) {
+bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::string& file,
+                    AspilsTally* aspils) {
   const std::string& text = program.text;
   // The options of every run that grounds the file, and the file.
   auto grounding = [&](std::vector<std::string> args) {
@@ -233,6 +291,8 @@ bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::str
     }
   }
 
+  checkAspilsRoads(text, grounding({}), ref, program.optimize, aspils);
+
   if (program.minMax) return true;
   std::vector<std::string> fromText = solve;
   fromText.insert(fromText.begin(), "--ground");
@@ -243,20 +303,21 @@ bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::str
   return true;
 }
 
-TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
-  std::mt19937 rng(20261227);
+// Runs count random programs of the shape on every road; minMaxEvery:
+// every how many programs may have min and max aggregates.
+void checkRandomPrograms(uint32_t seed, uint32_t count, zorvane_test::RuleProgramShape shape,
+                         uint32_t minMaxEvery) {
+  std::mt19937 rng(seed);
   TempDir dir;
-  const uint32_t count = zorvane_test::scaledRandomCount(60);
   uint32_t run = 0, skipped = 0, textRoads = 0, optimizing = 0, incremental = 0;
+  AspilsTally aspils;
   for (uint32_t round = 0; run < count; ++round) {
-    if (HasFailure()) break;  // one failing program is enough to read
+    if (::testing::Test::HasFailure()) break;  // one failing program is enough to read
     ASSERT_LT(round, 4 * count) << "too many programs exceed the brute force";
-    zorvane_test::RuleProgramShape shape;
-    shape.minMax = round % 3 == 0;
-    shape.incrementalPercent = 15;
+    shape.minMax = round % minMaxEvery == 0;
     const zorvane_test::RuleProgramText program = zorvane_test::randomRuleProgram(rng, shape);
     const std::string file = dir.write("p" + std::to_string(round) + ".lp", program.text);
-    if (!checkEveryRoad(program, file)) {
+    if (!checkEveryRoad(program, file, &aspils)) {
       ++skipped;
       continue;
     }
@@ -266,8 +327,23 @@ TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
     incremental += program.steps >= 0 ? 1 : 0;
   }
   std::printf("[ programs ] %u run (%u with optimization, %u incremental, %u also as text), %u skipped "
-              "as too large\n",
-              run, optimizing, incremental, textRoads, skipped);
+              "as too large; %u ASPils outputs read back, %u refused\n",
+              run, optimizing, incremental, textRoads, skipped, aspils.read, aspils.refused);
+}
+
+TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
+  zorvane_test::RuleProgramShape shape;
+  shape.incrementalPercent = 15;
+  checkRandomPrograms(20261227, zorvane_test::scaledRandomCount(60), shape, 3);
+}
+
+// More aggregates in bodies, mostly without min and max, so that the
+// normal forms 3 to 5 take many of them.
+TEST(EveryRoad, RandomAggregateProgramsAgreeOnEveryRoad) {
+  zorvane_test::RuleProgramShape shape;
+  shape.extraAggregatePercent = 45;
+  shape.incrementalPercent = 10;
+  checkRandomPrograms(20261228, zorvane_test::scaledRandomCount(40), shape, 5);
 }
 
 TEST(EveryRoad, FixedProgramsAgreeOnEveryRoad) {
@@ -284,13 +360,16 @@ TEST(EveryRoad, FixedProgramsAgreeOnEveryRoad) {
       // Sums with negative weights and bounds in heads and bodies.
       {"{p(1..3)}. a :- -1 [p(1) = -2, p(2) = 1, not p(3) = -1] 0. -1 [p(1) = -1, p(2) = -1] -1.",
        false, false},
+      // A negative weight and an upper bound only: no lower bound holds.
+      {"a :- not na. na :- not a. b :- not nb. nb :- not b. x :- [a = -1, b = 2] 1.", false, false},
       // Classical negation makes a constraint of p(1) and -p(1).
       {"{p(1), -p(1), -q}. r :- not -q. #hide -p/1.", false, false},
   };
   TempDir dir;
   int n = 0;
+  AspilsTally aspils;
   for (const zorvane_test::RuleProgramText& c : cases) {
-    EXPECT_TRUE(checkEveryRoad(c, dir.write("f" + std::to_string(n++) + ".lp", c.text))) << c.text;
+    EXPECT_TRUE(checkEveryRoad(c, dir.write("f" + std::to_string(n++) + ".lp", c.text), &aspils)) << c.text;
   }
 }
 

@@ -43,6 +43,9 @@ struct RuleProgramShape {
   // #cumulative and #volatile rules over the step t, ground for one or two
   // steps. Such programs have no optimize or compute statements.
   uint32_t incrementalPercent = 0;
+  // Body literals that are aggregates over and above the generator's own
+  // mix (0 keeps the mix, and the programs drawn, as they are).
+  uint32_t extraAggregatePercent = 0;
 };
 
 struct RuleProgramText {
@@ -218,6 +221,9 @@ class RuleProgramGenerator {
   // A body literal over the bound variables; a variable it binds (an
   // assignment) joins them.
   std::string bodyLiteral(Vars& vars, bool allowAggregates) {
+    if (allowAggregates && percent(shape_.extraAggregatePercent)) {
+      return (percent(25) ? "not " : "") + aggregate(vars, false);
+    }
     const uint32_t kind = pick(0, allowAggregates ? 9 : 5);
     if (kind <= 2) return negation() + atom(vars, true);
     if (kind == 3 && !vars.empty()) return comparison(vars);

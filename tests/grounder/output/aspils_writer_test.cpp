@@ -203,6 +203,13 @@ TEST_F(AspilsWriter, AggregateLines) {
       {"sum, lower bound, form 4: trivial upper bound", 4,
        [&] { return agg(false, A::SUM, 1, 2, {at("a"), no("b")}, {3, 4}, 0); },
        "4 3 2 a 1 0\n4 3 3 b 1 0\nc 7 1 2 7 2 -3 3 4 0\n6 2 4 1 0\n", SUM},
+      // No lower bound: L is the least sum, that of the negative weights.
+      {"sum, upper bound only, negative weights, form 5", 5,
+       [&] { return agg(false, A::SUM, 2, 0, {at("a"), no("b"), at("c")}, {-1, 2, -3}, 1); },
+       "4 3 2 a 1 0\n4 3 3 b 1 0\n4 3 4 c 1 0\nc 9 1 -4 1 2 -3 4 -1 2 -3 0\n6 2 5 1 0\n", SUM},
+      {"sum, upper bound only, form 5", 5,
+       [&] { return agg(false, A::SUM, 2, 0, {at("a")}, {2}, 1); },
+       "4 3 2 a 1 0\nc 5 1 0 1 2 2 0\n6 2 3 1 0\n", SUM},
       {"sum, both bounds, form 5", 5,
        [&] { return agg(false, A::SUM, 3, 1, {at("a"), at("b")}, {1, 1}, 2); },
        "4 3 2 a 1 0\n4 3 3 b 1 0\nc 7 1 1 2 2 3 1 1 0\n6 2 4 1 0\n", SUM},
