@@ -87,6 +87,15 @@ const std::vector<ChainCase>& chainCases() {
       {"sum of products",
        [](int n) { return "p(" + row(n, "+", [](int i) { return std::string(i == 0 ? "1" : "2*3"); }) + ")."; },
        [](int n) { return "p(" + std::to_string(1 + 6 * (n - 1)) + ").\n"; }},
+      {"pools and intervals under a row",
+       [](int n) {
+         return "p((0;1)" + row(n - 1, "", [](int) { return std::string("+1"); }) +
+                ").\nq(X) :- X = (0;1)" + row(n - 1, "", [](int) { return std::string("*1"); }) +
+                "+(1..2).";
+       },
+       [](int n) {
+         return "p(" + std::to_string(n - 1) + ").\nq(2).\np(" + std::to_string(n) + ").\n";
+       }},
       {"constant",
        [](int n) { return "#const c = " + row(n, "+", [](int) { return std::string("1"); }) + ". p(c)."; },
        [](int n) { return "p(" + std::to_string(n) + ").\n"; }},
