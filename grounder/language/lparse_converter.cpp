@@ -506,7 +506,8 @@ ValueVector PlainLparseGrammar::parseArgs() {
 Value PlainLparseGrammar::parseArg() {
   // Function terms are read with a stack of the open ones, so that a term
   // of any depth reads back; a name is interned when its term closes,
-  // behind its arguments.
+  // behind its arguments. The terms left open by the end of input go with
+  // the unwinding.
   const size_t base = open_.size();
   struct Unwind {
     std::vector<OpenFunction>& open;
@@ -542,7 +543,8 @@ Value PlainLparseGrammar::parseArg() {
       shift();
       if (more) break;
       OpenFunction& done = open_.back();
-      value = Value(Value::FUNCSYMBOL, converter_.internFuncSymbol(intern(std::move(done.name)), done.args));
+      int name = intern(std::move(done.name));
+      value = Value(Value::FUNCSYMBOL, converter_.internFuncSymbol(name, done.args));
       open_.pop_back();
     }
   }

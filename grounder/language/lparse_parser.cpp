@@ -1025,7 +1025,8 @@ ParsedTerm LparseGrammar::makeUnary(int op, ParsedTerm operand) {
   std::unique_ptr<Term> zero;
   if (op == FunctionTerm::MINUS) zero.reset(new Constant(Value(Value::INT, 0)));
   // The operand is the right one of the minus and the left one of the rest.
-  int depth = op == FunctionTerm::MINUS ? operand.depth + 1 : leftDepth(operand, ChainKind::ARITHMETIC);
+  int depth = op == FunctionTerm::MINUS ? operand.depth + 1
+                                        : leftDepth(operand, ChainKind::ARITHMETIC);
   if (depth < 2) depth = 2;
   Term* term = op == FunctionTerm::MINUS ? new FunctionTerm(op, zero.release(), operand.term.release())
                                          : new FunctionTerm(op, operand.term.release(), nullptr);

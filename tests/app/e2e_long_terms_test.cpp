@@ -37,6 +37,20 @@ struct ChainCase {
   std::function<std::string(int)> expected;  // --text output
 };
 
+// The fact p(row) over n items joined by sep.
+std::string fact(int n, const std::string& sep, const std::function<std::string(int)>& item) {
+  return "p(" + row(n, sep, item) + ").";
+}
+
+std::string number(int i) { return std::to_string(i); }
+
+// An item that is first for the first element and rest for the others.
+std::function<std::string(int)> firstThen(const char* first, const char* rest) {
+  return [first, rest](int i) { return std::string(i == 0 ? first : rest); };
+}
+
+std::string qAtom(int i) { return "q(" + std::to_string(i) + ")"; }
+
 std::string countFacts(int n) {
   // p(0) stays in the rule; the further alternatives follow from the last.
   std::string text = "p(0).\n";
@@ -46,46 +60,45 @@ std::string countFacts(int n) {
 
 const std::vector<ChainCase>& chainCases() {
   static const std::vector<ChainCase> cases = {
-      {"pool", [](int n) { return "p(" + row(n, ";", [](int i) { return std::to_string(i); }) + ")."; },
-       countFacts},
+      {"pool", [](int n) { return fact(n, ";", number); }, countFacts},
       {"pool in a body",
-       [](int n) { return "q(1). r :- q(" + row(n, ";", [](int) { return std::string("1"); }) + ")."; },
+       [](int n) { return "q(1). r :- q(" + row(n, ";", firstThen("1", "1")) + ")."; },
        [](int) { return std::string("q(1).\nr.\n"); }},
-      {"sum", [](int n) { return "p(" + row(n, "+", [](int) { return std::string("1"); }) + ")."; },
+      {"sum", [](int n) { return fact(n, "+", firstThen("1", "1")); },
        [](int n) { return "p(" + std::to_string(n) + ").\n"; }},
       {"difference",
-       [](int n) { return "p(" + row(n, "-", [](int i) { return std::to_string(i); }) + ")."; },
+       [](int n) { return fact(n, "-", number); },
        [](int n) {
          int64_t v = 0;
          for (int i = 1; i < n; ++i) v -= i;
          return "p(" + std::to_string(wrapped(v)) + ").\n";
        }},
-      {"product", [](int n) { return "p(" + row(n, "*", [](int) { return std::string("3"); }) + ")."; },
+      {"product", [](int n) { return fact(n, "*", firstThen("3", "3")); },
        [](int n) {
          uint32_t v = 1;
          for (int i = 0; i < n; ++i) v *= 3u;
          return "p(" + std::to_string(static_cast<int32_t>(v)) + ").\n";
        }},
       {"quotient",
-       [](int n) { return "p(" + row(n, "/", [](int i) { return std::string(i == 0 ? "100" : i == 1 ? "3" : "1"); }) + ")."; },
+       [](int n) { return "p(100/3/" + row(n - 2, "/", firstThen("1", "1")) + ")."; },
        [](int) { return std::string("p(33).\n"); }},
       {"remainder",
-       [](int n) { return "p(" + row(n, " mod ", [](int i) { return std::string(i == 0 ? "100" : "7"); }) + ")."; },
+       [](int n) { return fact(n, " mod ", firstThen("100", "7")); },
        [](int) { return std::string("p(2).\n"); }},
       {"bit or",
-       [](int n) { return "p(" + row(n, "?", [](int i) { return std::to_string(1 << (i % 31)); }) + ")."; },
+       [](int n) { return fact(n, "?", [](int i) { return number(1 << (i % 31)); }); },
        [](int n) {
          int32_t v = 0;
          for (int i = 0; i < n; ++i) v |= 1 << (i % 31);
          return "p(" + std::to_string(v) + ").\n";
        }},
-      {"bit xor", [](int n) { return "p(" + row(n, "^", [](int) { return std::string("5"); }) + ")."; },
+      {"bit xor", [](int n) { return fact(n, "^", firstThen("5", "5")); },
        [](int n) { return std::string(n % 2 == 0 ? "p(0).\n" : "p(5).\n"); }},
       {"bit and",
-       [](int n) { return "p(" + row(n, "&", [](int i) { return std::string(i == 0 ? "13" : "7"); }) + ")."; },
+       [](int n) { return fact(n, "&", firstThen("13", "7")); },
        [](int) { return std::string("p(5).\n"); }},
       {"sum of products",
-       [](int n) { return "p(" + row(n, "+", [](int i) { return std::string(i == 0 ? "1" : "2*3"); }) + ")."; },
+       [](int n) { return fact(n, "+", firstThen("1", "2*3")); },
        [](int n) { return "p(" + std::to_string(1 + 6 * (n - 1)) + ").\n"; }},
       {"pools and intervals under a row",
        [](int n) {
@@ -97,7 +110,7 @@ const std::vector<ChainCase>& chainCases() {
          return "p(" + std::to_string(n - 1) + ").\nq(2).\np(" + std::to_string(n) + ").\n";
        }},
       {"constant",
-       [](int n) { return "#const c = " + row(n, "+", [](int) { return std::string("1"); }) + ". p(c)."; },
+       [](int n) { return "#const c = " + row(n, "+", firstThen("1", "1")) + ". p(c)."; },
        [](int n) { return "p(" + std::to_string(n) + ").\n"; }},
       {"assignment and comparison",
        [](int n) {
@@ -108,19 +121,19 @@ const std::vector<ChainCase>& chainCases() {
       {"body",
        [](int n) {
          return "{ q(0.." + std::to_string(n - 1) + ") }. p :- " +
-                row(n, ", ", [](int i) { return "q(" + std::to_string(i) + ")"; }) + ".";
+                row(n, ", ", qAtom) + ".";
        },
        [](int n) {
-         const std::string atoms = row(n, ", ", [](int i) { return "q(" + std::to_string(i) + ")"; });
+         const std::string atoms = row(n, ", ", qAtom);
          return " {" + atoms + "} .\np :- " + atoms + ".\n";
        }},
       {"aggregate elements",
        [](int n) {
          return "{ q(0.." + std::to_string(n - 1) + ") }. p :- " + std::to_string(n) + " { " +
-                row(n, ", ", [](int i) { return "q(" + std::to_string(i) + ")"; }) + " }.";
+                row(n, ", ", qAtom) + " }.";
        },
        [](int n) {
-         const std::string atoms = row(n, ", ", [](int i) { return "q(" + std::to_string(i) + ")"; });
+         const std::string atoms = row(n, ", ", qAtom);
          return " {" + atoms + "} .\np :- " + std::to_string(n) + " {" + atoms + "} .\n";
        }},
   };
@@ -147,7 +160,8 @@ TEST(LongTermsRun, RowsOfIntervalsGround) {
   TempDir dir;
   for (int n : {1001, 2000}) {
     const std::string ones = row(n, "..", [](int) { return std::string("1"); });
-    const RunResult r = runZorvane({"--text", dir.write("range.lp", "p(" + ones + ").\nq(0..2..3).\n")});
+    const std::string file = dir.write("range.lp", "p(" + ones + ").\nq(0..2..3).\n");
+    const RunResult r = runZorvane({"--text", file});
     EXPECT_EQ(r.exitCode, 0) << n << r.err;
     EXPECT_EQ(r.out, "p(1).\nq(0).\nq(1).\nq(2).\nq(3).\n") << n;
   }
@@ -184,7 +198,8 @@ TEST(LongTermsRun, RealNestingPastTheCapIsASyntaxErrorThatSaysSo) {
     EXPECT_EQ(r.out, "") << c.name;
     const std::string start = "syntax error on line 1 column ";
     const std::string end = " unexpected token: " + c.token +
-                            " (nesting too deep: more than 1000 levels)\n\nmaltor Error: Parsing failed.\n";
+                            " (nesting too deep: more than 1000 levels)\n"
+                            "\nmaltor Error: Parsing failed.\n";
     ASSERT_EQ(r.err.rfind(start, 0), 0u) << c.name << ": " << r.err.substr(0, 300);
     ASSERT_GE(r.err.size(), start.size() + end.size()) << c.name << r.err;
     EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end) << c.name << ": " << r.err;
@@ -204,8 +219,8 @@ std::string nested(int depth, const std::string& inner) {
 std::string substitutionProgram(int rules, int steps) {
   std::string text = "q0(1).\n";
   for (int r = 1; r <= rules; ++r) {
-    text += "q" + std::to_string(r) + "(Y" + std::to_string(steps) + ") :- q" + std::to_string(r - 1) +
-            "(Y0)";
+    text += "q" + std::to_string(r) + "(Y" + std::to_string(steps) + ") :- ";
+    text += "q" + std::to_string(r - 1) + "(Y0)";
     for (int s = 1; s <= steps; ++s) {
       text += ", Y" + std::to_string(s) + " = " + nested(990, "Y" + std::to_string(s - 1));
     }
@@ -234,7 +249,8 @@ TEST(LongTermsRun, DeepSubstitutedTermsAreWrittenReadBackAndSolved) {
     ASSERT_EQ(text.exitCode, 0) << c.name << text.err.substr(0, 300);
     // The last fact holds the deepest term.
     const std::string last = text.out.substr(text.out.rfind("\nq") + 1);
-    EXPECT_TRUE(last == "q" + last.substr(1, last.find('(') - 1) + "(" + nested(c.depth, "1") + ").\n")
+    const std::string name = last.substr(0, last.find('('));
+    EXPECT_TRUE(last == name + "(" + nested(c.depth, "1") + ").\n")
         << c.name << ": " << last.substr(0, 100);
 
     const RunResult reprint = runZorvane({"--ground", "--text"}, &text.out);

@@ -198,7 +198,8 @@ Value FunctionTerm::chainValue(Grounder* grounder) const {
   int32_t value = bottom->leftOperand_.value(bottom->left_, grounder).toInt();
   for (size_t i = stack.size(); i-- > base;) {
     const FunctionTerm* t = stack[i];
-    const int32_t r = t->right_ != nullptr ? t->rightOperand_.value(t->right_, grounder).toInt() : 0;
+    const int32_t r =
+        t->right_ != nullptr ? t->rightOperand_.value(t->right_, grounder).toInt() : 0;
     value = applyOperator(t->op_, value, r);
   }
   return Value(Value::INT, value);

@@ -29,7 +29,9 @@ MultipleArgsTerm::~MultipleArgsTerm() {
   delete second_;
 }
 
-MultipleArgsTerm* MultipleArgsTerm::link(Term* term) { return dynamic_cast<MultipleArgsTerm*>(term); }
+MultipleArgsTerm* MultipleArgsTerm::link(Term* term) {
+  return dynamic_cast<MultipleArgsTerm*>(term);
+}
 
 Term* MultipleArgsTerm::copyChain(const Term* term) {
   ChainLinks<MultipleArgsTerm> links;
