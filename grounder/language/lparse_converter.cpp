@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "grounder/engine/value.h"
-#include "grounder/language/nesting_level.h"
 #include "grounder/output/objects.h"
 #include "grounder/output/output.h"
 
@@ -71,8 +70,6 @@ class PlainLparseGrammar {
   bool initialized() const { return initialized_; }
 
  private:
-  using Nesting = NestingLevel<LparseConverter::MAX_NESTING>;
-
   // ---- tokens ------------------------------------------------------------
   void next();
   void shift() {
@@ -134,7 +131,12 @@ class PlainLparseGrammar {
   // A syntax error is reported only when at least three tokens have been
   // consumed since the last one.
   int errorCountdown_ = -1;
-  int depth_ = 0;  // function-term nesting of the argument being read
+  // The function terms parseArg has open, innermost last.
+  struct OpenFunction {
+    std::unique_ptr<std::string> name;
+    ValueVector args;
+  };
+  std::vector<OpenFunction> open_;
   bool initialized_ = false;
 };
 
@@ -177,21 +179,10 @@ void PlainLparseGrammar::parseProgram() {
         syntaxError();
         continue;
       }
-      try {
-        std::unique_ptr<Object> statement = parseStatement();
-        while (tok_ != T::DOT) syntaxError();
-        print(std::move(statement));
-        shift();
-      } catch (const NestingTooDeep&) {
-        // The statement is dropped up to its dot.
-        converter_.handleError();
-        errorCountdown_ = 3;
-        while (tok_ != T::DOT && tok_ != T::END_OF_INPUT) {
-          value_.reset();
-          next();
-        }
-        if (tok_ == T::DOT) shift();
-      }
+      std::unique_ptr<Object> statement = parseStatement();
+      while (tok_ != T::DOT) syntaxError();
+      print(std::move(statement));
+      shift();
     }
   } catch (const InputRejected&) {
     // The unfinished statement is gone; the end of input is reported again.
@@ -513,20 +504,48 @@ ValueVector PlainLparseGrammar::parseArgs() {
 }
 
 Value PlainLparseGrammar::parseArg() {
+  // Function terms are read with a stack of the open ones, so that a term
+  // of any depth reads back; a name is interned when its term closes,
+  // behind its arguments. The terms left open by the end of input go with
+  // the unwinding.
+  const size_t base = open_.size();
+  struct Unwind {
+    std::vector<OpenFunction>& open;
+    size_t base;
+    ~Unwind() { open.resize(base); }
+  } unwind{open_, base};
   for (;;) {
+    Value value;
     switch (tok_) {
       case T::IDENTIFIER: {
         std::unique_ptr<std::string> name = take();
-        if (tok_ != T::LPAREN) return Value(Value::STRING, intern(std::move(name)));
-        Nesting nesting(depth_);
+        if (tok_ != T::LPAREN) {
+          value = Value(Value::STRING, intern(std::move(name)));
+          break;
+        }
         shift();
-        ValueVector args = parseArgs();
-        return Value(Value::FUNCSYMBOL, converter_.internFuncSymbol(intern(std::move(name)), args));
+        open_.emplace_back();
+        open_.back().name = std::move(name);
+        continue;
       }
-      case T::QUOTED_STRING: return Value(Value::STRING, intern(take()));
+      case T::QUOTED_STRING: value = Value(Value::STRING, intern(take())); break;
       case T::NUMBER:
-      case T::MINUS: return Value(Value::INT, parseNumber());
-      default: syntaxError();
+      case T::MINUS: value = Value(Value::INT, parseNumber()); break;
+      default: syntaxError(); continue;
+    }
+    // value is complete: an argument of the innermost open term, or the
+    // result.
+    for (;;) {
+      if (open_.size() == base) return value;
+      open_.back().args.push_back(value);
+      expectEither(T::COMMA, T::RPAREN);
+      bool more = tok_ == T::COMMA;
+      shift();
+      if (more) break;
+      OpenFunction& done = open_.back();
+      int name = intern(std::move(done.name));
+      value = Value(Value::FUNCSYMBOL, converter_.internFuncSymbol(name, done.args));
+      open_.pop_back();
     }
   }
 }

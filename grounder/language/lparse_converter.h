@@ -18,9 +18,9 @@
 // signature table and registers it with the Output, which takes its
 // visibility from the directives. No Domains are made.
 //
-// Numbers are taken modulo 2^32. Function terms nest at most MAX_NESTING
-// deep; a deeper one is reported as a syntax error and its statement is
-// skipped up to its dot.
+// Numbers are taken modulo 2^32. Function terms are read without recursion,
+// so every term the grounder can build and a writer can write, of any
+// depth, reads back.
 //
 // Syntax errors: the rejected token is reported (unless another error was
 // reported fewer than three consumed tokens before), dropped, and the next
@@ -49,10 +49,6 @@ namespace NS_MALTOR {
 
 class LparseConverter : public MaltorParser, public GlobalStorage {
  public:
-  // Deepest nesting of function terms; printing, hashing and comparing
-  // values recurse over it.
-  static constexpr int MAX_NESTING = 1000;
-
   // The streams stay the caller's; the list is copied.
   explicit LparseConverter(const std::vector<std::istream*>& streams);
   explicit LparseConverter(std::istream* stream);

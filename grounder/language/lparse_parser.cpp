@@ -83,11 +83,25 @@ class OwnedList {
   std::vector<Item*> list_;
 };
 
-// A term and the depth of its tree (1 for a leaf).
+// What a term's root is for its depth: a link of a left chain of
+// arithmetic, pools or intervals (left_chain.h), or any other term.
+enum class ChainKind { NONE, ARITHMETIC, POOL, RANGE };
+
+// A term and the depth of the recursion that walks it (1 for a leaf). The
+// term classes walk a left chain of their own kind in one loop, so a left
+// operand of the same kind adds nothing: 1+2+...+n has depth 2 whatever n
+// is, while the right operand, the chain's bottom of another kind and
+// every argument add one level.
 struct ParsedTerm {
   std::unique_ptr<Term> term;
   int depth = 1;
+  ChainKind kind = ChainKind::NONE;
 };
+
+// The depth that the left operand gives a node of kind.
+int leftDepth(const ParsedTerm& left, ChainKind kind) {
+  return left.kind == kind ? left.depth : left.depth + 1;
+}
 
 // What an atom position held: an atom ([-]name or [-]name(args)), or a term
 // when an operator, a comparison or an aggregate followed.
@@ -418,7 +432,7 @@ void LparseGrammar::parseProgram() {
         }
       } catch (const NestingTooDeep&) {
         // The statement is dropped up to its dot.
-        front_.handleError();
+        front_.handleNestingError(LparseParser::MAX_NESTING);
         errorCountdown_ = 3;
         while (tok_ != T::DOT && tok_ != T::END_OF_INPUT) {
           next();
@@ -1010,13 +1024,21 @@ ParsedTerm LparseGrammar::makeUnary(int op, ParsedTerm operand) {
   // The unary minus is 0 - t.
   std::unique_ptr<Term> zero;
   if (op == FunctionTerm::MINUS) zero.reset(new Constant(Value(Value::INT, 0)));
+  // The operand is the right one of the minus and the left one of the rest.
+  int depth = op == FunctionTerm::MINUS ? operand.depth + 1
+                                        : leftDepth(operand, ChainKind::ARITHMETIC);
+  if (depth < 2) depth = 2;
   Term* term = op == FunctionTerm::MINUS ? new FunctionTerm(op, zero.release(), operand.term.release())
                                          : new FunctionTerm(op, operand.term.release(), nullptr);
-  return checked(ParsedTerm{std::unique_ptr<Term>(term), operand.depth + 1});
+  return checked(ParsedTerm{std::unique_ptr<Term>(term), depth, ChainKind::ARITHMETIC});
 }
 
 ParsedTerm LparseGrammar::makeBinary(int token, ParsedTerm left, ParsedTerm right) {
-  int depth = 1 + (left.depth > right.depth ? left.depth : right.depth);
+  const ChainKind kind = token == T::SEMI   ? ChainKind::POOL
+                         : token == T::DOTS ? ChainKind::RANGE
+                                            : ChainKind::ARITHMETIC;
+  int depth = leftDepth(left, kind);
+  if (right.depth + 1 > depth) depth = right.depth + 1;
   Term* term = nullptr;
   switch (token) {
     case T::SEMI: term = new MultipleArgsTerm(left.term.release(), right.term.release()); break;
@@ -1037,7 +1059,7 @@ ParsedTerm LparseGrammar::makeBinary(int token, ParsedTerm left, ParsedTerm righ
       break;
     }
   }
-  return checked(ParsedTerm{std::unique_ptr<Term>(term), depth});
+  return checked(ParsedTerm{std::unique_ptr<Term>(term), depth, kind});
 }
 
 ParsedTerm LparseGrammar::makeFunction(std::string name, OwnedList<Term> args,

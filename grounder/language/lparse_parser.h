@@ -20,9 +20,11 @@
 // reported fewer than three consumed tokens before), dropped, and the next
 // token is tried at the same point of the grammar. An input that ends
 // inside a statement is reported a second time, and the unfinished
-// statement is dropped. Nesting deeper than MAX_NESTING terms is reported
-// as a syntax error at the token that would nest deeper; the statement is
-// skipped up to its dot.
+// statement is dropped. Terms nested deeper than MAX_NESTING levels are
+// reported as a syntax error that says so, at the token that would nest
+// deeper; the statement is skipped up to its dot. Rows of left-associative
+// operators (a;b;c, 1+2+3, 1..2..3) are not nesting: they are read in a
+// loop and may be of any length.
 //
 // Objects under construction belong to the parser until an action hands
 // them to the Grounder (statements, #const terms, #domain declarations);
@@ -55,9 +57,11 @@ class Grounder;
 class LparseParser : public MaltorParser {
  public:
   // Deepest nesting of terms (parentheses, arguments, prefix operators) and
-  // deepest term tree. Terms are parsed, copied, preprocessed and printed
-  // by recursion; the cap keeps every such recursion well inside the stack,
-  // also under a sanitizer's larger frames.
+  // deepest recursion over a term tree, where a left chain of one operator
+  // class counts as one level (left_chain.h). Terms are parsed, copied,
+  // preprocessed and printed by recursion over that depth; the cap keeps
+  // every such recursion well inside the stack, also under a sanitizer's
+  // larger frames.
   static constexpr int MAX_NESTING = 1000;
 
   // The streams stay the caller's; the list is copied. Installs the rule

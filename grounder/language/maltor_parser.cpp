@@ -10,10 +10,16 @@ MaltorParser::MaltorParser() : errors_(&std::cerr) {}
 
 MaltorParser::~MaltorParser() = default;
 
-void MaltorParser::handleError() {
+void MaltorParser::handleError() { report(nullptr, 0); }
+
+void MaltorParser::handleNestingError(int limit) { report("nesting too deep: more than ", limit); }
+
+void MaltorParser::report(const char* note, int limit) {
   MaltorLexer* lexer = getLexer();
   *errors_ << "syntax error on line " << lexer->getLine() << " column " << lexer->getColumn()
-           << " unexpected token: " << lexer->getToken() << std::endl;
+           << " unexpected token: " << lexer->getToken();
+  if (note != nullptr) *errors_ << " (" << note << limit << " levels)";
+  *errors_ << std::endl;
   error_ = true;
 }
 

@@ -32,12 +32,19 @@ class MaltorParser {
   // Writes "syntax error on line L column C unexpected token: T" and a line
   // end to the error stream, then sets the flag.
   virtual void handleError();
+  // The same line for a token at which terms nest deeper than limit levels,
+  // with " (nesting too deep: more than N levels)" behind the token; sets
+  // the flag.
+  void handleNestingError(int limit);
   virtual bool getError() const { return error_; }
 
   // Standard error unless a test redirects it; not owned.
   void setErrorStream(std::ostream* stream) { errors_ = stream; }
 
  private:
+  // The syntax-error line with note behind the token text.
+  void report(const char* note, int limit);
+
   bool error_ = false;
   std::ostream* errors_;
 };

@@ -1,4 +1,5 @@
-// NestingLevel: the depth guard of the recursive-descent Lparse parsers.
+// NestingLevel: the depth guard of the recursive-descent rule-language
+// parser.
 // A parser keeps one depth counter; each level of term nesting it enters
 // holds a NestingLevel on it, so deep input is refused before the stack
 // runs out.

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "extension/csp_constraint.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/language/terms/cterm.h"
+#include "grounder/language/terms/left_chain.h"
 
 namespace NS_MALTOR {
 
@@ -98,15 +100,34 @@ FunctionTerm::FunctionTerm(int op, Term* left, Term* right) : op_(op), left_(lef
 
 FunctionTerm::FunctionTerm(const FunctionTerm& other)
     : Term(other), op_(other.op_), left_(nullptr), right_(nullptr) {
-  std::unique_ptr<Term> left(other.left_->clone());
+  ChainLinks<const FunctionTerm> links;
+  for (const FunctionTerm* t = &other; t != nullptr; t = link(t->left_)) links.push(t);
+  // Bottom up, each left operand before its right one, as a recursive copy
+  // would go.
+  std::unique_ptr<Term> copy(links.last()->left_->clone());
+  for (size_t i = links.size(); i-- > 1;) {
+    const FunctionTerm* from = links[i];
+    std::unique_ptr<Term> right(from->right_ ? from->right_->clone() : nullptr);
+    std::unique_ptr<FunctionTerm> node(new FunctionTerm(from->op_));
+    node->left_ = copy.release();
+    node->right_ = right.release();
+    node->cacheOperands();
+    copy = std::move(node);
+  }
   std::unique_ptr<Term> right(other.right_ ? other.right_->clone() : nullptr);
-  left_ = left.release();
+  left_ = copy.release();
   right_ = right.release();
   cacheOperands();
 }
 
 FunctionTerm::~FunctionTerm() {
-  delete left_;
+  Term* left = left_;
+  while (FunctionTerm* term = link(left)) {
+    left = term->left_;
+    term->left_ = nullptr;
+    delete term;
+  }
+  delete left;
   delete right_;
 }
 
@@ -115,57 +136,85 @@ int32_t FunctionTerm::apply(int op, int32_t l, int32_t r) { return applyOperator
 void FunctionTerm::print(const GlobalStorage* storage, std::ostream& out) const {
   static const char* const infix[] = {" + ", " - ", " * ", " / ", " mod ",
                                       nullptr, " ? ", " ^ ", " & "};
-  switch (op_) {
-    case ABS:
-      out << "abs(";
-      left_->print(storage, out);
-      out << ')';
-      return;
-    case COMPLEMENT:
-      out << "(~";
-      left_->print(storage, out);
-      out << ')';
-      return;
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case MOD:
-    case BITOR:
-    case BITXOR:
-    case BITAND:
-      out << '(';
-      left_->print(storage, out);
-      out << infix[op_];
-      right_->print(storage, out);
-      out << ')';
-      return;
-    default: return;
+  // A code outside the table prints nothing, operands included: such a
+  // term ends the chain as its bottom.
+  ChainLinks<const FunctionTerm> links;
+  for (const FunctionTerm* t = this; t != nullptr && t->op_ >= PLUS && t->op_ <= COMPLEMENT;
+       t = link(t->left_)) {
+    links.push(t);
+    out << (t->op_ == ABS ? "abs(" : t->op_ == COMPLEMENT ? "(~" : "(");
+  }
+  if (links.size() == 0) return;
+  const FunctionTerm* bottom = links.last();
+  bottom->left_->print(storage, out);
+  for (size_t i = links.size(); i-- > 0;) {
+    const FunctionTerm* t = links[i];
+    if (!isUnary(t->op_)) {
+      out << infix[t->op_];
+      t->right_->print(storage, out);
+    }
+    out << ')';
   }
 }
 
 void FunctionTerm::getVars(VarSet& vars) const {
-  left_->getVars(vars);
-  if (right_) right_->getVars(vars);
+  ChainLinks<const FunctionTerm> links;
+  for (const FunctionTerm* t = this; t != nullptr; t = link(t->left_)) links.push(t);
+  links.last()->left_->getVars(vars);
+  for (size_t i = links.size(); i-- > 0;) {
+    if (links[i]->right_) links[i]->right_->getVars(vars);
+  }
 }
 
 void FunctionTerm::cacheOperands() {
   leftOperand_.set(left_);
   if (right_ != nullptr) rightOperand_.set(right_);
+  const FunctionTerm* left = leftOperand_.arithmetic();
+  chain_ = left != nullptr ? left->chain_ + 1 : 1;
 }
 
 // Nested arithmetic is evaluated by direct calls (the class is final).
 Value FunctionTerm::getValue(Grounder* grounder) const {
+  if (chain_ > SHORT_CHAIN) return chainValue(grounder);
   const int32_t l = leftOperand_.value(left_, grounder).toInt();
   if (right_ == nullptr) return Value(Value::INT, applyOperator(op_, l, 0));
   const int32_t r = rightOperand_.value(right_, grounder).toInt();
   return Value(Value::INT, applyOperator(op_, l, r));
 }
 
+Value FunctionTerm::chainValue(Grounder* grounder) const {
+  // The links of the chains under evaluation: a right operand that is a
+  // long chain itself stacks its links above those of its own chain.
+  static std::vector<const FunctionTerm*> stack;
+  const size_t base = stack.size();
+  struct Unwind {
+    size_t base;
+    ~Unwind() { stack.resize(base); }
+  } unwind{base};
+  for (const FunctionTerm* t = this; t != nullptr; t = t->leftOperand_.arithmetic()) {
+    stack.push_back(t);
+  }
+  const FunctionTerm* bottom = stack.back();
+  int32_t value = bottom->leftOperand_.value(bottom->left_, grounder).toInt();
+  for (size_t i = stack.size(); i-- > base;) {
+    const FunctionTerm* t = stack[i];
+    const int32_t r =
+        t->right_ != nullptr ? t->rightOperand_.value(t->right_, grounder).toInt() : 0;
+    value = applyOperator(t->op_, value, r);
+  }
+  return Value(Value::INT, value);
+}
+
 Value FunctionTerm::getConstValue(Grounder* grounder) const {
-  int32_t l = left_->getConstValue(grounder).toInt();
-  int32_t r = right_ ? right_->getConstValue(grounder).toInt() : 0;
-  return Value(Value::INT, applyOperator(op_, l, r));
+  ChainLinks<const FunctionTerm> links;
+  for (const FunctionTerm* t = this; t != nullptr; t = link(t->left_)) links.push(t);
+  int32_t value = links.last()->left_->getConstValue(grounder).toInt();
+  for (size_t i = links.size(); i-- > 0;) {
+    const FunctionTerm* t = links[i];
+    int32_t r = t->right_ ? t->right_->getConstValue(grounder).toInt() : 0;
+    value = applyOperator(t->op_, value, r);
+  }
+  return Value(Value::INT, value);
 }
 
 CTerm FunctionTerm::toCTerm(Grounder* grounder) const {
@@ -178,38 +227,71 @@ CTerm FunctionTerm::toCTerm(Grounder* grounder) const {
 }
 
 CSPConstraint* FunctionTerm::toCSPConstraint(Grounder* grounder) const {
-  if (const char* refusal = unsupportedForCSP(op_)) throw MaltorException(refusal);
-  auto result = std::make_unique<CSPConstraint>();
-  int op = toCSPOperator(op_);
-  if (op < 0) return result.release();  // unknown code: a NONE node
-  std::unique_ptr<CSPConstraint> left = operandNode(left_, grounder);
-  if (op_ == ABS) {
-    if (left->getType() == CSPConstraint::INTEGER) {
-      result->setInteger(apply(ABS, left->getInteger(), 0));
-    } else {
-      result->setOperator(op, left.release(), nullptr);
-    }
-    return result.release();
+  // Refusals from the top down, as a recursive conversion meets them; a
+  // code without a counterpart gives an empty node and ends the chain.
+  ChainLinks<const FunctionTerm> links;
+  for (const FunctionTerm* t = this; t != nullptr; t = link(t->left_)) {
+    if (const char* refusal = unsupportedForCSP(t->op_)) throw MaltorException(refusal);
+    links.push(t);
+    if (toCSPOperator(t->op_) < 0) break;
   }
-  std::unique_ptr<CSPConstraint> right = operandNode(right_, grounder);
-  if (left->getType() == CSPConstraint::INTEGER && right->getType() == CSPConstraint::INTEGER) {
-    result->setInteger(apply(op_, left->getInteger(), right->getInteger()));
+  const FunctionTerm* bottom = links.last();
+  std::unique_ptr<CSPConstraint> node;
+  size_t combining = links.size();  // links above this index fold onto node
+  if (toCSPOperator(bottom->op_) < 0) {
+    node = std::make_unique<CSPConstraint>();
+    --combining;
   } else {
-    result->setOperator(op, left.release(), right.release());
+    node = operandNode(bottom->left_, grounder);
   }
-  return result.release();
+  while (combining-- > 0) {
+    const FunctionTerm* t = links[combining];
+    const int op = toCSPOperator(t->op_);
+    auto result = std::make_unique<CSPConstraint>();
+    if (t->op_ == ABS) {
+      if (node->getType() == CSPConstraint::INTEGER) {
+        result->setInteger(apply(ABS, node->getInteger(), 0));
+      } else {
+        result->setOperator(op, node.release(), nullptr);
+      }
+    } else {
+      std::unique_ptr<CSPConstraint> right = operandNode(t->right_, grounder);
+      if (node->getType() == CSPConstraint::INTEGER && right->getType() == CSPConstraint::INTEGER) {
+        result->setInteger(apply(t->op_, node->getInteger(), right->getInteger()));
+      } else {
+        result->setOperator(op, node.release(), right.release());
+      }
+    }
+    node = std::move(result);
+  }
+  return node.release();
 }
 
 void FunctionTerm::preprocess(Literal* owner, Term*&, Grounder* grounder, Expandable* expandable) {
-  left_->preprocess(owner, left_, grounder, expandable);
-  if (right_) right_->preprocess(owner, right_, grounder, expandable);
-  cacheOperands();
+  // The bottom of the chain first, then the right operands from the bottom
+  // up, as a recursive walk goes; each link renews its caches once its
+  // operands are done.
+  ChainLinks<FunctionTerm> links;
+  for (FunctionTerm* t = this; t != nullptr; t = link(t->left_)) links.push(t);
+  FunctionTerm* bottom = links.last();
+  bottom->left_->preprocess(owner, bottom->left_, grounder, expandable);
+  for (size_t i = links.size(); i-- > 0;) {
+    FunctionTerm* t = links[i];
+    if (t->right_) t->right_->preprocess(owner, t->right_, grounder, expandable);
+    t->cacheOperands();
+  }
 }
 
 void FunctionTerm::addIncParam(Grounder* grounder, Term*&, const Value& param) {
-  left_->addIncParam(grounder, left_, param);
-  if (right_) right_->addIncParam(grounder, right_, param);
-  cacheOperands();
+  ChainLinks<FunctionTerm> links;
+  for (FunctionTerm* t = this; t != nullptr; t = link(t->left_)) links.push(t);
+  FunctionTerm* bottom = links.last();
+  bottom->left_->addIncParam(grounder, bottom->left_, param);
+  for (size_t i = links.size(); i-- > 0;) {
+    FunctionTerm* t = links[i];
+    if (t->right_) t->right_->addIncParam(grounder, t->right_, param);
+    t->cacheOperands();
+  }
 }
 
 }  // namespace NS_MALTOR

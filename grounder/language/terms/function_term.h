@@ -21,6 +21,13 @@
 //
 // Ownership: the term owns its operands; the right one is null for ABS and
 // COMPLEMENT.
+//
+// A row such as 1+2+...+n is a left chain (left_chain.h) as long as the
+// row: every operation walks the arithmetic left operands in a loop and
+// recurses only into right operands and the chain's bottom. Evaluation of
+// short chains recurses as before; a chain longer than SHORT_CHAIN links is
+// evaluated from the bottom up over a reused stack, which allocates nothing
+// once it has grown.
 #ifndef ZORVANE_GROUNDER_LANGUAGE_TERMS_FUNCTION_TERM_H
 #define ZORVANE_GROUNDER_LANGUAGE_TERMS_FUNCTION_TERM_H
 
@@ -43,6 +50,8 @@ class OperandCache {
  public:
   inline void set(const Term* term);
   inline Value value(const Term* term, Grounder* grounder) const;
+  // The operand when it is arithmetic, else null.
+  const FunctionTerm* arithmetic() const { return arithmetic_; }
 
  private:
   int variable_ = -1;                        // the plain variable's uid, or -1
@@ -100,14 +109,25 @@ class FunctionTerm final : public Term {
   void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
 
  private:
-  // Renews the operand caches from the operand slots.
+  // Chains up to this many links are evaluated by recursion.
+  static constexpr uint32_t SHORT_CHAIN = 32;
+
+  // Without operands: the links of a copied chain get them one by one.
+  explicit FunctionTerm(int op) : op_(op), left_(nullptr), right_(nullptr) {}
+  // The term itself when it is arithmetic: a link of the chain.
+  static FunctionTerm* link(Term* term) { return dynamic_cast<FunctionTerm*>(term); }
+  // Renews the operand caches and the chain length from the operand slots.
   void cacheOperands();
+  // getValue of a long chain, from its bottom up.
+  Value chainValue(Grounder* grounder) const;
 
   int op_;
   Term* left_;   // owned
   Term* right_;  // owned; null for ABS and COMPLEMENT
   OperandCache leftOperand_;
   OperandCache rightOperand_;  // unused without a right operand
+  // Links of the left chain from this term down, this one included.
+  uint32_t chain_ = 1;
 };
 
 void OperandCache::set(const Term* term) {

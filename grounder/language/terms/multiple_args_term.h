@@ -13,6 +13,9 @@
 // The owner's slot always holds a live term: it holds the second
 // alternative while the owner is cloned, then the first.
 //
+// A long list is a long left chain (left_chain.h): copying, deleting,
+// printing, expanding and addIncParam walk it in a loop.
+//
 // Only printing, cloning, preprocessing and addIncParam reach a pool; the
 // other operations give neutral answers.
 #ifndef ZORVANE_GROUNDER_LANGUAGE_TERMS_MULTIPLE_ARGS_TERM_H
@@ -42,6 +45,15 @@ class MultipleArgsTerm : public ExpandedTerm {
   void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
 
  private:
+  // The pool itself when term is one: a link of the chain.
+  static MultipleArgsTerm* link(Term* term);
+  // A deep copy of term, pools on its left chain copied in a loop.
+  static Term* copyChain(const Term* term);
+  // One expansion step on the pool in slot (see preprocess): the owner's
+  // copy with the second alternative goes to expandable, slot gets the
+  // first alternative, and the pool is deleted.
+  static void expandFirst(Literal* owner, Term*& slot, Expandable* expandable);
+
   Term* first_;   // owned
   Term* second_;  // owned
 };

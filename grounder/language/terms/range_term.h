@@ -7,7 +7,9 @@
 // p(1..3) becomes p(I_n) with the binding literal beside it.
 //
 // Only printing, cloning, preprocessing and addIncParam reach an interval;
-// the other operations give neutral answers.
+// the other operations give neutral answers. A row 1..2..3 is a left chain
+// (left_chain.h): copying, deleting, printing and addIncParam walk it in a
+// loop.
 #ifndef ZORVANE_GROUNDER_LANGUAGE_TERMS_RANGE_TERM_H
 #define ZORVANE_GROUNDER_LANGUAGE_TERMS_RANGE_TERM_H
 
@@ -38,6 +40,11 @@ class RangeTerm : public ExpandedTerm {
   void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
 
  private:
+  // The interval itself when term is one: a link of the chain.
+  static RangeTerm* link(Term* term);
+  // A deep copy of term, intervals on its left chain copied in a loop.
+  static Term* copyChain(const Term* term);
+
   Term* lower_;  // owned
   Term* upper_;  // owned
 };

@@ -169,21 +169,28 @@ TEST(LparseConverterTest, StatementMaySpanStreams) {
   EXPECT_EQ(r.written, "a :- b.\nc.\n");
 }
 
-TEST(LparseConverterTest, DeepFunctionTermsAreRefusedNotOverflowed) {
+TEST(LparseConverterTest, DeepFunctionTermsReadBack) {
+  // As deep as grounding can build by substitution, with arguments before
+  // and behind the nested one; written back as read.
+  const int depth = 200000;
   std::string deep;
-  for (int i = 0; i < 5000; ++i) deep += "f(";
-  deep += "1";
-  for (int i = 0; i < 5000; ++i) deep += ")";
-  Read r = readText("p(" + deep + ").\nq.\n");
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.written, "q.\n");
-  EXPECT_EQ(firstErrorLine(r.errors), 1);
+  for (int i = 0; i < depth; ++i) deep += "f(a,";
+  deep += "g(\"s\",-1)";
+  for (int i = 0; i < depth; ++i) deep += ",2)";
+  Read r = readText("p(" + deep + ") :- q(" + deep + ").\nq(" + deep + ").\n");
+  EXPECT_TRUE(r.ok) << r.errors.substr(0, 200);
+  EXPECT_TRUE(r.written == "p(" + deep + ") :- q(" + deep + ").\nq(" + deep + ").\n");
 
-  std::string fine;
-  for (int i = 0; i < 200; ++i) fine += "f(";
-  fine += "1";
-  for (int i = 0; i < 200; ++i) fine += ")";
-  EXPECT_TRUE(readText("p(" + fine + ").").ok);
+  // A stray token deep inside is reported and dropped, and reading goes
+  // on; an input that ends inside a deep term is reported at its end.
+  r = readText("p(" + deep.substr(0, deep.size() / 2) + "+" + deep.substr(deep.size() / 2) +
+               ").\nq.\n");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(firstErrorLine(r.errors), 1);
+  EXPECT_TRUE(r.written == "p(" + deep + ").\nq.\n");
+  r = readText("p(" + deep.substr(0, deep.size() / 2));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.written, "");
 }
 
 TEST(LparseConverterTest, UnclosedBlockCommentThrows) {

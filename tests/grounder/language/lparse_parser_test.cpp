@@ -368,14 +368,15 @@ TEST_F(LparseParserTest, NestingIsCappedWithASyntaxError) {
   std::string closing(static_cast<size_t>(cap - 2), ')');
   EXPECT_TRUE(parse("p(" + deep + "1" + closing + ")."));
   EXPECT_EQ(grounder.numStatements(), 1u);
-  // One level more, deeper parentheses, a long operator chain and a long
-  // row of prefix operators are each an error; the next statement is kept.
+  // One level more, deeper parentheses, a long row of prefix operators and
+  // right operands nested by parentheses are each an error that says so;
+  // the next statement is kept.
   std::string parens(static_cast<size_t>(cap) * 3, '(');
-  std::string sum = "1";
-  for (int i = 0; i < cap; ++i) sum += "+1";
+  std::string rightNested = "1";
+  for (int i = 0; i < cap; ++i) rightNested = "1+(" + rightNested + ")";
   const std::string tooDeep[] = {"p(f(" + deep + "1" + closing + "))).",
                                  "p(" + parens + "1" + std::string(parens.size(), ')') + ").",
-                                 "p(" + sum + ").",
+                                 "p(" + rightNested + ").",
                                  "p(" + std::string(static_cast<size_t>(cap) * 2, '-') + "1)."};
   for (const std::string& text : tooDeep) {
     Grounder fresh{GrounderOptions()};
@@ -387,11 +388,48 @@ TEST_F(LparseParserTest, NestingIsCappedWithASyntaxError) {
     EXPECT_FALSE(parser.parse(&output));
     const std::string reported = messages.str();
     EXPECT_EQ(reported.find("syntax error on line 1 column "), 0u);
+    EXPECT_NE(reported.find(" (nesting too deep: more than 1000 levels)\n"), std::string::npos)
+        << reported;
     EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1);
     ASSERT_EQ(fresh.numStatements(), 1u);
     std::ostringstream printed;
     fresh.getStatement(0)->print(&fresh, printed);
     EXPECT_EQ(printed.str(), "q.");
+  }
+}
+
+TEST_F(LparseParserTest, RowsOfLeftAssociativeOperatorsAreNotNesting) {
+  // Far longer than the nesting cap; each row is one term of its operator,
+  // printed back fully parenthesised from the left.
+  const int n = 5 * LparseParser::MAX_NESTING;
+  struct Row {
+    const char* op;
+    const char* printedOp;
+    bool parenthesised;
+  };
+  const Row rows[] = {{";", "; ", true},  {"..", "..", false}, {"+", " + ", true},
+                      {"-", " - ", true}, {"*", " * ", true},  {"/", " / ", true},
+                      {" mod ", " mod ", true}, {"?", " ? ", true}, {"^", " ^ ", true},
+                      {"&", " & ", true}};
+  for (const Row& row : rows) {
+    std::string text = "1";
+    std::string expected = "1";
+    for (int i = 2; i <= n; ++i) {
+      text += row.op + std::to_string(i);
+      expected = (row.parenthesised ? "(" : "") + expected + row.printedOp + std::to_string(i) +
+                 (row.parenthesised ? ")" : "");
+    }
+    Grounder fresh{GrounderOptions()};
+    fresh.setCSPSolver(&csp);
+    std::istringstream in("p(" + text + ").");
+    std::ostringstream messages;
+    LparseParser parser(&fresh, &in);
+    parser.setErrorStream(&messages);
+    EXPECT_TRUE(parser.parse(&output)) << row.op << ": " << messages.str().substr(0, 200);
+    ASSERT_EQ(fresh.numStatements(), 1u);
+    std::ostringstream printed;
+    fresh.getStatement(0)->print(&fresh, printed);
+    EXPECT_TRUE(printed.str() == "p(" + expected + ").") << row.op;
   }
 }
 

@@ -59,6 +59,26 @@ TEST_F(EvaluationAllocationTest, EvaluationAndMatchingAllocateNothing) {
   EXPECT_EQ(allocationCount(), before);
 }
 
+TEST_F(EvaluationAllocationTest, LongRowsEvaluateWithoutAllocating) {
+  // A row far longer than those evaluated by recursion, whose right
+  // operands are long rows too.
+  auto longRow = [&](Term* first, int n) {
+    Term* row = first;
+    for (int i = 1; i < n; ++i) row = new F(i % 2 == 0 ? F::PLUS : F::MINUS, row, var("X"));
+    return row;
+  };
+  Term* outer = var("Y");
+  for (int i = 0; i < 100; ++i) outer = new F(F::PLUS, outer, longRow(num(i), 200));
+  std::unique_ptr<Term> row(outer);
+  bind("X", intValue(1));
+  bind("Y", intValue(7));
+  EXPECT_TRUE(row->getValue(&grounder).equal(intValue(7 + 4950 - 100)));  // grows its stack
+  long before = allocationCount();
+  bind("X", intValue(2));
+  EXPECT_TRUE(row->getValue(&grounder).equal(intValue(7 + 4950 - 200)));
+  EXPECT_EQ(allocationCount(), before);
+}
+
 TEST_F(EvaluationAllocationTest, RuleSearchOverBuiltinsAllocatesNothing) {
   struct Count : Groundable {
     void grounded(Grounder*) override { ++instances; }

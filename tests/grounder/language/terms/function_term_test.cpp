@@ -160,6 +160,84 @@ TEST_F(FunctionTermTest, PrintedForms) {
   EXPECT_EQ(absolute->toCTerm(&grounder).getOperator(), CTerm::ABS);
 }
 
+// Rows as long as generated input makes them: one long left chain per
+// operator class. Every operation walks it without deep recursion and
+// gives what the plain fold over the row gives; a right operand that is a
+// long chain itself evaluates inside the outer chain's evaluation.
+TEST_F(FunctionTermTest, LongLeftChainsWalkWithoutRecursion) {
+  const int n = 300000;
+  const int ops[] = {F::PLUS, F::MINUS, F::TIMES, F::BITXOR, F::BITOR, F::MOD, F::DIVIDE};
+  bind("X", intValue(5));
+  // A row of 100 ones summed, longer than chains that evaluate by recursion.
+  auto ones = [&] {
+    Term* sum = num(1);
+    for (int i = 1; i < 100; ++i) sum = binary(F::PLUS, sum, num(1));
+    return sum;
+  };
+  Term* chain = var("X");
+  int32_t expected = 5;
+  for (int i = 0; i < n; ++i) {
+    const int op = ops[i % 7];
+    const int r = op == F::TIMES ? 3 : op == F::MOD ? 1000003 : op == F::DIVIDE ? 1 : i;
+    if (i % 1000 == 999) {
+      chain = binary(F::PLUS, chain, ones());
+      expected = FunctionTerm::apply(F::PLUS, expected, 100);
+      continue;
+    }
+    chain = binary(op, chain, num(r));
+    expected = FunctionTerm::apply(op, expected, r);
+  }
+  std::unique_ptr<Term> t(chain);
+  EXPECT_TRUE(t->getValue(&grounder).equal(intValue(expected)));
+  VarSet vars;
+  t->getVars(vars);
+  EXPECT_EQ(vars, VarSet{uid("X")});
+  std::unique_ptr<Term> copy(t->clone());
+  EXPECT_EQ(printed(*copy), printed(*t));
+  t.reset();
+  EXPECT_TRUE(copy->getValue(&grounder).equal(intValue(expected)));
+
+  // A division by zero deep in a long row is reported; rows evaluate as
+  // before afterwards.
+  Term* failing = binary(F::DIVIDE, num(1), binary(F::MINUS, var("X"), var("X")));
+  for (int i = 0; i < 1000; ++i) failing = binary(F::PLUS, failing, num(1));
+  std::unique_ptr<Term> f(failing);
+  EXPECT_EQ(errorOf([&] { f->getValue(&grounder); }), "Error: division by zero.");
+  EXPECT_TRUE(copy->getValue(&grounder).equal(intValue(expected)));
+
+  // Printed fully parenthesised from the left; the constant value folds the
+  // same row.
+  Term* sum = num(0);
+  std::string sumText = "0";
+  for (int i = 1; i <= n; ++i) {
+    sum = binary(F::PLUS, sum, num(i % 10));
+    if (i <= 3) sumText = "(" + sumText + " + " + std::to_string(i % 10) + ")";
+  }
+  std::unique_ptr<Term> s(sum);
+  const std::string sumPrinted = printed(*s);
+  EXPECT_EQ(sumPrinted.size(), static_cast<size_t>(n) * 6 + 1);
+  EXPECT_EQ(sumPrinted.substr(static_cast<size_t>(n) - 3, sumText.size()), sumText);
+  EXPECT_TRUE(s->getConstValue(&grounder).equal(intValue(n / 10 * 45)));
+
+  // Pools and intervals: printed, copied and deleted.
+  Term* pool = num(0);
+  Term* range = num(0);
+  for (int i = 1; i < n; ++i) {
+    pool = new MultipleArgsTerm(pool, num(1));
+    range = new RangeTerm(range, num(1));
+  }
+  std::unique_ptr<Term> p(pool);
+  std::unique_ptr<Term> r(range);
+  std::unique_ptr<Term> poolCopy(p->clone());
+  std::unique_ptr<Term> rangeCopy(r->clone());
+  const std::string poolText = printed(*poolCopy);
+  EXPECT_EQ(poolText, printed(*p));
+  EXPECT_EQ(poolText.substr(static_cast<size_t>(n) - 2, 8), "(0; 1); ");
+  std::string rangeText = "0";
+  for (int i = 1; i < n; ++i) rangeText += "..1";
+  EXPECT_EQ(printed(*rangeCopy), rangeText);
+}
+
 // The extension's expression: each of this term's operators arrives under
 // the extension's own code, integers fold, refused operators convert
 // nothing.
