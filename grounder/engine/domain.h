@@ -86,12 +86,13 @@ class Domain {
   const ValueVectorSet& getAtoms() const { return atoms_; }
   using Entry = ValueVectorSet::Entry;
   static constexpr uint32_t FACT_MARK = 1;
+  static constexpr uint32_t REMOVAL_TAG = UINT32_MAX >> 1;  // a tag no evaluator gives
 
   static bool isFactEntry(const Entry& e) { return (e.value & FACT_MARK) != 0; }
   // The evaluator's tag on an atom entry; 0 when it has none.
   static uint32_t tag(const Entry& e) { return e.value >> 1; }
   static void setTag(Entry& e, uint32_t tag) {
-    assert(tag <= (UINT32_MAX >> 1));
+    assert(tag < REMOVAL_TAG);
     e.value = (tag << 1) | (e.value & FACT_MARK);
   }
 
@@ -149,10 +150,27 @@ class Domain {
     insertAtom(tuple).first->value |= FACT_MARK;
   }
   // addFactAtom of an atom entry's own tuple; clears its tag.
-  void markFact(Entry& e) {
+  void markFact(Entry& e) { markFact(e, atoms_.size()); }
+  // The same while atoms marked for removal wait (markForRemoval): size is
+  // the number of atoms there would be had they been removed one by one.
+  void markFact(Entry& e, size_t size) {
     hasFacts_ = true;
-    atoms_.reserve(atoms_.size() + 1);  // the grow-first rule, as for any insertion
+    atoms_.reserve(size + 1);  // the grow-first rule, as for any insertion
     e.value = FACT_MARK;
+  }
+  // removeAtom of an atom entry's own tuple, put off until removeMarked:
+  // removing atoms one by one walks a chain each, all at once one walk.
+  void markForRemoval(Entry& e) { e.value = (REMOVAL_TAG << 1) | (e.value & FACT_MARK); }
+  // Removes the atoms marked for removal as removeAtom does, one walk of
+  // the table; the others keep their order. Gives the number removed.
+  size_t removeMarked() {
+    size_t removed = atoms_.eraseIf([this](const Entry& e) {
+      if (tag(e) != REMOVAL_TAG) return false;
+      if (isFactEntry(e)) orphanFacts_.insertGrowFirst(e.key);
+      return true;
+    });
+    if (removed != 0) ++version_;
+    return removed;
   }
   // The same for the tuple that isFact(tuple, probe) answered no for; a new
   // atom takes the tuple's storage over and leaves it empty.

@@ -205,7 +205,7 @@ int32_t BasicProgramEvaluator::atomNumber(OrderChains& chains, Domain::Entry* en
   } else {
     number = newAtom(chains, hash, entry, true);
   }
-  Domain::setTag(*entry, static_cast<uint32_t>(number) + 1);
+  Domain::setTag(*entry, static_cast<uint32_t>(number) + 1);  // below REMOVAL_TAG: atoms_ is smaller
   return number;
 }
 
@@ -287,13 +287,16 @@ void BasicProgramEvaluator::evaluate() {
   for (size_t predicate = 0; predicate < tables_.size(); ++predicate) {
     OrderChains& chains = tables_[predicate];
     Domain* domain = chains.domain;
+    if (domain == nullptr) continue;
+    // The Domain's size had the atoms left out been removed one by one.
+    size_t size = domain->getAtoms().size();
     for (int32_t front : chains.buckets) {
       for (int32_t a = front; a >= 0; a = atoms_[static_cast<size_t>(a)].next) {
         const AtomRecord& record = atoms_[static_cast<size_t>(a)];
         if (!record.inDomain) {
           const auto* waiting = static_cast<const Unentered::Entry*>(record.where);
           assert(record.state != DERIVED);
-          domain->removeAtom(waiting->key);
+          size -= static_cast<size_t>(domain->removeAtom(waiting->key));
           continue;
         }
         auto* entry = static_cast<Domain::Entry*>(const_cast<void*>(record.where));
@@ -303,13 +306,15 @@ void BasicProgramEvaluator::evaluate() {
           atom.args.assign(entry->key.begin(), entry->key.end());
           atom.uid = 0;
           fact.uid = 0;
-          domain->markFact(*entry);
+          domain->markFact(*entry, size);
           output_->print(&fact);
         } else {
-          domain->removeAtom(entry->key);  // the entry itself
+          domain->markForRemoval(*entry);
+          --size;
         }
       }
     }
+    domain->removeMarked();
   }
   tables_ = std::vector<OrderChains>();
   atoms_ = std::vector<AtomRecord>();
