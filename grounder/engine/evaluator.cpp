@@ -170,7 +170,7 @@ int32_t BasicProgramEvaluator::newAtom(OrderChains& chains, uint32_t hash, const
                                        bool inDomain) {
   const int32_t number = static_cast<int32_t>(atoms_.size());
   int32_t& front = chains.buckets[hash % chains.buckets.size()];
-  atoms_.push_back({NOT_DERIVED, -1, front, hash, where, inDomain});
+  atoms_.emplace_back(AtomRecord{NOT_DERIVED, inDomain, -1, front, hash, where});
   front = number;
   ++chains.size;
   return number;
@@ -179,12 +179,15 @@ int32_t BasicProgramEvaluator::newAtom(OrderChains& chains, uint32_t hash, const
 int32_t BasicProgramEvaluator::atomNumber(OrderChains& chains, Domain::Entry* entry,
                                           const ValueVector& values, uint32_t hash) {
   reserve(chains, chains.size + 1);
-  // No allocation after a new atom's first change below: atoms_ has room.
-  if (atoms_.size() == atoms_.capacity()) atoms_.reserve(2 * atoms_.size() + 64);
   if (entry == nullptr) {
     auto inserted = chains.unentered.insertGrowFirst(hash, values, [&values] { return values; });
     if (!inserted.second) return inserted.first->value;
-    inserted.first->value = newAtom(chains, hash, inserted.first, false);
+    try {
+      inserted.first->value = newAtom(chains, hash, inserted.first, false);
+    } catch (...) {
+      chains.unentered.erase(hash, values);
+      throw;
+    }
     return inserted.first->value;
   }
   const uint32_t tag = Domain::tag(*entry);
@@ -241,12 +244,12 @@ void BasicProgramEvaluator::recordBody(int32_t h, const int32_t* body, size_t si
   for (size_t i = 0; i < size; ++i) {
     AtomRecord& record = atoms_[static_cast<size_t>(body[i])];
     if (record.state == NOT_DERIVED) {
-      waiting_.push_back({r, record.firstWaiting});
+      waiting_.emplace_back(Waiting{r, record.firstWaiting});
       record.firstWaiting = static_cast<int32_t>(waiting_.size() - 1);
       ++pending;
     }
   }
-  rules_.push_back({h, pending});
+  rules_.emplace_back(RuleRecord{h, pending});
   if (pending == 0) derive(h);
 }
 
@@ -317,9 +320,9 @@ void BasicProgramEvaluator::evaluate() {
     domain->removeMarked();
   }
   tables_ = std::vector<OrderChains>();
-  atoms_ = std::vector<AtomRecord>();
-  waiting_ = std::vector<Waiting>();
-  rules_ = std::vector<RuleRecord>();
+  atoms_.clear();
+  waiting_.clear();
+  rules_.clear();
   bodyAtoms_ = std::vector<int32_t>();
   bodyEntries_ = std::vector<Domain::Entry*>();
 }

@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "grounder/engine/block_array.h"
 #include "grounder/engine/domain.h"
 #include "grounder/engine/hash_table.h"
 #include "grounder/engine/interfaces.h"
@@ -112,16 +113,16 @@ class BasicProgramEvaluator : public Evaluator {
   bool isDerived(int predicate, const ValueVector& args) const;
 
  private:
-  enum State : int32_t { NOT_DERIVED = 0, DERIVED = 1, QUEUED = 2 };
+  enum State : int8_t { NOT_DERIVED = 0, DERIVED = 1, QUEUED = 2 };
   struct AtomRecord {
-    int32_t state;
+    int8_t state;
+    bool inDomain;
     int32_t firstWaiting;  // head of its list in waiting_, -1 for none
     int32_t next;          // next atom of its chain in its predicate's table, -1 ends
     uint32_t hash;         // ValueTupleTraits::hash of its values
     // Where its tuple is: its Domain entry (inDomain), else its entry in
     // its predicate's table of atoms without one.
     const void* where;
-    bool inDomain;
   };
   // One body occurrence seen underived: the rule that waits, and the next
   // occurrence of the same atom (-1 ends the list). All lists share one
@@ -163,9 +164,11 @@ class BasicProgramEvaluator : public Evaluator {
   void derive(int32_t atom);
 
   std::vector<OrderChains> tables_;  // by predicate index
-  std::vector<AtomRecord> atoms_;  // by atom number
-  std::vector<Waiting> waiting_;   // the waiting lists of all atoms
-  std::vector<RuleRecord> rules_;  // by rule number
+  // In blocks: they grow by millions in a recursive component, and a
+  // doubling vector would hold an old and a new copy at its peak.
+  BlockArray<AtomRecord, 14> atoms_;  // by atom number
+  BlockArray<Waiting, 14> waiting_;   // the waiting lists of all atoms
+  BlockArray<RuleRecord, 14> rules_;  // by rule number
   std::vector<int32_t> stack_;     // derivation worklist, reused
   std::vector<int32_t> bodyAtoms_;  // a rule's body numbers, reused
   std::vector<Domain::Entry*> bodyEntries_;  // addRule's body entries, reused
