@@ -239,18 +239,26 @@ void BasicProgramEvaluator::recordRule(const NS_OUTPUT::Rule& rule) {
 }
 
 void BasicProgramEvaluator::recordBody(int32_t h, const int32_t* body, size_t size) {
-  int32_t r = static_cast<int32_t>(rules_.size());
   int32_t pending = 0;
+  for (size_t i = 0; i < size; ++i) {
+    if (atoms_[static_cast<size_t>(body[i])].state == NOT_DERIVED) ++pending;
+  }
+  if (pending == 0) {
+    derive(h);
+    return;
+  }
+  int32_t r = -1 - h;
+  if (pending > 1) {
+    r = static_cast<int32_t>(rules_.size());
+    rules_.emplace_back(RuleRecord{h, pending});
+  }
   for (size_t i = 0; i < size; ++i) {
     AtomRecord& record = atoms_[static_cast<size_t>(body[i])];
     if (record.state == NOT_DERIVED) {
       waiting_.emplace_back(Waiting{r, record.firstWaiting});
       record.firstWaiting = static_cast<int32_t>(waiting_.size() - 1);
-      ++pending;
     }
   }
-  rules_.emplace_back(RuleRecord{h, pending});
-  if (pending == 0) derive(h);
 }
 
 void BasicProgramEvaluator::derive(int32_t atom) {
@@ -262,13 +270,17 @@ void BasicProgramEvaluator::derive(int32_t atom) {
     AtomRecord& record = atoms_[static_cast<size_t>(x)];
     record.state = DERIVED;
     for (int32_t w = record.firstWaiting; w >= 0; w = waiting_[static_cast<size_t>(w)].next) {
-      RuleRecord& rule = rules_[static_cast<size_t>(waiting_[static_cast<size_t>(w)].rule)];
-      if (--rule.pending == 0) {
-        AtomRecord& headRecord = atoms_[static_cast<size_t>(rule.head)];
-        if (headRecord.state == NOT_DERIVED) {
-          headRecord.state = QUEUED;
-          stack_.push_back(rule.head);
-        }
+      const int32_t r = waiting_[static_cast<size_t>(w)].rule;
+      int32_t head = -1 - r;
+      if (r >= 0) {
+        RuleRecord& rule = rules_[static_cast<size_t>(r)];
+        if (--rule.pending != 0) continue;
+        head = rule.head;
+      }
+      AtomRecord& headRecord = atoms_[static_cast<size_t>(head)];
+      if (headRecord.state == NOT_DERIVED) {
+        headRecord.state = QUEUED;
+        stack_.push_back(head);
       }
     }
     record.firstWaiting = -1;

@@ -126,7 +126,9 @@ class BasicProgramEvaluator : public Evaluator {
   };
   // One body occurrence seen underived: the rule that waits, and the next
   // occurrence of the same atom (-1 ends the list). All lists share one
-  // vector, so an atom costs no allocation of its own.
+  // array, so an atom costs no allocation of its own. A rule that waits
+  // for one occurrence only, the closure rule's case, has no record: its
+  // occurrence names the head, as -1 - head.
   struct Waiting {
     int32_t rule;
     int32_t next;
