@@ -58,7 +58,8 @@ void Evaluator::addRule(const GroundAtom& head, const GroundAtom* body, size_t s
     literals.reserve(size);
     for (size_t i = 0; i < size; ++i) {
       literals.push_back(nullptr);
-      literals.back() = new NS_OUTPUT::Atom(false, body[i].domain, body[i].predicate, *body[i].values);
+      literals.back() =
+          new NS_OUTPUT::Atom(false, body[i].domain, body[i].predicate, *body[i].values);
     }
     std::unique_ptr<NS_OUTPUT::Atom> atom(
         new NS_OUTPUT::Atom(false, head.domain, head.predicate, *head.values));
@@ -118,8 +119,8 @@ void BasicProgramEvaluator::addRule(const GroundAtom& head, const GroundAtom* bo
       }
     }
   }
-  int32_t h = atomNumber(chainsOf(head.predicate, head.domain), headEntry, headEntry->key,
-                         headEntry->hash);
+  int32_t h =
+      atomNumber(chainsOf(head.predicate, head.domain), headEntry, headEntry->key, headEntry->hash);
   if (atoms_[static_cast<size_t>(h)].state != NOT_DERIVED) return;
   bodyAtoms_.clear();
   for (size_t i = 0; i < size; ++i) {
@@ -129,7 +130,8 @@ void BasicProgramEvaluator::addRule(const GroundAtom& head, const GroundAtom* bo
     if (entry != nullptr) {
       bodyAtoms_.push_back(atomNumber(chains, entry, entry->key, entry->hash));
     } else {
-      uint32_t hash = atom.probe.version != 0 ? atom.probe.hash : ValueTupleTraits::hash(*atom.values);
+      uint32_t hash =
+          atom.probe.version != 0 ? atom.probe.hash : ValueTupleTraits::hash(*atom.values);
       assert(hash == ValueTupleTraits::hash(*atom.values));
       bodyAtoms_.push_back(atomNumber(chains, nullptr, *atom.values, hash));
     }
@@ -208,7 +210,8 @@ int32_t BasicProgramEvaluator::atomNumber(OrderChains& chains, Domain::Entry* en
   } else {
     number = newAtom(chains, hash, entry, true);
   }
-  Domain::setTag(*entry, static_cast<uint32_t>(number) + 1);  // below REMOVAL_TAG: atoms_ is smaller
+  // Below REMOVAL_TAG: atoms_ holds fewer atoms.
+  Domain::setTag(*entry, static_cast<uint32_t>(number) + 1);
   return number;
 }
 

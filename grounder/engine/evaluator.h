@@ -172,7 +172,7 @@ class BasicProgramEvaluator : public Evaluator {
   BlockArray<Waiting, 14> waiting_;   // the waiting lists of all atoms
   BlockArray<RuleRecord, 14> rules_;  // by rule number
   std::vector<int32_t> stack_;     // derivation worklist, reused
-  std::vector<int32_t> bodyAtoms_;  // a rule's body numbers, reused
+  std::vector<int32_t> bodyAtoms_;           // a rule's body numbers, reused
   std::vector<Domain::Entry*> bodyEntries_;  // addRule's body entries, reused
 };
 

@@ -29,7 +29,8 @@ using Pairs = std::set<std::pair<int, int>>;
 Pairs closureOf(int nodes, const Pairs& arcs) {
   std::vector<std::vector<bool>> reach(static_cast<size_t>(nodes) + 1,
                                        std::vector<bool>(static_cast<size_t>(nodes) + 1, false));
-  for (const auto& a : arcs) reach[static_cast<size_t>(a.first)][static_cast<size_t>(a.second)] = true;
+  for (const auto& a : arcs)
+    reach[static_cast<size_t>(a.first)][static_cast<size_t>(a.second)] = true;
   for (size_t k = 1; k <= static_cast<size_t>(nodes); ++k) {
     for (size_t i = 1; i <= static_cast<size_t>(nodes); ++i) {
       if (!reach[i][k]) continue;
@@ -71,17 +72,21 @@ TEST(RecursionRun, ClosuresMatchFloydWarshall) {
   const Shape shapes[] = {
       {"left linear", "path(X,Y) :- e(X,Y).\npath(X,Z) :- n(X), path(X,Y), e(Y,Z).\n"},
       {"right linear", "path(X,Y) :- e(X,Y).\npath(X,Z) :- e(X,Y), path(Y,Z), n(Z).\n"},
-      {"non-linear", "path(X,Y) :- e(X,Y).\npath(X,Z) :- n(X), n(Y), n(Z), path(X,Y), path(Y,Z).\n"},
-      {"mutual", "path(X,Y) :- e(X,Y).\nstep(X,Z) :- n(X), path(X,Y), e(Y,Z).\n"
-                 "path(X,Z) :- step(X,Z).\n"},
-      {"body first", "path(X,Y) :- e(X,Y).\npath(X,Z) :- n(X), n(Z), path(Z,Y), path(X,Y), e(Y,Z).\n"
-                     "path(X,Z) :- n(X), path(X,Y), e(Y,Z).\n"},
+      {"non-linear",
+       "path(X,Y) :- e(X,Y).\npath(X,Z) :- n(X), n(Y), n(Z), path(X,Y), path(Y,Z).\n"},
+      {"mutual",
+       "path(X,Y) :- e(X,Y).\nstep(X,Z) :- n(X), path(X,Y), e(Y,Z).\n"
+       "path(X,Z) :- step(X,Z).\n"},
+      {"body first",
+       "path(X,Y) :- e(X,Y).\npath(X,Z) :- n(X), n(Z), path(Z,Y), path(X,Y), e(Y,Z).\n"
+       "path(X,Z) :- n(X), path(X,Y), e(Y,Z).\n"},
   };
   std::mt19937 random(5);
   TempDir dir;
   for (int round = 0; round < 6; ++round) {
     const int nodes = 3 + static_cast<int>(random() % 14);
-    const size_t wanted = static_cast<size_t>(nodes) + random() % (2 * static_cast<unsigned>(nodes));
+    const size_t wanted =
+        static_cast<size_t>(nodes) + random() % (2 * static_cast<unsigned>(nodes));
     Pairs arcs;
     while (arcs.size() < wanted) {
       arcs.insert({1 + static_cast<int>(random() % static_cast<unsigned>(nodes)),
@@ -93,8 +98,8 @@ TEST(RecursionRun, ClosuresMatchFloydWarshall) {
     const Pairs closure = closureOf(nodes, arcs);
     for (const Shape& shape : shapes) {
       SCOPED_TRACE(std::string(shape.name) + ", round " + std::to_string(round));
-      const std::string file = dir.write(
-          "p.lp", facts.str() + shape.rules + "seen(X,Y) :- path(X,Y), n(X).\n");
+      const std::string file =
+          dir.write("p.lp", facts.str() + shape.rules + "seen(X,Y) :- path(X,Y), n(X).\n");
       RunResult text = runZorvane({"--text", file});
       ASSERT_EQ(text.exitCode, 0) << text.err;
       EXPECT_EQ(text.err, "");

@@ -366,7 +366,8 @@ void NormalRule::grounded(Grounder* grounder) {
       if (!converting) {
         if (PredicateLiteral* atom = plainAtom(literal)) {
           FactProbe atomProbe;
-          if (!atom->probeFact(grounder, atomProbe)) groundAtoms_.push_back(atom->currentAtom(atomProbe));
+          if (!atom->probeFact(grounder, atomProbe))
+            groundAtoms_.push_back(atom->currentAtom(atomProbe));
           continue;
         }
         if (literal->isFact(grounder)) continue;

@@ -230,7 +230,6 @@ TEST(BasicEvaluator, IncrementalStepsSeeTheDerivedModelAsFacts) {
   for (int i = 0; i <= 2; ++i) EXPECT_TRUE(p->isFact(EvaluatorFixture::ints({i}))) << i;
 }
 
-
 // The least model as the evaluator computed it before its atom table lost
 // its keys: one keyed chained table per predicate, met atoms inserted grow
 // first in the order the evaluator meets them, counters per rule; and the
@@ -275,7 +274,8 @@ class KeyedReference {
         if (derived_[static_cast<size_t>(e.value)]) {
           d.addFactAtom(e.key);
           std::ostringstream line;
-          line << storage.getString(storage.getPredicates()->at(static_cast<size_t>(t.first)).first);
+          line << storage.getString(
+              storage.getPredicates()->at(static_cast<size_t>(t.first)).first);
           for (size_t i = 0; i < e.key.size(); ++i) {
             line << (i == 0 ? "(" : ",");
             e.key[i].print(&storage, line);
@@ -309,7 +309,8 @@ class KeyedReference {
       if (derived_[static_cast<size_t>(x)]) continue;
       derived_[static_cast<size_t>(x)] = true;
       for (int32_t r : waiting_[static_cast<size_t>(x)]) {
-        if (--rules_[static_cast<size_t>(r)].second == 0) stack.push_back(rules_[static_cast<size_t>(r)].first);
+        if (--rules_[static_cast<size_t>(r)].second == 0)
+          stack.push_back(rules_[static_cast<size_t>(r)].first);
       }
       waiting_[static_cast<size_t>(x)].clear();
     }
@@ -351,8 +352,8 @@ TEST(BasicEvaluator, RandomStreamsMatchTheKeyedReference) {
     const int spread = seed % 2 == 0 ? 12 : 45;
     auto pick = [&] {
       const int predicate = random() % 4 == 0 ? q : p;
-      return KeyedReference::Atom{predicate, EvaluatorFixture::ints({int(random() % spread),
-                                                                     16 * int(random() % spread)})};
+      return KeyedReference::Atom{
+          predicate, EvaluatorFixture::ints({int(random() % spread), 16 * int(random() % spread)})};
     };
     KeyedReference reference;
     BasicProgramEvaluator basic;
@@ -390,9 +391,11 @@ TEST(BasicEvaluator, RandomStreamsMatchTheKeyedReference) {
       if (objects) {
         std::vector<NS_OUTPUT::Atom*> atoms;
         for (const KeyedReference::Atom& b : kept) {
-          atoms.push_back(new NS_OUTPUT::Atom(false, e.f.grounder.getDomain(b.predicate), b.predicate, b.values));
+          atoms.push_back(new NS_OUTPUT::Atom(false, e.f.grounder.getDomain(b.predicate),
+                                              b.predicate, b.values));
         }
-        basic.add(e.rule(new NS_OUTPUT::Atom(false, headDomain, head.predicate, head.values), atoms));
+        basic.add(
+            e.rule(new NS_OUTPUT::Atom(false, headDomain, head.predicate, head.values), atoms));
       } else {
         basic.addRule(GroundAtom{headDomain, head.predicate, &head.values, headProbe}, lent.data(),
                       lent.size());
