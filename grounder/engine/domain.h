@@ -26,6 +26,12 @@
 // older version for none and searches again. A new atom takes the probed
 // tuple's storage over instead of a copy.
 //
+// Tags. The least-model evaluator numbers the atoms it meets and keeps each
+// number on the atom's entry (the mark's bits above the fact bit), so that
+// the search that finds an atom in its Domain also finds its number. A tag
+// means nothing outside that evaluator, which checks every tag it reads
+// against its own records; marking a fact clears it.
+//
 // A Domain is owned by the GlobalStorage, one per predicate index.
 #ifndef ZORVANE_GROUNDER_ENGINE_DOMAIN_H
 #define ZORVANE_GROUNDER_ENGINE_DOMAIN_H
@@ -39,9 +45,10 @@
 
 namespace NS_MALTOR {
 
-// A set of tuples, each with a mark (false when inserted); a Domain marks
-// its facts.
-using ValueVectorSet = ChainedHashTable<ValueVector, bool, ValueTupleTraits>;
+// A set of tuples, each with a mark (0 when inserted). A Domain keeps its
+// fact mark in bit 0 of its atoms' marks and lends the other bits to the
+// evaluator of the pass as a tag (Domain::tag).
+using ValueVectorSet = ChainedHashTable<ValueVector, uint32_t, ValueTupleTraits>;
 
 // What Domain::isFact found for a tuple it answered no for, for a following
 // Domain::addFactAtom of the same tuple.
@@ -77,8 +84,20 @@ class Domain {
   // Whether any tuple was ever added as a fact.
   bool hasFacts() const { return hasFacts_; }
   const ValueVectorSet& getAtoms() const { return atoms_; }
+  using Entry = ValueVectorSet::Entry;
+  static constexpr uint32_t FACT_MARK = 1;
+  static constexpr uint32_t REMOVAL_TAG = UINT32_MAX >> 1;  // a tag no evaluator gives
+
+  static bool isFactEntry(const Entry& e) { return (e.value & FACT_MARK) != 0; }
+  // The evaluator's tag on an atom entry; 0 when it has none.
+  static uint32_t tag(const Entry& e) { return e.value >> 1; }
+  static void setTag(Entry& e, uint32_t tag) {
+    assert(tag < REMOVAL_TAG);
+    e.value = (tag << 1) | (e.value & FACT_MARK);
+  }
+
   bool isFact(const ValueVector& tuple) const {
-    if (const ValueVectorSet::Entry* e = atoms_.find(tuple)) return e->value;
+    if (const ValueVectorSet::Entry* e = atoms_.find(tuple)) return isFactEntry(*e);
     return !orphanFacts_.empty() && orphanFacts_.contains(tuple);
   }
   // The same answer, with the search kept in probe when it is no (else
@@ -86,7 +105,8 @@ class Domain {
   bool isFact(const ValueVector& tuple, FactProbe& probe) {
     const uint32_t hash = ValueTupleTraits::hash(tuple);
     ValueVectorSet::Entry* e = atoms_.searchForInsert(hash, tuple);
-    const bool fact = e != nullptr ? e->value : !orphanFacts_.empty() && orphanFacts_.contains(tuple);
+    const bool fact =
+        e != nullptr ? isFactEntry(*e) : !orphanFacts_.empty() && orphanFacts_.contains(tuple);
     probe = fact ? FactProbe() : FactProbe{e, version_, hash};
     return fact;
   }
@@ -96,35 +116,84 @@ class Domain {
   void addFact(const ValueVector& tuple) {
     hasFacts_ = true;
     if (ValueVectorSet::Entry* e = atoms_.find(tuple)) {
-      e->value = true;
+      e->value |= FACT_MARK;
     } else if (orphanFacts_.insertGrowFirst(tuple).second) {
       ++version_;
     }
   }
   void addAtom(const ValueVector& tuple) { insertAtom(tuple); }
-  // addFact and addAtom in one: the tuple is a fact and an atom.
-  void addFactAtom(const ValueVector& tuple) {
-    hasFacts_ = true;
-    insertAtom(tuple)->value = true;
-  }
-  // The same for the tuple that isFact(tuple, probe) answered no for; a new
-  // atom takes the tuple's storage over and leaves it empty.
-  void addFactAtom(ValueVector&& tuple, const FactProbe& probe) {
-    hasFacts_ = true;
-    if (probe.version != version_) {
-      insertAtom(tuple, [&tuple] { return std::move(tuple); })->value = true;
-      return;
-    }
+  // addAtom for the tuple that isFact(tuple, probe) answered no for, with
+  // that search when the probe is still good; gives the tuple's entry and
+  // whether it is new.
+  std::pair<Entry*, bool> addAtomEntry(const ValueVector& tuple, const FactProbe& probe) {
+    if (probe.version != version_) return insertAtom(tuple, [&tuple] { return tuple; });
     assert(probe.hash == ValueTupleTraits::hash(tuple));
     assert(probe.atom == atoms_.find(tuple));
     if (probe.atom != nullptr) {
       atoms_.reserve(atoms_.size() + 1);  // the grow-first rule, for a present tuple too
-      probe.atom->value = true;
-      return;
+      return {probe.atom, false};
     }
     // Neither an atom nor an orphan fact (isFact said no): a new atom.
     ++version_;
-    atoms_.insertAbsent(probe.hash, std::move(tuple))->value = true;
+    return {atoms_.insertAbsent(probe.hash, tuple), true};
+  }
+  // The atom entry of the tuple that isFact(tuple, probe) answered no for
+  // (null for none), without a second search while the probe is good.
+  Entry* findAtom(const ValueVector& tuple, const FactProbe& probe) const {
+    if (probe.version != version_) return atoms_.find(tuple);
+    assert(probe.atom == atoms_.find(tuple));
+    return probe.atom;
+  }
+  // addFact and addAtom in one: the tuple is a fact and an atom.
+  void addFactAtom(const ValueVector& tuple) {
+    hasFacts_ = true;
+    insertAtom(tuple).first->value |= FACT_MARK;
+  }
+  // addFactAtom of an atom entry's own tuple; clears its tag.
+  void markFact(Entry& e) { markFact(e, atoms_.size()); }
+  // The same while atoms marked for removal wait (markForRemoval): size is
+  // the number of atoms there would be had they been removed one by one.
+  void markFact(Entry& e, size_t size) {
+    hasFacts_ = true;
+    atoms_.reserve(size + 1);  // the grow-first rule, as for any insertion
+    e.value = FACT_MARK;
+  }
+  // removeAtom of an atom entry's own tuple, put off until removeMarked:
+  // removing atoms one by one walks a chain each, all at once one walk.
+  void markForRemoval(Entry& e) { e.value = (REMOVAL_TAG << 1) | (e.value & FACT_MARK); }
+  // Removes the atoms marked for removal as removeAtom does, one walk of
+  // the table; the others keep their order. Gives the number removed.
+  size_t removeMarked() {
+    size_t removed = atoms_.eraseIf([this](const Entry& e) {
+      if (tag(e) != REMOVAL_TAG) return false;
+      if (isFactEntry(e)) orphanFacts_.insertGrowFirst(e.key);
+      return true;
+    });
+    if (removed != 0) ++version_;
+    return removed;
+  }
+  // The same for the tuple that isFact(tuple, probe) answered no for; a new
+  // atom takes the tuple's storage over and leaves it empty.
+  // Gives the tuple's entry.
+  Entry* addFactAtom(ValueVector&& tuple, const FactProbe& probe) {
+    hasFacts_ = true;
+    Entry* e;
+    if (probe.version != version_) {
+      e = insertAtom(tuple, [&tuple] { return std::move(tuple); }).first;
+    } else if (probe.atom != nullptr) {
+      assert(probe.hash == ValueTupleTraits::hash(tuple));
+      assert(probe.atom == atoms_.find(tuple));
+      atoms_.reserve(atoms_.size() + 1);  // the grow-first rule, for a present tuple too
+      e = probe.atom;
+    } else {
+      // Neither an atom nor an orphan fact (isFact said no): a new atom.
+      assert(probe.hash == ValueTupleTraits::hash(tuple));
+      assert(atoms_.find(tuple) == nullptr);
+      ++version_;
+      e = atoms_.insertAbsent(probe.hash, std::move(tuple));
+    }
+    e->value |= FACT_MARK;
+    return e;
   }
   // Erases from atoms only (a fact stays a fact); gives the number erased
   // (0 or 1).
@@ -132,23 +201,24 @@ class Domain {
     const ValueVectorSet::Entry* e = atoms_.find(tuple);
     if (e == nullptr) return 0;
     ++version_;
-    if (e->value) orphanFacts_.insertGrowFirst(e->key);
+    if (isFactEntry(*e)) orphanFacts_.insertGrowFirst(e->key);
     return static_cast<int>(atoms_.erase(tuple));
   }
 
  private:
   // Grow-first insertion into atoms, the key made by makeKey (which may
   // empty tuple); a new atom that was an orphan fact takes its mark over.
+  // Gives the entry and whether it is new.
   template <class MakeKey>
-  ValueVectorSet::Entry* insertAtom(const ValueVector& tuple, MakeKey&& makeKey) {
+  std::pair<Entry*, bool> insertAtom(const ValueVector& tuple, MakeKey&& makeKey) {
     auto inserted = atoms_.insertGrowFirst(ValueTupleTraits::hash(tuple), tuple, makeKey);
-    if (!inserted.second) return inserted.first;
+    if (!inserted.second) return inserted;
     ++version_;
     const ValueVector& key = inserted.first->key;
-    if (!orphanFacts_.empty() && orphanFacts_.erase(key) != 0) inserted.first->value = true;
-    return inserted.first;
+    if (!orphanFacts_.empty() && orphanFacts_.erase(key) != 0) inserted.first->value = FACT_MARK;
+    return inserted;
   }
-  ValueVectorSet::Entry* insertAtom(const ValueVector& tuple) {
+  std::pair<Entry*, bool> insertAtom(const ValueVector& tuple) {
     return insertAtom(tuple, [&tuple] { return tuple; });
   }
 

@@ -44,6 +44,33 @@ void Evaluator::addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe) {
   atom.domain->addFactAtom(std::move(atom.args), probe);
 }
 
+void Evaluator::addRule(const GroundAtom& head, const GroundAtom* body, size_t size) {
+  assert(size > 0);
+  std::unique_ptr<NS_OUTPUT::Rule> rule;
+  {
+    NS_OUTPUT::ObjectVector literals;
+    struct Guard {
+      NS_OUTPUT::ObjectVector& literals;
+      ~Guard() {
+        for (NS_OUTPUT::Object* literal : literals) delete literal;
+      }
+    } guard{literals};
+    literals.reserve(size);
+    for (size_t i = 0; i < size; ++i) {
+      literals.push_back(nullptr);
+      literals.back() =
+          new NS_OUTPUT::Atom(false, body[i].domain, body[i].predicate, *body[i].values);
+    }
+    std::unique_ptr<NS_OUTPUT::Atom> atom(
+        new NS_OUTPUT::Atom(false, head.domain, head.predicate, *head.values));
+    std::unique_ptr<NS_OUTPUT::Conjunction> conjunction(new NS_OUTPUT::Conjunction(literals));
+    rule.reset(new NS_OUTPUT::Rule(atom.get(), conjunction.get()));
+    atom.release();
+    conjunction.release();
+  }
+  add(rule.release());
+}
+
 BasicProgramEvaluator::~BasicProgramEvaluator() = default;
 
 void BasicProgramEvaluator::initialize(Grounder* grounder) {
@@ -53,36 +80,147 @@ void BasicProgramEvaluator::initialize(Grounder* grounder) {
 
 // The typing gives BASIC only to components whose ground rules have an atom
 // head and a body of atoms. Should anything else arrive, it takes no part:
-// its head is not derived from it.
+// its head is not derived from it. The head enters its Domain first, so
+// that it is numbered on its entry.
 void BasicProgramEvaluator::add(NS_OUTPUT::Object* object) {
   std::unique_ptr<NS_OUTPUT::Object> owned(object);
+  owned->addDomain(true);
   if (auto* rule = dynamic_cast<NS_OUTPUT::Rule*>(object)) {
     recordRule(*rule);
   } else if (auto* fact = dynamic_cast<NS_OUTPUT::Fact*>(object)) {
     assert(dynamic_cast<const NS_OUTPUT::Atom*>(fact->head) != nullptr);
     if (auto* head = dynamic_cast<const NS_OUTPUT::Atom*>(fact->head)) derive(atomNumber(*head));
   }
-  owned->addDomain(true);
 }
 
 void BasicProgramEvaluator::addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe) {
   NS_OUTPUT::Atom& atom = factAtom(fact);
-  derive(atomNumber(atom));
-  atom.domain->addFactAtom(std::move(atom.args), probe);
+  Domain::Entry* entry = atom.domain->addFactAtom(std::move(atom.args), probe);
+  OrderChains& chains = chainsOf(atom.predicate, atom.domain);
+  derive(atomNumber(chains, entry, entry->key, entry->hash));
+}
+
+// The body's entries are read from their probes before the head enters its
+// Domain, which may outdate them; the only entry the head can add is its
+// own.
+void BasicProgramEvaluator::addRule(const GroundAtom& head, const GroundAtom* body, size_t size) {
+  assert(size > 0);
+  bodyEntries_.clear();
+  for (size_t i = 0; i < size; ++i) {
+    bodyEntries_.push_back(body[i].domain->findAtom(*body[i].values, body[i].probe));
+  }
+  std::pair<Domain::Entry*, bool> entered = head.domain->addAtomEntry(*head.values, head.probe);
+  Domain::Entry* headEntry = entered.first;
+  if (entered.second) {
+    for (size_t i = 0; i < size; ++i) {
+      if (bodyEntries_[i] == nullptr && body[i].domain == head.domain &&
+          valueTupleEqual(*body[i].values, headEntry->key)) {
+        bodyEntries_[i] = headEntry;
+      }
+    }
+  }
+  int32_t h =
+      atomNumber(chainsOf(head.predicate, head.domain), headEntry, headEntry->key, headEntry->hash);
+  if (atoms_[static_cast<size_t>(h)].state != NOT_DERIVED) return;
+  bodyAtoms_.clear();
+  for (size_t i = 0; i < size; ++i) {
+    const GroundAtom& atom = body[i];
+    Domain::Entry* entry = bodyEntries_[i];
+    OrderChains& chains = chainsOf(atom.predicate, atom.domain);
+    if (entry != nullptr) {
+      bodyAtoms_.push_back(atomNumber(chains, entry, entry->key, entry->hash));
+    } else {
+      uint32_t hash =
+          atom.probe.version != 0 ? atom.probe.hash : ValueTupleTraits::hash(*atom.values);
+      assert(hash == ValueTupleTraits::hash(*atom.values));
+      bodyAtoms_.push_back(atomNumber(chains, nullptr, *atom.values, hash));
+    }
+  }
+  recordBody(h, bodyAtoms_.data(), bodyAtoms_.size());
+}
+
+BasicProgramEvaluator::OrderChains& BasicProgramEvaluator::chainsOf(int32_t predicate,
+                                                                    Domain* domain) {
+  assert(predicate >= 0 && domain != nullptr);
+  size_t p = static_cast<size_t>(predicate);
+  if (p >= tables_.size()) tables_.resize(p + 1);
+  OrderChains& chains = tables_[p];
+  if (chains.domain == nullptr) chains.domain = domain;
+  assert(chains.domain == domain);
+  return chains;
+}
+
+// As ChainedHashTable::reserve and its rehash, on the chains of numbers.
+void BasicProgramEvaluator::reserve(OrderChains& chains, size_t n) {
+  if (n <= chains.buckets.size()) return;
+  const size_t count = hashTableBucketCount(n);
+  std::vector<int32_t> fresh(count, -1);
+  for (int32_t a : chains.buckets) {
+    while (a >= 0) {
+      AtomRecord& record = atoms_[static_cast<size_t>(a)];
+      const int32_t next = record.next;
+      int32_t& front = fresh[record.hash % count];
+      record.next = front;
+      front = a;
+      a = next;
+    }
+  }
+  chains.buckets.swap(fresh);
+}
+
+int32_t BasicProgramEvaluator::newAtom(OrderChains& chains, uint32_t hash, const void* where,
+                                       bool inDomain) {
+  const int32_t number = static_cast<int32_t>(atoms_.size());
+  int32_t& front = chains.buckets[hash % chains.buckets.size()];
+  atoms_.emplace_back(AtomRecord{NOT_DERIVED, inDomain, -1, front, hash, where});
+  front = number;
+  ++chains.size;
+  return number;
+}
+
+int32_t BasicProgramEvaluator::atomNumber(OrderChains& chains, Domain::Entry* entry,
+                                          const ValueVector& values, uint32_t hash) {
+  reserve(chains, chains.size + 1);
+  if (entry == nullptr) {
+    auto inserted = chains.unentered.insertGrowFirst(hash, values, [&values] { return values; });
+    if (!inserted.second) return inserted.first->value;
+    try {
+      inserted.first->value = newAtom(chains, hash, inserted.first, false);
+    } catch (...) {
+      chains.unentered.erase(hash, values);
+      throw;
+    }
+    return inserted.first->value;
+  }
+  const uint32_t tag = Domain::tag(*entry);
+  if (tag != 0 && tag <= atoms_.size()) {
+    const AtomRecord& record = atoms_[tag - 1];
+    if (record.inDomain && record.where == entry) return static_cast<int32_t>(tag - 1);
+  }
+  int32_t number;
+  const Unentered::Entry* waiting =
+      chains.unentered.empty() ? nullptr : chains.unentered.find(entry->hash, entry->key);
+  if (waiting != nullptr) {
+    // Met before it entered its Domain.
+    number = waiting->value;
+    chains.unentered.erase(entry->hash, entry->key);
+    AtomRecord& record = atoms_[static_cast<size_t>(number)];
+    record.where = entry;
+    record.inDomain = true;
+  } else {
+    number = newAtom(chains, hash, entry, true);
+  }
+  // Below REMOVAL_TAG: atoms_ holds fewer atoms.
+  Domain::setTag(*entry, static_cast<uint32_t>(number) + 1);
+  return number;
 }
 
 int32_t BasicProgramEvaluator::atomNumber(const NS_OUTPUT::Atom& atom) {
   assert(atom.predicate >= 0 && atom.domain != nullptr);
-  size_t predicate = static_cast<size_t>(atom.predicate);
-  if (predicate >= tables_.size()) tables_.resize(predicate + 1);
-  AtomTable& table = tables_[predicate];
-  auto inserted =
-      table.insertGrowFirst(valueTupleHash(atom.args), atom.args, [&atom] { return atom.args; });
-  if (inserted.second) {
-    inserted.first->value = static_cast<int32_t>(atoms_.size());
-    atoms_.push_back({NOT_DERIVED, -1, atom.domain});
-  }
-  return inserted.first->value;
+  OrderChains& chains = chainsOf(atom.predicate, atom.domain);
+  Domain::Entry* entry = atom.domain->findAtom(atom.args, FactProbe());
+  if (entry != nullptr) return atomNumber(chains, entry, entry->key, entry->hash);
+  return atomNumber(chains, nullptr, atom.args, ValueTupleTraits::hash(atom.args));
 }
 
 void BasicProgramEvaluator::recordRule(const NS_OUTPUT::Rule& rule) {
@@ -96,19 +234,34 @@ void BasicProgramEvaluator::recordRule(const NS_OUTPUT::Rule& rule) {
   }
   int32_t h = atomNumber(*head);
   if (atoms_[static_cast<size_t>(h)].state != NOT_DERIVED) return;
-  int32_t r = static_cast<int32_t>(rules_.size());
-  int32_t pending = 0;
+  bodyAtoms_.clear();
   for (const NS_OUTPUT::Object* literal : body) {
-    int32_t a = atomNumber(*static_cast<const NS_OUTPUT::Atom*>(literal));
-    AtomRecord& record = atoms_[static_cast<size_t>(a)];
+    bodyAtoms_.push_back(atomNumber(*static_cast<const NS_OUTPUT::Atom*>(literal)));
+  }
+  recordBody(h, bodyAtoms_.data(), bodyAtoms_.size());
+}
+
+void BasicProgramEvaluator::recordBody(int32_t h, const int32_t* body, size_t size) {
+  int32_t pending = 0;
+  for (size_t i = 0; i < size; ++i) {
+    if (atoms_[static_cast<size_t>(body[i])].state == NOT_DERIVED) ++pending;
+  }
+  if (pending == 0) {
+    derive(h);
+    return;
+  }
+  int32_t r = -1 - h;
+  if (pending > 1) {
+    r = static_cast<int32_t>(rules_.size());
+    rules_.emplace_back(RuleRecord{h, pending});
+  }
+  for (size_t i = 0; i < size; ++i) {
+    AtomRecord& record = atoms_[static_cast<size_t>(body[i])];
     if (record.state == NOT_DERIVED) {
-      waiting_.push_back({r, record.firstWaiting});
+      waiting_.emplace_back(Waiting{r, record.firstWaiting});
       record.firstWaiting = static_cast<int32_t>(waiting_.size() - 1);
-      ++pending;
     }
   }
-  rules_.push_back({h, pending});
-  if (pending == 0) derive(h);
 }
 
 void BasicProgramEvaluator::derive(int32_t atom) {
@@ -120,13 +273,17 @@ void BasicProgramEvaluator::derive(int32_t atom) {
     AtomRecord& record = atoms_[static_cast<size_t>(x)];
     record.state = DERIVED;
     for (int32_t w = record.firstWaiting; w >= 0; w = waiting_[static_cast<size_t>(w)].next) {
-      RuleRecord& rule = rules_[static_cast<size_t>(waiting_[static_cast<size_t>(w)].rule)];
-      if (--rule.pending == 0) {
-        AtomRecord& headRecord = atoms_[static_cast<size_t>(rule.head)];
-        if (headRecord.state == NOT_DERIVED) {
-          headRecord.state = QUEUED;
-          stack_.push_back(rule.head);
-        }
+      const int32_t r = waiting_[static_cast<size_t>(w)].rule;
+      int32_t head = -1 - r;
+      if (r >= 0) {
+        RuleRecord& rule = rules_[static_cast<size_t>(r)];
+        if (--rule.pending != 0) continue;
+        head = rule.head;
+      }
+      AtomRecord& headRecord = atoms_[static_cast<size_t>(head)];
+      if (headRecord.state == NOT_DERIVED) {
+        headRecord.state = QUEUED;
+        stack_.push_back(head);
       }
     }
     record.firstWaiting = -1;
@@ -136,7 +293,8 @@ void BasicProgramEvaluator::derive(int32_t atom) {
 // The model's atoms are entered as facts: a later incremental step grounds
 // against them as known facts, exactly as the same atoms written as facts.
 // One Fact and Atom serve every atom of the model, each printed as a fresh
-// pair would be.
+// pair would be. Every derived atom is in its Domain: it is the head of a
+// rule or a fact, and both enter their Domains.
 void BasicProgramEvaluator::evaluate() {
   NS_OUTPUT::Atom atom(false, nullptr, 0, ValueVector());
   NS_OUTPUT::Fact fact(&atom);
@@ -145,31 +303,57 @@ void BasicProgramEvaluator::evaluate() {
     ~Unlink() { fact.head = nullptr; }
   } unlink{fact};
   for (size_t predicate = 0; predicate < tables_.size(); ++predicate) {
-    for (const AtomTable::Entry& entry : tables_[predicate]) {
-      const AtomRecord& record = atoms_[static_cast<size_t>(entry.value)];
-      if (record.state == DERIVED) {
-        atom.domain = record.domain;
-        atom.predicate = static_cast<int32_t>(predicate);
-        atom.args.assign(entry.key.begin(), entry.key.end());
-        atom.uid = 0;
-        fact.uid = 0;
-        fact.addDomain(true);
-        output_->print(&fact);
-      } else if (record.domain != nullptr) {
-        record.domain->removeAtom(entry.key);
+    OrderChains& chains = tables_[predicate];
+    Domain* domain = chains.domain;
+    if (domain == nullptr) continue;
+    // The Domain's size had the atoms left out been removed one by one.
+    size_t size = domain->getAtoms().size();
+    for (int32_t front : chains.buckets) {
+      for (int32_t a = front; a >= 0; a = atoms_[static_cast<size_t>(a)].next) {
+        const AtomRecord& record = atoms_[static_cast<size_t>(a)];
+        if (!record.inDomain) {
+          const auto* waiting = static_cast<const Unentered::Entry*>(record.where);
+          assert(record.state != DERIVED);
+          size -= static_cast<size_t>(domain->removeAtom(waiting->key));
+          continue;
+        }
+        auto* entry = static_cast<Domain::Entry*>(const_cast<void*>(record.where));
+        if (record.state == DERIVED) {
+          atom.domain = domain;
+          atom.predicate = static_cast<int32_t>(predicate);
+          atom.args.assign(entry->key.begin(), entry->key.end());
+          atom.uid = 0;
+          fact.uid = 0;
+          domain->markFact(*entry, size);
+          output_->print(&fact);
+        } else {
+          domain->markForRemoval(*entry);
+          --size;
+        }
       }
     }
+    domain->removeMarked();
   }
-  tables_ = std::vector<AtomTable>();
-  atoms_ = std::vector<AtomRecord>();
-  waiting_ = std::vector<Waiting>();
-  rules_ = std::vector<RuleRecord>();
+  tables_ = std::vector<OrderChains>();
+  atoms_.clear();
+  waiting_.clear();
+  rules_.clear();
+  bodyAtoms_ = std::vector<int32_t>();
+  bodyEntries_ = std::vector<Domain::Entry*>();
 }
 
 bool BasicProgramEvaluator::isDerived(int predicate, const ValueVector& args) const {
   if (predicate < 0 || static_cast<size_t>(predicate) >= tables_.size()) return false;
-  const AtomTable::Entry* entry = tables_[static_cast<size_t>(predicate)].find(args);
-  return entry != nullptr && atoms_[static_cast<size_t>(entry->value)].state == DERIVED;
+  const OrderChains& chains = tables_[static_cast<size_t>(predicate)];
+  if (chains.domain == nullptr) return false;
+  if (const Domain::Entry* entry = chains.domain->findAtom(args, FactProbe())) {
+    const uint32_t tag = Domain::tag(*entry);
+    if (tag == 0 || tag > atoms_.size()) return false;
+    const AtomRecord& record = atoms_[tag - 1];
+    return record.inDomain && record.where == entry && record.state == DERIVED;
+  }
+  const Unentered::Entry* waiting = chains.unentered.find(args);
+  return waiting != nullptr && atoms_[static_cast<size_t>(waiting->value)].state == DERIVED;
 }
 
 }  // namespace NS_MALTOR

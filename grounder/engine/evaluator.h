@@ -21,25 +21,50 @@
 // object is made per fact) with the caller's probe of the atom's Domain
 // (domain.h): it does what add does with that Fact, save the deleting; the
 // Domain may keep the atom's arguments as its new tuple instead of a copy.
+// addRule takes the commonest rule, an atom head over a body of positive
+// atoms, the same way: as the atoms' values and Domain probes, no object.
+//
+// The least model's atom table. The model is printed in the walk order of
+// one chained table per predicate over every atom the evaluator met (heads
+// and body atoms of the rules recorded, facts), and in a recursive
+// component most of those are candidates that never fire. So the table
+// keeps no keys: each atom is numbered on its Domain entry (Domain::tag),
+// found by the search that the fact test of the rule already made, and the
+// table is only its ordered chains (OrderChains: the bucket array and, per
+// atom, the next atom and the hash), grown and linked by the rules of
+// hash_table.h on exactly the calls the keyed table would see. An atom not
+// (yet) in its Domain, a body atom that no head has given, waits in a small
+// keyed table of its predicate until a head or fact enters it. The tuple is
+// then held once, by the Domain.
 #ifndef ZORVANE_GROUNDER_ENGINE_EVALUATOR_H
 #define ZORVANE_GROUNDER_ENGINE_EVALUATOR_H
 
 #include <cstdint>
 #include <vector>
 
+#include "grounder/engine/block_array.h"
+#include "grounder/engine/domain.h"
 #include "grounder/engine/hash_table.h"
 #include "grounder/engine/interfaces.h"
 #include "grounder/engine/object_pool.h"
 
 namespace NS_MALTOR {
 
-struct FactProbe;
-
 namespace NS_OUTPUT {
 class Atom;
 class Fact;
 class Rule;
 }  // namespace NS_OUTPUT
+
+// A positive ground atom handed to Evaluator::addRule: its Domain and
+// predicate index, its values (the caller's, read during the call) and what
+// Domain::isFact(values, probe) left, which said no.
+struct GroundAtom {
+  Domain* domain;
+  int32_t predicate;
+  const ValueVector* values;
+  FactProbe probe;
+};
 
 // From the ObjectPool: each Program makes one.
 class Evaluator : public PooledObject {
@@ -58,6 +83,9 @@ class Evaluator : public PooledObject {
   // caller keeps the fact; its atom's arguments may be taken over by the
   // Domain (they are left empty then).
   virtual void addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe);
+  // The rule head :- body[0], ..., body[size - 1] (size > 0), as add would
+  // take it as a Rule of Atoms; the atoms are the caller's.
+  virtual void addRule(const GroundAtom& head, const GroundAtom* body, size_t size);
   virtual void evaluate() {}
 
  protected:
@@ -77,6 +105,7 @@ class BasicProgramEvaluator : public Evaluator {
   // enters the head atoms into their Domains in every case.
   void add(NS_OUTPUT::Object* object) override;
   void addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe) override;
+  void addRule(const GroundAtom& head, const GroundAtom* body, size_t size) override;
   // Prints the least model as facts and clears everything.
   void evaluate() override;
 
@@ -84,15 +113,22 @@ class BasicProgramEvaluator : public Evaluator {
   bool isDerived(int predicate, const ValueVector& args) const;
 
  private:
-  enum State : int32_t { NOT_DERIVED = 0, DERIVED = 1, QUEUED = 2 };
+  enum State : int8_t { NOT_DERIVED = 0, DERIVED = 1, QUEUED = 2 };
   struct AtomRecord {
-    int32_t state;
+    int8_t state;
+    bool inDomain;
     int32_t firstWaiting;  // head of its list in waiting_, -1 for none
-    Domain* domain;        // not owned
+    int32_t next;          // next atom of its chain in its predicate's table, -1 ends
+    uint32_t hash;         // ValueTupleTraits::hash of its values
+    // Where its tuple is: its Domain entry (inDomain), else its entry in
+    // its predicate's table of atoms without one.
+    const void* where;
   };
   // One body occurrence seen underived: the rule that waits, and the next
   // occurrence of the same atom (-1 ends the list). All lists share one
-  // vector, so an atom costs no allocation of its own.
+  // array, so an atom costs no allocation of its own. A rule that waits
+  // for one occurrence only, the closure rule's case, has no record: its
+  // occurrence names the head, as -1 - head.
   struct Waiting {
     int32_t rule;
     int32_t next;
@@ -101,17 +137,43 @@ class BasicProgramEvaluator : public Evaluator {
     int32_t head;
     int32_t pending;  // body occurrences not yet derived
   };
-  using AtomTable = ChainedHashTable<ValueVector, int32_t, ValueTupleTraits>;
+  using Unentered = ChainedHashTable<ValueVector, int32_t, ValueTupleTraits>;
+  // One predicate's atom table: the ordered chains of a chained table of
+  // its atoms, linked through AtomRecord::next, with the keyed table's
+  // growth (193 buckets at first, grown for size + 1 before every call).
+  struct OrderChains {
+    std::vector<int32_t> buckets = std::vector<int32_t>(hashTableBucketCount(100), -1);
+    size_t size = 0;
+    Domain* domain = nullptr;  // of its atoms; not owned
+    Unentered unentered{0};    // its atoms without a Domain entry
+  };
 
+  OrderChains& chainsOf(int32_t predicate, Domain* domain);
+  // The keyed table's growth rule, before each call for an atom.
+  void reserve(OrderChains& chains, size_t n);
+  // A new atom, pushed onto the front of its chain.
+  int32_t newAtom(OrderChains& chains, uint32_t hash, const void* where, bool inDomain);
+  // The number of the atom whose Domain entry is entry (or, null, that has
+  // none: then values and hash are its own), numbering it when new; the
+  // keyed table's insertion of the atom.
+  int32_t atomNumber(OrderChains& chains, Domain::Entry* entry, const ValueVector& values,
+                     uint32_t hash);
+  // An object's atom, entering nothing into its Domain.
   int32_t atomNumber(const NS_OUTPUT::Atom& atom);
   void recordRule(const NS_OUTPUT::Rule& rule);
+  // After the head h: waits on body atoms not derived, or derives h.
+  void recordBody(int32_t h, const int32_t* body, size_t size);
   void derive(int32_t atom);
 
-  std::vector<AtomTable> tables_;  // by predicate index
-  std::vector<AtomRecord> atoms_;  // by atom number
-  std::vector<Waiting> waiting_;   // the waiting lists of all atoms
-  std::vector<RuleRecord> rules_;  // by rule number
+  std::vector<OrderChains> tables_;  // by predicate index
+  // In blocks: they grow by millions in a recursive component, and a
+  // doubling vector would hold an old and a new copy at its peak.
+  BlockArray<AtomRecord, 14> atoms_;  // by atom number
+  BlockArray<Waiting, 14> waiting_;   // the waiting lists of all atoms
+  BlockArray<RuleRecord, 14> rules_;  // by rule number
   std::vector<int32_t> stack_;     // derivation worklist, reused
+  std::vector<int32_t> bodyAtoms_;           // a rule's body numbers, reused
+  std::vector<Domain::Entry*> bodyEntries_;  // addRule's body entries, reused
 };
 
 }  // namespace NS_MALTOR

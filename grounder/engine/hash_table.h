@@ -279,6 +279,29 @@ class ChainedHashTable {
     return erase(Traits::hash(probe), probe);
   }
 
+  // Unlinks and frees, in one walk, every entry for which remove(entry)
+  // holds (remove may read the entry, not the table); the others keep
+  // their chains and their order. Gives the number erased.
+  template <class F>
+  size_t eraseIf(F&& remove) {
+    size_t erased = 0;
+    for (Entry*& front : buckets_) {
+      for (Entry** link = &front; *link != nullptr;) {
+        Entry* e = *link;
+        if (remove(static_cast<const Entry&>(*e))) {
+          *link = e->next;
+          releaseEntry(e);
+          ++erased;
+        } else {
+          link = &e->next;
+        }
+      }
+    }
+    size_ -= erased;
+    if (erased != 0 && lookupActive()) buildLookup(size_);
+    return erased;
+  }
+
   // Walk order as stated at the top of this file.
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(); }

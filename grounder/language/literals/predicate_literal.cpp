@@ -134,6 +134,11 @@ void PredicateLiteral::addCurrentFact(Evaluator* evaluator, const FactProbe& pro
   evaluator->addFact(fact, probe);
 }
 
+GroundAtom PredicateLiteral::currentAtom(const FactProbe& probe) const {
+  assert(!isNeg());
+  return GroundAtom{domain_, predicate_, &values_, probe};
+}
+
 bool PredicateLiteral::match(Grounder* grounder) {
   if (domain_->isComplete()) {
     computeValues(grounder);

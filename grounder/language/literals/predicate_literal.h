@@ -49,6 +49,7 @@
 namespace NS_MALTOR {
 
 struct FactProbe;
+struct GroundAtom;
 
 class PredicateLiteral : public Literal {
  public:
@@ -109,6 +110,9 @@ class PredicateLiteral : public Literal {
   // the call throws. For a positive literal whose probeFact, with probe,
   // said no.
   void addCurrentFact(Evaluator* evaluator, const FactProbe& probe);
+  // The current values as an atom for Evaluator::addRule, with what
+  // probeFact left; it refers to the values until they are computed anew.
+  GroundAtom currentAtom(const FactProbe& probe) const;
 
  protected:
   // Marks the predicate's dependency node as a t-atom predicate.

@@ -338,7 +338,11 @@ PredicateLiteral* plainAtom(Literal* head) {
 // rule: a fact goes to the evaluator through addCurrentFact, with the
 // search of the head's fact test (predicate_literal.h). Converting is a
 // copy of the head's values, which the body leaves alone, so converting
-// after the body gives the same atom.
+// after the body gives the same atom. While the body is plain positive
+// atoms (and literals that are facts), nothing is converted: the atoms go
+// to Evaluator::addRule as values with their fact tests' searches; the
+// first other literal converts the atoms kept so far, in their order, and
+// the rest of the body follows as objects.
 void NormalRule::grounded(Grounder* grounder) {
   Evaluator* evaluator = grounder->getEvaluator();
   assert(evaluator != nullptr);
@@ -355,15 +359,36 @@ void NormalRule::grounded(Grounder* grounder) {
     }
   }
   GroundBody body;
+  bool converting = atomHead == nullptr;
+  groundAtoms_.clear();
   if (body_ != nullptr) {
     for (Literal* literal : *body_) {
-      if (literal->isFact(grounder)) continue;
+      if (!converting) {
+        if (PredicateLiteral* atom = plainAtom(literal)) {
+          FactProbe atomProbe;
+          if (!atom->probeFact(grounder, atomProbe))
+            groundAtoms_.push_back(atom->currentAtom(atomProbe));
+          continue;
+        }
+        if (literal->isFact(grounder)) continue;
+        converting = true;
+        for (const GroundAtom& kept : groundAtoms_) {
+          body.add(new NS_OUTPUT::Atom(false, kept.domain, kept.predicate, *kept.values));
+        }
+        groundAtoms_.clear();
+      } else if (literal->isFact(grounder)) {
+        continue;
+      }
       NS_OUTPUT::Object* object = literal->convert();
       assert(object != nullptr);
       if (object != nullptr) body.add(object);
     }
   }
   if (atomHead != nullptr) {
+    if (!converting && !groundAtoms_.empty()) {
+      evaluator->addRule(atomHead->currentAtom(probe), groundAtoms_.data(), groundAtoms_.size());
+      return;
+    }
     if (body.objects.empty()) {
       atomHead->addCurrentFact(evaluator, probe);
       return;

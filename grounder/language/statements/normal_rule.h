@@ -34,12 +34,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "grounder/engine/interfaces.h"
 
 namespace NS_MALTOR {
 
 class BinderSearch;
+struct GroundAtom;
 
 class NormalRule : public Statement, public Expandable {
  public:
@@ -97,6 +99,8 @@ class NormalRule : public Statement, public Expandable {
   Literal* head_;         // owned; null for an integrity constraint
   LiteralVector* body_;   // owned with its literals; null until the first literal
   BinderSearch* search_ = nullptr;  // owned
+  // grounded's body atoms for Evaluator::addRule, reused by every binding.
+  std::vector<GroundAtom> groundAtoms_;
   uint32_t flags_ = ENABLED;
   int32_t incPart_ = 0;  // the part setIncPart gave, 0 for none
 };

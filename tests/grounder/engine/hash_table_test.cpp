@@ -230,6 +230,35 @@ TEST(ChainedHashTable, LookupIndexChangesNoWalkOrder) {
   EXPECT_NE(indexed.find(5u), nullptr);
 }
 
+// Erasing a set of keys in one walk leaves what erasing them one by one
+// leaves: the same walk, and lookups through the rebuilt index that find
+// exactly the others, before and after further insertions.
+TEST(ChainedHashTable, EraseInOneWalkMatchesErasingOneByOne) {
+  IndexedWeak single;
+  IndexedWeak batch;
+  for (uint32_t k = 0; k < 3000; ++k) {
+    const uint32_t key = (k * 7919u) % 4001u;
+    single.insertGrowFirst(key);
+    batch.insertGrowFirst(key);
+  }
+  ASSERT_TRUE(batch.lookupActive());
+  auto doomed = [](uint32_t key) { return key % 3 == 1; };
+  size_t erased = 0;
+  for (uint32_t key = 0; key < 4001; ++key) {
+    if (doomed(key)) erased += single.erase(key);
+  }
+  EXPECT_EQ(batch.eraseIf([&](const IndexedWeak::Entry& e) { return doomed(e.key); }), erased);
+  EXPECT_EQ(batch.size(), single.size());
+  EXPECT_EQ(keysOf(batch), keysOf(single));
+  for (uint32_t key = 0; key < 4001; key += 2) {
+    EXPECT_EQ(single.insertGrowFirst(key).second, batch.insertGrowFirst(key).second) << key;
+  }
+  EXPECT_EQ(keysOf(batch), keysOf(single));
+  for (uint32_t key = 0; key < 4100; ++key) {
+    EXPECT_EQ(batch.find(key) != nullptr, single.find(key) != nullptr) << key;
+  }
+}
+
 // Short ordered chains never build the lookup index: a table of
 // well-spread keys keeps the ordered buckets alone.
 struct SpreadTraits : IdentityTraits {
