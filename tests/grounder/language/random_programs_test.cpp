@@ -22,13 +22,18 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "extension/nerif_solver.h"
+#include "grounder/language/lparse_parser.h"
 #include "grounder/output/lparse_writer.h"
 #include "tests/grounder/language/language_fixture.h"
 #include "tests/grounder/language/program_text.h"
 #include "tests/support/lparse_check.h"
+#include "tests/support/random_conditional_program.h"
+#include "tests/support/random_program.h"
 #include "tests/support/stable_models.h"
 
 namespace language_test {
@@ -413,9 +418,8 @@ std::optional<std::set<std::set<std::string>>> referenceAnswerSets(
   return models;
 }
 
-// The answer sets of the grounder's numeric Lparse output, by name;
-// nullopt when it has more than 16 atoms (the false atom included).
-std::optional<std::set<std::set<std::string>>> groundAnswerSets(const std::string& text, bool bindersplit) {
+// The grounder's numeric Lparse output of the text.
+std::string lparseOutput(const std::string& text, bool bindersplit) {
   GrounderOptions options;
   options.bindersplit = bindersplit;
   NS_MALTOR::Grounder grounder(options);
@@ -426,19 +430,51 @@ std::optional<std::set<std::set<std::string>>> groundAnswerSets(const std::strin
   ProgramText(&grounder, text).read();
   grounder.prepare(false);
   grounder.ground();
-  zorvane_test::LpProgram lp = zorvane_test::parseLparse(out.str());
+  return out.str();
+}
+
+// The same through the rule-language parser, which knows the whole
+// language; a syntax error throws.
+std::string parsedLparseOutput(const std::string& text, bool bindersplit) {
+  GrounderOptions options;
+  options.bindersplit = bindersplit;
+  Plenk::NerifSolver csp(false, false, false, 1, false);
+  NS_MALTOR::Grounder grounder(options);
+  grounder.setCSPSolver(&csp);
+  std::ostringstream out;
+  NS_OUTPUT::SmodelsOutput output(&out);
+  std::istringstream in(text);
+  std::ostringstream errors;
+  NS_MALTOR::LparseParser parser(&grounder, &in);
+  parser.setErrorStream(&errors);
+  if (!parser.parse(&output)) throw std::runtime_error(errors.str());
+  grounder.prepare(false);
+  grounder.ground();
+  return out.str();
+}
+
+// The answer sets of a numeric Lparse program by the names of their atoms.
+std::set<std::set<std::string>> named(const zorvane_test::LpProgram& lp,
+                                      const std::vector<uint32_t>& masks) {
   std::map<int, std::string> names;
   for (const auto& [name, id] : lp.ids) names[id] = name;
   std::set<std::set<std::string>> models;
-  if (lp.program.numAtoms > 16) return std::nullopt;
-  for (const zorvane_test::IdSet& m : zorvane_test::allAnswerSets(lp)) {
+  for (uint32_t m : masks) {
     std::set<std::string> model;
-    for (int a : m) {
-      if (names.count(a) != 0) model.insert(names[a]);
+    for (uint32_t a : zorvane_test::atomsOf(m)) {
+      if (names.count(static_cast<int>(a)) != 0) model.insert(names[static_cast<int>(a)]);
     }
     models.insert(model);
   }
   return models;
+}
+
+// The answer sets of the grounder's numeric Lparse output, by name;
+// nullopt when it has more than 16 atoms (the false atom included).
+std::optional<std::set<std::set<std::string>>> groundAnswerSets(const std::string& text, bool bindersplit) {
+  const zorvane_test::LpProgram lp = zorvane_test::parseLparse(lparseOutput(text, bindersplit));
+  if (lp.program.numAtoms > 16) return std::nullopt;
+  return named(lp, zorvane_test::stableModels(lp.program));
 }
 
 TEST(AnswerSets, RandomProgramsWithNegationKeepTheirAnswerSets) {
@@ -469,3 +505,49 @@ TEST(AnswerSets, RandomProgramsWithNegationKeepTheirAnswerSets) {
 }  // namespace
 }  // namespace language_test
 
+
+namespace language_test {
+namespace {
+
+// Programs with conditional literals, count and sum aggregates over
+// elements with local variables, pools and #domain: the answer sets of the
+// grounder's numeric Lparse output (brute force over its reduct atoms) are
+// those of the naive reference. Programs whose reference has more than 14
+// derivable atoms, or whose output more than 16 reduct atoms, are skipped.
+TEST(AnswerSets, RandomConditionalProgramsKeepTheirAnswerSets) {
+  namespace conditional = zorvane_test::conditional;
+  const uint32_t count = zorvane_test::scaledRandomCount(250);
+  uint32_t checked = 0, seed = 0;
+  while (checked < count) {
+    ++seed;
+    ASSERT_LT(seed, 4 * count) << "too many programs exceed the brute force";
+    const conditional::Program program = conditional::Generator(seed).next();
+    const std::string text = conditional::text(program);
+    const std::optional<std::set<std::set<std::string>>> expected =
+        conditional::Reference(program).answerSets(14);
+    if (!expected) continue;
+    bool compared = false;
+    for (bool split : {true, false}) {
+      ::testing::internal::CaptureStderr();  // never-defined and negative-weight warnings
+      std::string lparse;
+      try {
+        lparse = parsedLparseOutput(text, split);
+      } catch (const std::exception& e) {
+        lparse = std::string("exception: ") + e.what();
+      }
+      const std::string warnings = ::testing::internal::GetCapturedStderr();
+      ASSERT_EQ(lparse.rfind("exception: ", 0), std::string::npos)
+          << "seed " << seed << (split ? "" : " without bindersplit") << "\n" << text << lparse << "\n" << warnings;
+      const zorvane_test::LpProgram lp = zorvane_test::parseLparse(lparse);
+      std::vector<uint32_t> masks;
+      if (!zorvane_test::stableModelsByGuess(lp.program, 16, &masks)) continue;
+      compared = true;
+      ASSERT_EQ(named(lp, masks), *expected)
+          << "seed " << seed << (split ? "" : " without bindersplit") << "\n" << text << lparse << warnings;
+    }
+    if (compared) ++checked;
+  }
+}
+
+}  // namespace
+}  // namespace language_test
