@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <random>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 
 #include "tests/app/run_binary.h"
 #include "tests/support/lparse_check.h"
+#include "tests/support/random_conditional_program.h"
 #include "tests/support/random_program.h"
 #include "tests/support/random_rule_program.h"
 #include "tests/support/stable_models.h"
@@ -268,6 +271,33 @@ TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
   std::printf("[ programs ] %u run (%u with optimization, %u incremental, %u also as text), %u skipped "
               "as too large\n",
               run, optimizing, incremental, textRoads, skipped);
+}
+
+// Programs with conditional literals, count and sum aggregates over
+// elements with local variables, pools and #domain: every road agrees, and
+// the direct solve run prints exactly the answer sets of the naive
+// reference (which shares nothing with the grounder).
+TEST(EveryRoad, RandomConditionalProgramsHaveTheReferenceAnswerSets) {
+  namespace conditional = zorvane_test::conditional;
+  TempDir dir;
+  const uint32_t count = zorvane_test::scaledRandomCount(30);
+  uint32_t run = 0, seed = 0;
+  while (run < count) {
+    if (HasFailure()) break;  // one failing program is enough to read
+    ++seed;
+    ASSERT_LT(seed, 4 * count) << "too many programs exceed the brute force";
+    const conditional::Program program = conditional::Generator(seed).next();
+    const std::optional<std::set<AnswerSet>> expected = conditional::Reference(program).answerSets(14);
+    if (!expected) continue;
+    const zorvane_test::RuleProgramText rule{conditional::text(program), false, false};
+    const std::string file = dir.write("c" + std::to_string(seed) + ".lp", rule.text);
+    const RunResult solved = runZorvane({"0", file});
+    expectSolved(solved, "direct", rule.text);
+    EXPECT_EQ(show(sorted(printedOf(solved.out).answers)),
+              show(std::vector<AnswerSet>(expected->begin(), expected->end())))
+        << "seed " << seed << "\n" << rule.text;
+    if (checkEveryRoad(rule, file)) ++run;
+  }
 }
 
 TEST(EveryRoad, FixedProgramsAgreeOnEveryRoad) {

@@ -541,6 +541,8 @@ inline std::vector<Rule> expandRule(const Rule& r, bool domain) {
     if (x.head == Rule::kAtomHead) addVars(x.atom, &vars);
     if (x.head == Rule::kAggregateHead) {
       for (const Element& e : x.aggregate.elements) addVars(e, &vars);
+      if (x.aggregate.lower) addVars(*x.aggregate.lower, &vars);
+      if (x.aggregate.upper) addVars(*x.aggregate.upper, &vars);
     }
     for (const BodyLiteral& l : x.body) {
       if (l.kind == BodyLiteral::kAtom) addVars(l.atom, &vars);
