@@ -199,7 +199,11 @@ inline std::string text(const Program& p) {
 
 class Generator {
  public:
-  explicit Generator(uint32_t seed) : rng_(seed) {}
+  // Stratified programs have no choices, no integrity constraints and no
+  // recursion: a rule's body names only derived predicates below its head's
+  // (v above all), so every predicate is known once the lower ones are and
+  // the program has one answer set.
+  explicit Generator(uint32_t seed, bool stratified = false) : rng_(seed), stratified_(stratified) {}
 
   Program next() {
     Program p;
@@ -214,7 +218,7 @@ class Generator {
     for (int q = kFirstDerived; q != kV; ++q) p.arity[static_cast<size_t>(q)] = pick(5) == 0 ? 2 : 1;
     p.domain = pick(4) == 0;
     program_ = &p;
-    if (percent(60)) freedom(&p);
+    if (!stratified_ && percent(60)) freedom(&p);
     for (int n = 3 + pick(4); n > 0; --n) p.rules.push_back(rule());
     return p;
   }
@@ -224,6 +228,8 @@ class Generator {
   bool percent(int n) { return pick(100) < n; }
   int arity(int predicate) const { return program_->arity[static_cast<size_t>(predicate)]; }
   int derived() { return kFirstDerived + pick(kV - kFirstDerived); }
+  // A derived predicate that a body may name; -1 when there is none.
+  int bodyDerived() { return below_ <= kFirstDerived ? -1 : kFirstDerived + pick(below_ - kFirstDerived); }
 
   // A term over the given variables or a constant of 1..3.
   Term simple(const std::vector<int>& vars) {
@@ -285,7 +291,8 @@ class Generator {
     }
     if (percent(8)) e.conditions.push_back(Condition{true, atomOver(kE, vars, 100), {}});
     // The element's atom: mostly over its local variables.
-    const int predicate = !head && percent(12) ? pick(2) : derived();
+    const int lower = bodyDerived();
+    const int predicate = head ? derived() : percent(12) || lower < 0 ? pick(2) : lower;
     e.atom = Atom{predicate, {}, false};
     for (int k = 0; k != arity(predicate); ++k) {
       e.atom.args.push_back(!local.empty() && pick(4) != 0 ? argument(local, 0) : argument(vars, 0));
@@ -357,6 +364,9 @@ class Generator {
   Rule rule() {
     Rule r;
     nextLocal_ = kFirstLocal;
+    const int headPredicate = derived();
+    const int shape = !stratified_ ? pick(10) : pick(10) <= 5 ? 0 : 7;
+    below_ = stratified_ && shape <= 3 ? headPredicate : kV;
     std::vector<int> bound;
     // Binders.
     for (int n = pick(3); n > 0; --n) {
@@ -381,8 +391,8 @@ class Generator {
     for (int n = pick(3); n > 0; --n) {
       BodyLiteral l;
       const int kind = pick(10);
-      if (kind <= 4) {
-        l.atom = atomOver(derived(), bound, 12);
+      if (kind <= 4 && bodyDerived() >= 0) {
+        l.atom = atomOver(bodyDerived(), bound, 12);
         l.atom.neg = percent(50);
       } else if (kind <= 6) {
         l.kind = BodyLiteral::kAggregate;
@@ -398,9 +408,8 @@ class Generator {
       }
       r.body.push_back(l);
     }
-    const int shape = pick(10);
     if (shape <= 3) {
-      r.atom = atomOver(derived(), bound, 12);
+      r.atom = atomOver(headPredicate, bound, 12);
     } else if (shape <= 6) {
       r.head = Rule::kAggregateHead;
       r.aggregate = aggregate(bound, true);
@@ -427,6 +436,8 @@ class Generator {
   }
 
   std::mt19937 rng_;
+  bool stratified_;
+  int below_ = kV;
   Program* program_ = nullptr;
   int nextLocal_ = kFirstLocal;
 };

@@ -29,6 +29,7 @@
 #include "extension/nerif_solver.h"
 #include "grounder/language/lparse_parser.h"
 #include "grounder/output/lparse_writer.h"
+#include "grounder/output/text_writer.h"
 #include "tests/grounder/language/language_fixture.h"
 #include "tests/grounder/language/program_text.h"
 #include "tests/support/lparse_check.h"
@@ -433,21 +434,25 @@ std::string lparseOutput(const std::string& text, bool bindersplit) {
   return out.str();
 }
 
-// The same through the rule-language parser, which knows the whole
-// language; a syntax error throws.
-std::string parsedLparseOutput(const std::string& text, bool bindersplit) {
+// Grounds the text read by the rule-language parser, which knows the
+// whole language, into the numeric Lparse writer or (plain) the text
+// writer and gives what it wrote; a syntax error throws.
+std::string parsedGrounding(const std::string& text, bool bindersplit, bool plain = false) {
   GrounderOptions options;
   options.bindersplit = bindersplit;
   Plenk::NerifSolver csp(false, false, false, 1, false);
   NS_MALTOR::Grounder grounder(options);
   grounder.setCSPSolver(&csp);
   std::ostringstream out;
-  NS_OUTPUT::SmodelsOutput output(&out);
+  NS_OUTPUT::SmodelsOutput numeric(&out);
+  NS_OUTPUT::LparseOutput textual(&out);
   std::istringstream in(text);
   std::ostringstream errors;
   NS_MALTOR::LparseParser parser(&grounder, &in);
   parser.setErrorStream(&errors);
-  if (!parser.parse(&output)) throw std::runtime_error(errors.str());
+  if (!parser.parse(plain ? static_cast<NS_OUTPUT::Output*>(&textual) : &numeric)) {
+    throw std::runtime_error(errors.str());
+  }
   grounder.prepare(false);
   grounder.ground();
   return out.str();
@@ -531,7 +536,7 @@ TEST(AnswerSets, RandomConditionalProgramsKeepTheirAnswerSets) {
       ::testing::internal::CaptureStderr();  // never-defined and negative-weight warnings
       std::string lparse;
       try {
-        lparse = parsedLparseOutput(text, split);
+        lparse = parsedGrounding(text, split);
       } catch (const std::exception& e) {
         lparse = std::string("exception: ") + e.what();
       }
@@ -546,6 +551,41 @@ TEST(AnswerSets, RandomConditionalProgramsKeepTheirAnswerSets) {
           << "seed " << seed << (split ? "" : " without bindersplit") << "\n" << text << lparse << warnings;
     }
     if (compared) ++checked;
+  }
+}
+
+
+// Stratified programs of the same forms print exactly their one answer
+// set as facts: every literal is decided once the predicates below are.
+TEST(LeastModel, RandomStratifiedConditionalProgramsPrintTheirAnswerSet) {
+  namespace conditional = zorvane_test::conditional;
+  const uint32_t count = zorvane_test::scaledRandomCount(150);
+  uint32_t checked = 0, seed = 0;
+  while (checked < count) {
+    ++seed;
+    ASSERT_LT(seed, 4 * count) << "too many programs exceed the brute force";
+    const conditional::Program program = conditional::Generator(seed, true).next();
+    const std::string text = conditional::text(program);
+    const std::optional<std::set<std::set<std::string>>> expected =
+        conditional::Reference(program).answerSets(14);
+    if (!expected) continue;
+    ASSERT_EQ(expected->size(), 1u) << "seed " << seed << "\n" << text;
+    std::vector<std::string> facts;
+    for (const std::string& atom : *expected->begin()) facts.push_back(atom + ".");
+    std::sort(facts.begin(), facts.end());
+    for (bool split : {true, false}) {
+      ::testing::internal::CaptureStderr();  // never-defined and negative-weight warnings
+      std::string printed;
+      try {
+        printed = parsedGrounding(text, split, true);
+      } catch (const std::exception& e) {
+        printed = std::string("exception: ") + e.what();
+      }
+      const std::string warnings = ::testing::internal::GetCapturedStderr();
+      ASSERT_EQ(lines(printed), facts) << "seed " << seed << (split ? "" : " without bindersplit") << "\n"
+                                       << text << warnings;
+    }
+    ++checked;
   }
 }
 
