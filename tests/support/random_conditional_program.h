@@ -405,6 +405,13 @@ class Generator {
       } else {
         l.kind = BodyLiteral::kAggregate;
         l.aggregate = aggregate(bound, false);
+        if (!bound.empty() && bound.front() != kD && percent(15)) {
+          // X = agg with X bound before: a test of X.
+          l.aggregate.lower.reset();
+          l.aggregate.upper.reset();
+          l.aggregate.neg = false;
+          l.aggregate.assigned = bound.front();
+        }
       }
       r.body.push_back(l);
     }
@@ -734,7 +741,7 @@ class Reference {
   void instantiate(const Rule& r, const std::set<int>& outer, Binding b) {
     // The assigned aggregate, if any, enumerates N over its range first.
     for (const BodyLiteral& l : r.body) {
-      if (l.kind != BodyLiteral::kAggregate || l.aggregate.assigned < 0) continue;
+      if (l.kind != BodyLiteral::kAggregate || l.aggregate.assigned != kN) continue;
       std::vector<Instance> all;
       for (const Element& e : l.aggregate.elements) instances(e, outer, b, &all);
       int64_t low = 0, high = 0;
@@ -778,7 +785,7 @@ class Reference {
         int64_t fixed = 0;
         GroundAggregate a = groundAggregate(l.aggregate, all, &fixed);
         if (l.aggregate.assigned >= 0) {
-          a.lower = a.upper = b[kN];
+          a.lower = a.upper = b[static_cast<size_t>(l.aggregate.assigned)];
         } else {
           if (l.aggregate.lower) a.lower = value(*l.aggregate.lower, b);
           if (l.aggregate.upper) a.upper = value(*l.aggregate.upper, b);
