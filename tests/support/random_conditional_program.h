@@ -8,7 +8,8 @@
 // assigned aggregates (v(N) :- ..., N = count {...}). A rule's variables X
 // and Y are bound by e and f atoms of its body, D by the declaration
 // #domain e(D) when the program has it, N by an assignment. An element
-// binds its own local variables by e and f conditions; its further
+// binds its own local variables by e and f conditions (in some rules all
+// elements name them alike, each binding them on its own); its further
 // conditions are negated e and f atoms and comparisons. Derived atoms are
 // tested positively or negatively, in conditional body literals, in count
 // and sum aggregates (with bounds, negated, or assigned) and in choice,
@@ -260,6 +261,7 @@ class Generator {
   // each bound by a positive e or f condition.
   Element element(const std::vector<int>& bound, bool head, int aggregateKind) {
     Element e;
+    if (reuseLocals_) nextLocal_ = kFirstLocal;
     std::vector<int> vars = bound;
     const int locals = pick(4) == 0 ? 0 : pick(4) == 0 ? 2 : 1;
     if (locals == 2) {
@@ -364,6 +366,7 @@ class Generator {
   Rule rule() {
     Rule r;
     nextLocal_ = kFirstLocal;
+    reuseLocals_ = percent(20);
     const int headPredicate = derived();
     const int shape = !stratified_ ? pick(10) : pick(10) <= 5 ? 0 : 7;
     below_ = stratified_ && shape <= 3 ? headPredicate : kV;
@@ -445,6 +448,7 @@ class Generator {
   std::mt19937 rng_;
   bool stratified_;
   int below_ = kV;
+  bool reuseLocals_ = false;  // every element of the rule names its locals Z1, Z2
   Program* program_ = nullptr;
   int nextLocal_ = kFirstLocal;
 };
