@@ -674,8 +674,9 @@ class Reference {
     for (int v : vars) {
       if (outer.count(v) == 0) local.push_back(v);
     }
-    const int combinations = local.empty() ? 1 : (local.size() == 1 ? 3 : local.size() == 2 ? 9 : 27);
-    for (int code = 0; code != combinations; ++code) {
+    int bindings = 1;
+    for (size_t k = 0; k != local.size(); ++k) bindings *= 3;
+    for (int code = 0; code != bindings; ++code) {
       for (size_t k = 0, c = static_cast<size_t>(code); k != local.size(); ++k, c /= 3) {
         b[static_cast<size_t>(local[k])] = 1 + static_cast<int>(c % 3);
       }
@@ -730,9 +731,9 @@ class Reference {
     for (int v : outer) {
       if (v != kN) free.push_back(v);
     }
-    int combinations = 1;
-    for (size_t k = 0; k != free.size(); ++k) combinations *= 3;
-    for (int code = 0; code != combinations; ++code) {
+    int bindings = 1;
+    for (size_t k = 0; k != free.size(); ++k) bindings *= 3;
+    for (int code = 0; code != bindings; ++code) {
       Binding b(kMaxVars, 0);
       for (size_t k = 0, c = static_cast<size_t>(code); k != free.size(); ++k, c /= 3) {
         b[static_cast<size_t>(free[k])] = 1 + static_cast<int>(c % 3);
