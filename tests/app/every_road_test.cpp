@@ -7,14 +7,16 @@
 // and the Lparse output is solved by brute force. Incremental programs are
 // ground for a fixed number of steps on every road. The answer sets (as the
 // multisets of the shown atoms) and, with optimize statements, the optimum
-// and the optimal answer sets must agree on every road.
+// and the optimal answer sets must agree on every road. Programs with
+// conditional literals, count and sum aggregates, pools and #domain must
+// moreover have the answer sets of a naive reference of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>

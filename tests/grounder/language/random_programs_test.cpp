@@ -6,16 +6,22 @@
 //   repeated until nothing changes);
 // - for random programs with negation, the answer sets of the numeric
 //   Lparse output (brute force over its atoms) are those of the test's own
-//   full instantiation of the program over the values 1..3.
+//   full instantiation of the program over the values 1..3;
+// - for random programs with conditional literals, count and sum
+//   aggregates, pools and #domain (tests/support/random_conditional_program.h),
+//   the answer sets of the numeric Lparse output are those of that header's
+//   naive reference, and stratified ones print their one answer set as
+//   facts.
 //
-// Programs have two fact predicates e/1 and f/2 over 1..3 and four derived
-// predicates. A rule's variables are bound by its binder atoms; it may add
-// comparisons, an assignment W = X + c, arithmetic arguments and test
-// atoms over derived predicates. In layered programs binders may be lower
-// derived predicates and tests only lower ones; in recursive programs the
-// binders are fact predicates and tests may name any derived predicate, so
-// components recurse through each other. Programs with negation keep the
-// recursive shape without arithmetic, and negate some of their tests.
+// The first two kinds have two fact predicates e/1 and f/2 over 1..3 and
+// four derived predicates. A rule's variables are bound by its binder
+// atoms; it may add comparisons, an assignment W = X + c, arithmetic
+// arguments and test atoms over derived predicates. In layered programs
+// binders may be lower derived predicates and tests only lower ones; in
+// recursive programs the binders are fact predicates and tests may name
+// any derived predicate, so components recurse through each other.
+// Programs with negation keep the recursive shape without arithmetic, and
+// negate some of their tests.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -507,13 +513,6 @@ TEST(AnswerSets, RandomProgramsWithNegationKeepTheirAnswerSets) {
   EXPECT_GT(checked, 150) << checked;
 }
 
-}  // namespace
-}  // namespace language_test
-
-
-namespace language_test {
-namespace {
-
 // Programs with conditional literals, count and sum aggregates over
 // elements with local variables, pools and #domain: the answer sets of the
 // grounder's numeric Lparse output (brute force over its reduct atoms) are
@@ -534,15 +533,14 @@ TEST(AnswerSets, RandomConditionalProgramsKeepTheirAnswerSets) {
     bool compared = false;
     for (bool split : {true, false}) {
       ::testing::internal::CaptureStderr();  // never-defined and negative-weight warnings
-      std::string lparse;
+      std::string lparse, error;
       try {
         lparse = parsedGrounding(text, split);
       } catch (const std::exception& e) {
-        lparse = std::string("exception: ") + e.what();
+        error = e.what();
       }
       const std::string warnings = ::testing::internal::GetCapturedStderr();
-      ASSERT_EQ(lparse.rfind("exception: ", 0), std::string::npos)
-          << "seed " << seed << (split ? "" : " without bindersplit") << "\n" << text << lparse << "\n" << warnings;
+      ASSERT_EQ(error, "") << "seed " << seed << (split ? "" : " without bindersplit") << "\n" << text << warnings;
       const zorvane_test::LpProgram lp = zorvane_test::parseLparse(lparse);
       std::vector<uint32_t> masks;
       if (!zorvane_test::stableModelsByGuess(lp.program, 16, &masks)) continue;
@@ -553,7 +551,6 @@ TEST(AnswerSets, RandomConditionalProgramsKeepTheirAnswerSets) {
     if (compared) ++checked;
   }
 }
-
 
 // Stratified programs of the same forms print exactly their one answer
 // set as facts: every literal is decided once the predicates below are.
