@@ -7,7 +7,9 @@
 // predicates p, q, r, s (arity 1 or 2) and v/1, which takes the values of
 // assigned aggregates (v(N) :- ..., N = count {...}). A rule's variables X
 // and Y are bound by e and f atoms of its body, D by the declaration
-// #domain e(D) when the program has it, N by an assignment. An element
+// #domain e(D) when the program has it, N by an assignment. (Some
+// programs declare #domain e(Z1) too, which makes the local variable Z1 of
+// every rule that mentions it a rule variable.) An element
 // binds its own local variables by e and f conditions (in some rules all
 // elements name them alike, each binding them on its own); its further
 // conditions are negated e and f atoms and comparisons. Derived atoms are
@@ -20,7 +22,7 @@
 // where they stand (a head pool gives one rule per alternative, a pool in a
 // body atom or a condition a conjunction, a pool in an element's atom or
 // weight further elements), #domain e(D) adds e(D) to the body of every
-// rule that mentions D (inside elements too), every rule variable runs over
+// rule that mentions D (inside elements too) once its pools are expanded, every rule variable runs over
 // 1..3 (an assigned one over the whole range of its aggregate) and every
 // local variable over 1..3, checked against the facts. Answer sets of the
 // ground program then come by brute force: a set M is one when it is a
@@ -121,7 +123,9 @@ struct Rule {
 struct Program {
   std::set<std::vector<int>> facts[2];  // e and f tuples
   std::vector<int> arity = std::vector<int>(kPredicates, 1);
-  bool domain = false;  // #domain e(D).
+  bool domain = false;       // #domain e(D).
+  bool localDomain = false;  // #domain e(Z1).
+  bool alternatives = false;  // both as #domain e(D;Z1).
   std::vector<Rule> rules;
 };
 
@@ -191,7 +195,12 @@ inline std::string text(const Program& p) {
     }
   }
   s += "\n";
-  if (p.domain) s += "#domain e(D).\n";
+  if (p.domain && p.localDomain && p.alternatives) {
+    s += "#domain e(D;Z1).\n";
+  } else {
+    if (p.domain) s += "#domain e(D).\n";
+    if (p.localDomain) s += "#domain e(Z1).\n";
+  }
   for (const Rule& r : p.rules) s += text(r) + "\n";
   return s;
 }
@@ -218,6 +227,8 @@ class Generator {
     p.arity[kF] = 2;
     for (int q = kFirstDerived; q != kV; ++q) p.arity[static_cast<size_t>(q)] = pick(5) == 0 ? 2 : 1;
     p.domain = pick(4) == 0;
+    p.localDomain = pick(10) == 0;
+    p.alternatives = pick(2) == 0;
     program_ = &p;
     if (!stratified_ && percent(60)) freedom(&p);
     for (int n = 3 + pick(4); n > 0; --n) p.rules.push_back(rule());
@@ -525,8 +536,8 @@ inline void addVars(const Element& e, std::set<int>* vars) {
   if (e.weighted) addVars(e.weight, vars);
 }
 
-// The pool-free rules of r, with the #domain literal where it applies.
-inline std::vector<Rule> expandRule(const Rule& r, bool domain) {
+// The pool-free rules of r, with the #domain literals where they apply.
+inline std::vector<Rule> expandRule(const Rule& r, const std::vector<int>& declared) {
   Rule base = r;
   base.body.clear();
   for (const BodyLiteral& l : r.body) {
@@ -557,7 +568,7 @@ inline std::vector<Rule> expandRule(const Rule& r, bool domain) {
     if (r.head == Rule::kAggregateHead) base.aggregate = expandAggregate(r.aggregate);
     out.push_back(base);
   }
-  if (!domain) return out;
+  if (declared.empty()) return out;
   for (Rule& x : out) {
     std::set<int> vars;
     if (x.head == Rule::kAtomHead) addVars(x.atom, &vars);
@@ -578,7 +589,9 @@ inline std::vector<Rule> expandRule(const Rule& r, bool domain) {
         if (l.aggregate.upper) addVars(*l.aggregate.upper, &vars);
       }
     }
-    if (vars.count(kD) != 0) x.body.push_back(BodyLiteral{BodyLiteral::kAtom, Atom{kE, {variable(kD)}, false}, {}, {}});
+    for (int v : declared) {
+      if (vars.count(v) != 0) x.body.push_back(BodyLiteral{BodyLiteral::kAtom, Atom{kE, {variable(v)}, false}, {}, {}});
+    }
   }
   return out;
 }
@@ -622,8 +635,11 @@ class Reference {
   // All answer sets by the names of their atoms; nullopt when more than
   // maxAtoms atoms can be derived.
   std::optional<std::set<std::set<std::string>>> answerSets(uint32_t maxAtoms) {
+    std::vector<int> declared;
+    if (program_.domain) declared.push_back(kD);
+    if (program_.localDomain) declared.push_back(kFirstLocal);
     for (const Rule& r : program_.rules) {
-      for (const Rule& x : expandRule(r, program_.domain)) instantiate(x);
+      for (const Rule& x : expandRule(r, declared)) instantiate(x);
     }
     return solve(maxAtoms);
   }
