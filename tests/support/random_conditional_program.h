@@ -1,38 +1,39 @@
 // Random rule-language programs with conditional literals, count and sum
-// aggregates over elements with local variables, pools in arguments and a
-// #domain declaration, and their answer sets by a reference that shares
+// aggregates over elements with local variables, pools in arguments and
+// #domain declarations, and their answer sets by a reference that shares
 // nothing with the grounder but the program text.
 //
 // Programs have the fact predicates e/1 and f/2 over 1..3, the derived
 // predicates p, q, r, s (arity 1 or 2) and v/1, which takes the values of
 // assigned aggregates (v(N) :- ..., N = count {...}). A rule's variables X
 // and Y are bound by e and f atoms of its body, D by the declaration
-// #domain e(D) when the program has it, N by an assignment. (Some
-// programs declare #domain e(Z1) too, which makes the local variable Z1 of
-// every rule that mentions it a rule variable.) An element
-// binds its own local variables by e and f conditions (in some rules all
-// elements name them alike, each binding them on its own); its further
-// conditions are negated e and f atoms and comparisons. Derived atoms are
-// tested positively or negatively, in conditional body literals, in count
-// and sum aggregates (with bounds, negated, or assigned) and in choice,
-// count and sum heads with conditional elements; any derived predicate may
-// occur in any body, so programs recurse through negation and aggregates.
+// #domain e(D) when the program has it, N by an assignment. (Some programs
+// also declare #domain e(Z1), which makes the local variable Z1 of every
+// rule that mentions it a rule variable.) An element binds its own local
+// variables by e and f conditions (in some rules all elements name them
+// alike, each binding them on its own); its further conditions are negated
+// e and f atoms and comparisons. Derived atoms are tested positively or
+// negatively, in conditional body literals, in count and sum aggregates
+// (with bounds, negated, or assigned) and in choice, count and sum heads
+// with conditional elements (a negated one only counts towards the head's
+// bounds); any derived predicate may occur in any body, so programs
+// recurse through negation and aggregates.
 //
 // The reference grounds by the language's meaning: pools are expanded by
 // where they stand (a head pool gives one rule per alternative, a pool in a
 // body atom or a condition a conjunction, a pool in an element's atom or
-// weight further elements), #domain e(D) adds e(D) to the body of every
-// rule that mentions D (inside elements too) once its pools are expanded, every rule variable runs over
-// 1..3 (an assigned one over the whole range of its aggregate) and every
-// local variable over 1..3, checked against the facts. Answer sets of the
-// ground program then come by brute force: a set M is one when it is a
-// model and the least model of the reduct by M, where an aggregate's lower
-// bound is reached by its positive literals in the least model under
-// construction and its negative literals in M (negative weights turned into
-// positive ones on the complement), and its upper bound, a negated
-// aggregate and the bounds of a head aggregate are read in M; a head
-// aggregate derives only its atoms in M. A count counts distinct atoms, a
-// sum every instance.
+// weight further elements); then #domain e(D) adds e(D) to the body of
+// every rule that mentions D (inside elements too); every rule variable
+// runs over 1..3 (an assigned one over the whole range of its aggregate)
+// and every local variable over 1..3, checked against the facts. Answer
+// sets of the ground program then come by brute force: a set M is one when
+// it is a model and the least model of the reduct by M, where an
+// aggregate's lower bound is reached by its positive literals in the least
+// model under construction and its negative literals in M (negative
+// weights turned into positive ones on the complement), and its upper
+// bound, a negated aggregate and the bounds of a head aggregate are read in
+// M; a head aggregate derives only its positive atoms that are in M. A
+// count counts distinct literals, a sum every instance.
 #ifndef ZORVANE_TESTS_SUPPORT_RANDOM_CONDITIONAL_PROGRAM_H
 #define ZORVANE_TESTS_SUPPORT_RANDOM_CONDITIONAL_PROGRAM_H
 
@@ -315,7 +316,7 @@ class Generator {
         e.atom.args.back() = t;
       }
     }
-    e.atom.neg = !head && aggregateKind != kConjunction && percent(25);
+    e.atom.neg = aggregateKind != kConjunction && percent(head ? 10 : 25);
     if (aggregateKind == kConjunction) e.atom.neg = percent(40);
     if (aggregateKind == kSum) {
       e.weighted = percent(85);
