@@ -300,6 +300,7 @@ TEST(EveryRoad, RandomConditionalProgramsHaveTheReferenceAnswerSets) {
         << "seed " << seed << "\n" << rule.text;
     if (checkEveryRoad(rule, file)) ++run;
   }
+  std::printf("[ programs ] %u run on every road, %u skipped as too large\n", run, seed - run);
 }
 
 TEST(EveryRoad, FixedProgramsAgreeOnEveryRoad) {

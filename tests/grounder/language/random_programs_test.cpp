@@ -23,6 +23,7 @@
 // Programs with negation keep the recursive shape without arithmetic, and
 // negate some of their tests.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <random>
@@ -550,6 +551,7 @@ TEST(AnswerSets, RandomConditionalProgramsKeepTheirAnswerSets) {
     }
     if (compared) ++checked;
   }
+  std::printf("[ programs ] %u compared, %u skipped as too large\n", checked, seed - checked);
 }
 
 // Stratified programs of the same forms print exactly their one answer
@@ -584,6 +586,7 @@ TEST(LeastModel, RandomStratifiedConditionalProgramsPrintTheirAnswerSet) {
     }
     ++checked;
   }
+  std::printf("[ programs ] %u compared, %u skipped as too large\n", checked, seed - checked);
 }
 
 }  // namespace
