@@ -9,12 +9,16 @@
 // and solved by a brute force of its own. Incremental programs are ground
 // for a fixed number of steps on every road. The answer sets (as the
 // multisets of the shown atoms) and, with optimize statements, the optimum
-// and the optimal answer sets must agree on every road.
+// and the optimal answer sets must agree on every road. Programs with
+// conditional literals, count and sum aggregates, pools and #domain must
+// moreover have the answer sets of a naive reference of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "tests/app/run_binary.h"
 #include "tests/support/aspils_check.h"
 #include "tests/support/lparse_check.h"
+#include "tests/support/random_conditional_program.h"
 #include "tests/support/random_program.h"
 #include "tests/support/random_rule_program.h"
 #include "tests/support/stable_models.h"
@@ -344,6 +349,34 @@ TEST(EveryRoad, RandomAggregateProgramsAgreeOnEveryRoad) {
   shape.extraAggregatePercent = 45;
   shape.incrementalPercent = 10;
   checkRandomPrograms(20261228, zorvane_test::scaledRandomCount(40), shape, 5);
+}
+
+// Programs with conditional literals, count and sum aggregates over
+// elements with local variables, pools and #domain: every road agrees, and
+// the direct solve run prints exactly the answer sets of the naive
+// reference (which shares nothing with the grounder).
+TEST(EveryRoad, RandomConditionalProgramsHaveTheReferenceAnswerSets) {
+  namespace conditional = zorvane_test::conditional;
+  TempDir dir;
+  const uint32_t count = zorvane_test::scaledRandomCount(30);
+  uint32_t run = 0, seed = 0;
+  while (run < count) {
+    if (HasFailure()) break;  // one failing program is enough to read
+    ++seed;
+    ASSERT_LT(seed, 4 * count) << "too many programs exceed the brute force";
+    const conditional::Program program = conditional::Generator(seed).next();
+    const std::optional<std::set<AnswerSet>> expected = conditional::Reference(program).answerSets(14);
+    if (!expected) continue;
+    const zorvane_test::RuleProgramText rule{conditional::text(program), false, false};
+    const std::string file = dir.write("c" + std::to_string(seed) + ".lp", rule.text);
+    const RunResult solved = runZorvane({"0", file});
+    expectSolved(solved, "direct", rule.text);
+    EXPECT_EQ(show(sorted(printedOf(solved.out).answers)),
+              show(std::vector<AnswerSet>(expected->begin(), expected->end())))
+        << "seed " << seed << "\n" << rule.text;
+    if (checkEveryRoad(rule, file)) ++run;
+  }
+  std::printf("[ programs ] %u run on every road, %u skipped as too large\n", run, seed - run);
 }
 
 TEST(EveryRoad, FixedProgramsAgreeOnEveryRoad) {

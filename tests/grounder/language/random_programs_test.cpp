@@ -6,29 +6,42 @@
 //   repeated until nothing changes);
 // - for random programs with negation, the answer sets of the numeric
 //   Lparse output (brute force over its atoms) are those of the test's own
-//   full instantiation of the program over the values 1..3.
+//   full instantiation of the program over the values 1..3;
+// - for random programs with conditional literals, count and sum
+//   aggregates, pools and #domain (tests/support/random_conditional_program.h),
+//   the answer sets of the numeric Lparse output are those of that header's
+//   naive reference, and stratified ones print their one answer set as
+//   facts.
 //
-// Programs have two fact predicates e/1 and f/2 over 1..3 and four derived
-// predicates. A rule's variables are bound by its binder atoms; it may add
-// comparisons, an assignment W = X + c, arithmetic arguments and test
-// atoms over derived predicates. In layered programs binders may be lower
-// derived predicates and tests only lower ones; in recursive programs the
-// binders are fact predicates and tests may name any derived predicate, so
-// components recurse through each other. Programs with negation keep the
-// recursive shape without arithmetic, and negate some of their tests.
+// The first two kinds have two fact predicates e/1 and f/2 over 1..3 and
+// four derived predicates. A rule's variables are bound by its binder
+// atoms; it may add comparisons, an assignment W = X + c, arithmetic
+// arguments and test atoms over derived predicates. In layered programs
+// binders may be lower derived predicates and tests only lower ones; in
+// recursive programs the binders are fact predicates and tests may name
+// any derived predicate, so components recurse through each other.
+// Programs with negation keep the recursive shape without arithmetic, and
+// negate some of their tests.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "extension/nerif_solver.h"
+#include "grounder/language/lparse_parser.h"
 #include "grounder/output/lparse_writer.h"
+#include "grounder/output/text_writer.h"
 #include "tests/grounder/language/language_fixture.h"
 #include "tests/grounder/language/program_text.h"
 #include "tests/support/lparse_check.h"
+#include "tests/support/random_conditional_program.h"
+#include "tests/support/random_program.h"
 #include "tests/support/stable_models.h"
 
 namespace language_test {
@@ -413,9 +426,8 @@ std::optional<std::set<std::set<std::string>>> referenceAnswerSets(
   return models;
 }
 
-// The answer sets of the grounder's numeric Lparse output, by name;
-// nullopt when it has more than 16 atoms (the false atom included).
-std::optional<std::set<std::set<std::string>>> groundAnswerSets(const std::string& text, bool bindersplit) {
+// The grounder's numeric Lparse output of the text.
+std::string lparseOutput(const std::string& text, bool bindersplit) {
   GrounderOptions options;
   options.bindersplit = bindersplit;
   NS_MALTOR::Grounder grounder(options);
@@ -426,19 +438,55 @@ std::optional<std::set<std::set<std::string>>> groundAnswerSets(const std::strin
   ProgramText(&grounder, text).read();
   grounder.prepare(false);
   grounder.ground();
-  zorvane_test::LpProgram lp = zorvane_test::parseLparse(out.str());
+  return out.str();
+}
+
+// Grounds the text read by the rule-language parser, which knows the
+// whole language, into the numeric Lparse writer or (plain) the text
+// writer and gives what it wrote; a syntax error throws.
+std::string parsedGrounding(const std::string& text, bool bindersplit, bool plain = false) {
+  GrounderOptions options;
+  options.bindersplit = bindersplit;
+  Plenk::NerifSolver csp(false, false, false, 1, false);
+  NS_MALTOR::Grounder grounder(options);
+  grounder.setCSPSolver(&csp);
+  std::ostringstream out;
+  NS_OUTPUT::SmodelsOutput numeric(&out);
+  NS_OUTPUT::LparseOutput textual(&out);
+  std::istringstream in(text);
+  std::ostringstream errors;
+  NS_MALTOR::LparseParser parser(&grounder, &in);
+  parser.setErrorStream(&errors);
+  if (!parser.parse(plain ? static_cast<NS_OUTPUT::Output*>(&textual) : &numeric)) {
+    throw std::runtime_error(errors.str());
+  }
+  grounder.prepare(false);
+  grounder.ground();
+  return out.str();
+}
+
+// The answer sets of a numeric Lparse program by the names of their atoms.
+std::set<std::set<std::string>> named(const zorvane_test::LpProgram& lp,
+                                      const std::vector<uint32_t>& masks) {
   std::map<int, std::string> names;
   for (const auto& [name, id] : lp.ids) names[id] = name;
   std::set<std::set<std::string>> models;
-  if (lp.program.numAtoms > 16) return std::nullopt;
-  for (const zorvane_test::IdSet& m : zorvane_test::allAnswerSets(lp)) {
+  for (uint32_t m : masks) {
     std::set<std::string> model;
-    for (int a : m) {
-      if (names.count(a) != 0) model.insert(names[a]);
+    for (uint32_t a : zorvane_test::atomsOf(m)) {
+      if (names.count(static_cast<int>(a)) != 0) model.insert(names[static_cast<int>(a)]);
     }
     models.insert(model);
   }
   return models;
+}
+
+// The answer sets of the grounder's numeric Lparse output, by name;
+// nullopt when it has more than 16 atoms (the false atom included).
+std::optional<std::set<std::set<std::string>>> groundAnswerSets(const std::string& text, bool bindersplit) {
+  const zorvane_test::LpProgram lp = zorvane_test::parseLparse(lparseOutput(text, bindersplit));
+  if (lp.program.numAtoms > 16) return std::nullopt;
+  return named(lp, zorvane_test::stableModels(lp.program));
 }
 
 TEST(AnswerSets, RandomProgramsWithNegationKeepTheirAnswerSets) {
@@ -466,6 +514,80 @@ TEST(AnswerSets, RandomProgramsWithNegationKeepTheirAnswerSets) {
   EXPECT_GT(checked, 150) << checked;
 }
 
+// Programs with conditional literals, count and sum aggregates over
+// elements with local variables, pools and #domain: the answer sets of the
+// grounder's numeric Lparse output (brute force over its reduct atoms) are
+// those of the naive reference. Programs whose reference has more than 14
+// derivable atoms, or whose output more than 16 reduct atoms, are skipped.
+TEST(AnswerSets, RandomConditionalProgramsKeepTheirAnswerSets) {
+  namespace conditional = zorvane_test::conditional;
+  const uint32_t count = zorvane_test::scaledRandomCount(250);
+  uint32_t checked = 0, seed = 0;
+  while (checked < count) {
+    ++seed;
+    ASSERT_LT(seed, 4 * count) << "too many programs exceed the brute force";
+    const conditional::Program program = conditional::Generator(seed).next();
+    const std::string text = conditional::text(program);
+    const std::optional<std::set<std::set<std::string>>> expected =
+        conditional::Reference(program).answerSets(14);
+    if (!expected) continue;
+    bool compared = false;
+    for (bool split : {true, false}) {
+      ::testing::internal::CaptureStderr();  // never-defined and negative-weight warnings
+      std::string lparse, error;
+      try {
+        lparse = parsedGrounding(text, split);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      const std::string warnings = ::testing::internal::GetCapturedStderr();
+      ASSERT_EQ(error, "") << "seed " << seed << (split ? "" : " without bindersplit") << "\n" << text << warnings;
+      const zorvane_test::LpProgram lp = zorvane_test::parseLparse(lparse);
+      std::vector<uint32_t> masks;
+      if (!zorvane_test::stableModelsByGuess(lp.program, 16, &masks)) continue;
+      compared = true;
+      ASSERT_EQ(named(lp, masks), *expected)
+          << "seed " << seed << (split ? "" : " without bindersplit") << "\n" << text << lparse << warnings;
+    }
+    if (compared) ++checked;
+  }
+  std::printf("[ programs ] %u compared, %u skipped as too large\n", checked, seed - checked);
+}
+
+// Stratified programs of the same forms print exactly their one answer
+// set as facts: every literal is decided once the predicates below are.
+TEST(LeastModel, RandomStratifiedConditionalProgramsPrintTheirAnswerSet) {
+  namespace conditional = zorvane_test::conditional;
+  const uint32_t count = zorvane_test::scaledRandomCount(150);
+  uint32_t checked = 0, seed = 0;
+  while (checked < count) {
+    ++seed;
+    ASSERT_LT(seed, 4 * count) << "too many programs exceed the brute force";
+    const conditional::Program program = conditional::Generator(seed, true).next();
+    const std::string text = conditional::text(program);
+    const std::optional<std::set<std::set<std::string>>> expected =
+        conditional::Reference(program).answerSets(14);
+    if (!expected) continue;
+    ASSERT_EQ(expected->size(), 1u) << "seed " << seed << "\n" << text;
+    std::vector<std::string> facts;
+    for (const std::string& atom : *expected->begin()) facts.push_back(atom + ".");
+    std::sort(facts.begin(), facts.end());
+    for (bool split : {true, false}) {
+      ::testing::internal::CaptureStderr();  // never-defined and negative-weight warnings
+      std::string printed;
+      try {
+        printed = parsedGrounding(text, split, true);
+      } catch (const std::exception& e) {
+        printed = std::string("exception: ") + e.what();
+      }
+      const std::string warnings = ::testing::internal::GetCapturedStderr();
+      ASSERT_EQ(lines(printed), facts) << "seed " << seed << (split ? "" : " without bindersplit") << "\n"
+                                       << text << warnings;
+    }
+    ++checked;
+  }
+  std::printf("[ programs ] %u compared, %u skipped as too large\n", checked, seed - checked);
+}
+
 }  // namespace
 }  // namespace language_test
-
