@@ -358,6 +358,7 @@ TEST(EveryRoad, RandomAggregateProgramsAgreeOnEveryRoad) {
 TEST(EveryRoad, RandomConditionalProgramsHaveTheReferenceAnswerSets) {
   namespace conditional = zorvane_test::conditional;
   TempDir dir;
+  AspilsTally aspils;
   const uint32_t count = zorvane_test::scaledRandomCount(30);
   uint32_t run = 0, seed = 0;
   while (run < count) {
@@ -374,9 +375,11 @@ TEST(EveryRoad, RandomConditionalProgramsHaveTheReferenceAnswerSets) {
     EXPECT_EQ(show(sorted(printedOf(solved.out).answers)),
               show(std::vector<AnswerSet>(expected->begin(), expected->end())))
         << "seed " << seed << "\n" << rule.text;
-    if (checkEveryRoad(rule, file)) ++run;
+    if (checkEveryRoad(rule, file, &aspils)) ++run;
   }
-  std::printf("[ programs ] %u run on every road, %u skipped as too large\n", run, seed - run);
+  std::printf("[ programs ] %u run on every road, %u skipped as too large; %u ASPils outputs read "
+              "back, %u refused\n",
+              run, seed - run, aspils.read, aspils.refused);
 }
 
 TEST(EveryRoad, FixedProgramsAgreeOnEveryRoad) {
