@@ -8,6 +8,7 @@
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/maltor_exception.h"
+#include "grounder/engine/splitter_join.h"
 
 namespace NS_MALTOR {
 
@@ -98,13 +99,15 @@ BackjumpTargets computeBackjumpTargets(const std::vector<VarVector>& binderVars,
 
 BinderSearch::BinderSearch(Grounder* grounder, Groundable* groundable,
                            const std::vector<Literal*>& body, const GroundingOrderGraph* graph,
-                           const VarVector& relevantVars)
+                           const VarVector& relevantVars, bool joinSplitters)
     : grounder_(grounder),
       groundable_(groundable),
       binders_(body),
       localVars_(graph->getVars()),
       relevantVars_(relevantVars),
-      outerVars_(graph->getOuterVars().begin(), graph->getOuterVars().end()) {
+      outerVars_(graph->getOuterVars().begin(), graph->getOuterVars().end()),
+      joinSplitters_(joinSplitters) {
+  if (joinSplitters_) entryOrder_ = graph->getBodyInEntryOrder();
   const size_t n = binders_.size();
   providedVars_.resize(n);
   binderVars_.resize(n);
@@ -132,9 +135,14 @@ void BinderSearch::createDomains() {
     bound.insert(providedVars_[i].begin(), providedVars_[i].end());
   }
   released_ = false;
+  join_.reset();
+  if (joinSplitters_ && grounder_->getOptions().splitterJoin) {
+    join_ = SplitterJoin::create(this, entryOrder_);
+  }
 }
 
 void BinderSearch::release() {
+  join_.reset();
   for (auto& domain : domains_) domain.reset();
   released_ = true;
 }
@@ -149,10 +157,18 @@ void BinderSearch::ground() {
   if (released_) {
     throw MaltorException("Error: internal grounder error: a released rule search was run.");
   }
+  if (join_ != nullptr) {
+    join_->ground();
+  } else {
+    enumerate(0);
+  }
+  unbindLocalVars();
+}
+
+void BinderSearch::enumerate(int first) {
   const int n = static_cast<int>(binders_.size());
-  if (n == 0) {
+  if (first == n) {
     groundable_->grounded(grounder_);
-    unbindLocalVars();
     return;
   }
   const std::unique_ptr<IndexedDomain>* const domains = domains_.data();
@@ -162,7 +178,7 @@ void BinderSearch::ground() {
   const uint64_t* const conflicts = targets_.exhaustedConflicts.data();
   uint64_t* const carried = carried_.data();
   const size_t words = targets_.setWords;
-  int b = 0;
+  int b = first;
   int status = IndexedDomain::MATCHED;
   int mark = -1;
   do {
@@ -210,8 +226,7 @@ void BinderSearch::ground() {
       default:
         throw MaltorException("Error: internal grounder error: unknown match status.");
     }
-  } while (b >= 0);
-  unbindLocalVars();
+  } while (b >= first);
 }
 
 }  // namespace NS_MALTOR

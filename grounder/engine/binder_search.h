@@ -40,6 +40,13 @@
 // A search over zero binders (an empty condition list) makes exactly one
 // callback per run.
 //
+// Splitters. When the owner allows it (a body of atoms and binder
+// splitters) and the search begins with splitters that multiply, a
+// SplitterJoin (splitter_join.h) enumerates the prefix of the splitters
+// through the join of the rest of the body and runs this loop only from
+// the binder after them; the instances and their order are the plain
+// loop's.
+//
 // Ownership: the search owns its IndexedDomains; it owns neither the
 // Grounder, the Groundable nor the literals. release() frees the
 // IndexedDomains between incremental steps and reinit() builds them anew
@@ -58,6 +65,7 @@ namespace NS_MALTOR {
 
 class Grounder;
 class GroundingOrderGraph;
+class SplitterJoin;
 
 // Targets of a search over n binders; see the top of this file.
 struct BackjumpTargets {
@@ -81,9 +89,12 @@ BackjumpTargets computeBackjumpTargets(const std::vector<VarVector>& binderVars,
 class BinderSearch {
  public:
   // body is in the order sorted by graph; the graph may be destroyed
-  // afterwards. Creates the IndexedDomains.
+  // afterwards. Creates the IndexedDomains. joinSplitters: every body
+  // literal is an atom or a binder splitter, so a SplitterJoin may serve
+  // the search.
   BinderSearch(Grounder* grounder, Groundable* groundable, const std::vector<Literal*>& body,
-               const GroundingOrderGraph* graph, const VarVector& relevantVars);
+               const GroundingOrderGraph* graph, const VarVector& relevantVars,
+               bool joinSplitters = false);
   BinderSearch(const BinderSearch&) = delete;
   BinderSearch& operator=(const BinderSearch&) = delete;
   ~BinderSearch();
@@ -100,10 +111,17 @@ class BinderSearch {
   size_t size() const { return binders_.size(); }
   const BackjumpTargets& getTargets() const { return targets_; }
   const std::vector<VarVector>& getBinderVars() const { return binderVars_; }
+  // The join that serves the search; null when the plain loop runs.
+  const SplitterJoin* getSplitterJoin() const { return join_.get(); }
 
  private:
+  friend class SplitterJoin;
+
   void createDomains();
   void unbindLocalVars();
+  // The loop, from a first match of binder first; ends when a jump leaves
+  // the binders before first. With first = n, one callback.
+  void enumerate(int first);
 
   Grounder* grounder_;      // not owned
   Groundable* groundable_;  // not owned
@@ -119,6 +137,9 @@ class BinderSearch {
   // binders since its last first match.
   std::vector<uint64_t> carried_;
   bool released_ = false;
+  bool joinSplitters_;
+  std::vector<Literal*> entryOrder_;  // the body in the graph's entry order
+  std::unique_ptr<SplitterJoin> join_;  // built with the IndexedDomains
 };
 
 }  // namespace NS_MALTOR

@@ -72,17 +72,18 @@ class IndexedDomainMatchOnly : public IndexedDomain {
 // lists in its constructor. Matching allocates nothing.
 class IndexedDomainGrouped : public IndexedDomain {
  public:
+  // Key: the bound variables' values in boundVars_ order. Value: the flat
+  // list of free-variable tuples, each in freeVars_ order.
+  using Index = ChainedHashTable<ValueVector, ValueVector, ValueTupleTraits>;
+
   void firstMatch(int binder, BinderSearch* search, int& status) override;
   void nextMatch(int binder, BinderSearch* search, int& status) override;
 
   const VarVector& getFreeVars() const { return freeVars_; }
   const VarVector& getBoundVars() const { return boundVars_; }
+  const Index& getIndex() const { return index_; }
 
  protected:
-  // Key: the bound variables' values in boundVars_ order. Value: the flat
-  // list of free-variable tuples, each in freeVars_ order.
-  using Index = ChainedHashTable<ValueVector, ValueVector, ValueTupleTraits>;
-
   // Sorts the variables and drops repeats.
   static void sortUnique(VarVector& vars);
 
@@ -98,6 +99,12 @@ class IndexedDomainGrouped : public IndexedDomain {
   const Value* cursor_ = nullptr;  // next value to hand out
   const Value* end_ = nullptr;     // end of the current key's list
 };
+
+// The index of a binder splitter: per key, every combination of the free
+// variables once. The atom it was made from stays in the body and tests
+// each combination again, so the rest of the body has the same solutions
+// without it (the rule search's join of the splitters relies on both).
+class IndexedDomainProjection : public IndexedDomainGrouped {};
 
 class IndexedDomainNewDefault : public IndexedDomainGrouped {
  public:

@@ -17,7 +17,7 @@ namespace {
 
 // Indexes the distinct tuples of the free variables' values under the
 // values of the bound variables.
-class IndexedDomainBS : public IndexedDomainGrouped {
+class IndexedDomainBS : public IndexedDomainProjection {
  public:
   IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms, const TermVector& args,
                   const VarVector& splitVars, const VarSet& bound);

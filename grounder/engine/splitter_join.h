@@ -1,0 +1,143 @@
+// SplitterJoin: the rule search of a body whose binder splitters multiply,
+// at the cost of the join.
+//
+// With bindersplit on, r(X,W) :- a(X,Y), b(Y,Z), c(Z,W). gets a splitter
+// over X made by a and one over W made by c (binder_splitter.h). Splitters
+// rank lowest, so the search order begins with both, and the plain search
+// (BinderSearch) tries every pair of an X and a W and looks for a witness
+// of each in the rest of the body: |X| x |W| searches for about as many
+// instances as the join has solutions.
+//
+// The plain search gives the same instances when only the pairs with a
+// witness are tried, in the order in which it meets them. Call the binders
+// up to the last binder of a relevant variable the prefix; here it holds
+// splitters and tests (atoms whose variables are all bound before them).
+// The join then
+//   1. runs the search of the rest of the body (no splitters: the rule's
+//      search without bindersplit) once, and collects the distinct tuples
+//      of the prefix's variables among its solutions;
+//   2. ranks each tuple by the positions of its values in the splitters'
+//      lists, each under the key of the values bound before it, and sorts
+//      the tuples by their ranks, splitter by splitter: the order of the
+//      plain search's walk of the prefix;
+//   3. for each tuple in turn binds the prefix's variables, checks the
+//      prefix's tests and runs the plain search from the first binder after
+//      the prefix, which ends when it jumps back into the prefix.
+// Step 3 is the plain search without the dead prefix tuples. A dead tuple
+// emits nothing there either (its suffix has no solution, and backjumping
+// skips only such tuples), and each live one emits the first solution of
+// its suffix and no more, since after a success the search goes back to
+// the last binder of a relevant variable. The suffix runs with the same
+// binding, the same matchers and the same domains as in the plain search,
+// so its first solution and the instance it makes are the same. Atoms over
+// domains that are not solved are left out of the join of step 1, which
+// then collects a superset: step 3 tests them as the plain search does,
+// when the instance is due, after the instances before it have entered
+// their domains.
+//
+// The owner allows the join only for a body of atoms and splitters: they
+// raise no error while matched and change nothing but the binding, so
+// leaving the dead tuples out, or matching atoms in another order in step
+// 1, cannot change what is printed.
+//
+// Costs: step 1 is the join without splitters; step 2 one lookup per
+// splitter and tuple and a sort; step 3 the suffix searches of the tuples
+// found. The splitters' rank tables are built with the search's matchers.
+// Nothing is allocated per binding; the tuple tables grow by doubling.
+//
+// Ownership: a BinderSearch owns its SplitterJoin, which owns the search
+// of step 1 and refers to the outer search's matchers.
+#ifndef ZORVANE_GROUNDER_ENGINE_SPLITTER_JOIN_H
+#define ZORVANE_GROUNDER_ENGINE_SPLITTER_JOIN_H
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "grounder/engine/interfaces.h"
+#include "grounder/engine/value.h"
+
+namespace NS_MALTOR {
+
+class BinderSearch;
+class IndexedDomainProjection;
+
+// A set of value tuples of one width, numbered 0, 1, ... in order of
+// insertion: the tuples lie flat, an open-addressing table finds them.
+class TupleTable {
+ public:
+  explicit TupleTable(size_t width) : width_(width) {}
+
+  size_t width() const { return width_; }
+  size_t size() const { return count_; }
+  const Value* tuple(uint32_t id) const { return values_.data() + id * width_; }
+  void clear();
+  // The number of the tuple at values (width values), and whether it was
+  // new; a new tuple is copied.
+  std::pair<uint32_t, bool> insert(const Value* values);
+  // The number of the tuple, or -1.
+  int64_t find(const Value* values) const;
+
+ private:
+  bool equalAt(uint32_t id, const Value* values) const;
+  void grow();
+
+  size_t width_;
+  size_t count_ = 0;
+  ValueVector values_;           // count_ * width_ values
+  std::vector<uint32_t> slots_;  // number + 1 per used slot, 0 free; size a power of two
+};
+
+class SplitterJoin : private Groundable {
+ public:
+  // The join for search, whose matchers exist, or null when the search
+  // does not have the shape above or the rest of its body cannot be
+  // ordered without the splitters. entryOrder: the body in the order of
+  // its grounding-order graph's entry.
+  static std::unique_ptr<SplitterJoin> create(BinderSearch* search,
+                                              const std::vector<Literal*>& entryOrder);
+  ~SplitterJoin() override;
+
+  // Emits what the plain search's loop would emit.
+  void ground();
+
+  // For tests: the number of splitters in the prefix and the search of the
+  // rest of the body.
+  size_t numSplitters() const { return splitters_.size(); }
+  const BinderSearch* getRestSearch() const { return rest_.get(); }
+
+ private:
+  struct Splitter {
+    int binder;
+    const IndexedDomainProjection* index;
+    // Positions in the prefix tuple of its bound variables, then of its
+    // free ones: the layout of its rank table's tuples.
+    std::vector<uint32_t> positions;
+    TupleTable table;
+    std::vector<uint32_t> rank;  // by table number: the position in its key's list
+    explicit Splitter(size_t width) : table(width) {}
+  };
+
+  explicit SplitterJoin(BinderSearch* search);
+  bool buildRanks();
+  // A solution of the rest of the body: its prefix tuple.
+  void grounded(Grounder* grounder) override;
+
+  BinderSearch* search_;  // the search served; owns this
+  int suffix_ = 0;        // first binder after the prefix
+  VarVector prefixVars_;  // in order of binding
+  std::vector<int> prefixBinders_;  // per prefix variable: the binder of it
+  std::vector<int> tests_;          // the prefix's other binders, in order
+  std::vector<Splitter> splitters_;  // the prefix's splitters, in order
+  std::unique_ptr<BinderSearch> rest_;  // the join of step 1
+  TupleTable found_;   // prefix tuples of the join's solutions
+  ValueVector tuple_;  // work area: one prefix tuple
+  ValueVector key_;    // work area: one rank table tuple
+  std::vector<uint32_t> ranks_;  // per found tuple, one per splitter
+  std::vector<uint32_t> order_;  // found tuples in emission order
+};
+
+}  // namespace NS_MALTOR
+
+#endif
