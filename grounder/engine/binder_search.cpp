@@ -159,16 +159,13 @@ void BinderSearch::ground() {
   }
   if (join_ != nullptr) {
     join_->ground();
-  } else {
-    enumerate(0);
+    unbindLocalVars();
+    return;
   }
-  unbindLocalVars();
-}
-
-void BinderSearch::enumerate(int first) {
   const int n = static_cast<int>(binders_.size());
-  if (first == n) {
+  if (n == 0) {
     groundable_->grounded(grounder_);
+    unbindLocalVars();
     return;
   }
   const std::unique_ptr<IndexedDomain>* const domains = domains_.data();
@@ -178,7 +175,7 @@ void BinderSearch::enumerate(int first) {
   const uint64_t* const conflicts = targets_.exhaustedConflicts.data();
   uint64_t* const carried = carried_.data();
   const size_t words = targets_.setWords;
-  int b = first;
+  int b = 0;
   int status = IndexedDomain::MATCHED;
   int mark = -1;
   do {
@@ -226,7 +223,8 @@ void BinderSearch::enumerate(int first) {
       default:
         throw MaltorException("Error: internal grounder error: unknown match status.");
     }
-  } while (b >= first);
+  } while (b >= 0);
+  unbindLocalVars();
 }
 
 }  // namespace NS_MALTOR

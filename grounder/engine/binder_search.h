@@ -119,9 +119,6 @@ class BinderSearch {
 
   void createDomains();
   void unbindLocalVars();
-  // The loop, from a first match of binder first; ends when a jump leaves
-  // the binders before first. With first = n, one callback.
-  void enumerate(int first);
 
   Grounder* grounder_;      // not owned
   Groundable* groundable_;  // not owned

@@ -68,17 +68,18 @@ SplitterJoin::~SplitterJoin() = default;
 
 std::unique_ptr<SplitterJoin> SplitterJoin::create(BinderSearch* search,
                                                    const std::vector<Literal*>& entryOrder) {
-  const int n = static_cast<int>(search->binders_.size());
+  const std::vector<Literal*>& binders = search->binders_;
+  const int n = static_cast<int>(binders.size());
   if (n < 2 || !search->outerVars_.empty()) return nullptr;
   const int last = search->targets_.successTarget[static_cast<size_t>(n)];
   if (last < 1) return nullptr;
+  auto domainOf = [search](int b) { return search->domains_[static_cast<size_t>(b)].get(); };
 
   std::unique_ptr<SplitterJoin> join(new SplitterJoin(search));
-  join->suffix_ = last + 1;
   std::map<int, uint32_t> position;  // prefix variable -> its position
   size_t multiplying = 0;
   for (int b = 0; b <= last; ++b) {
-    const IndexedDomain* domain = search->domains_[static_cast<size_t>(b)].get();
+    const IndexedDomain* domain = domainOf(b);
     if (const auto* index = dynamic_cast<const IndexedDomainProjection*>(domain)) {
       Splitter splitter(index->getBoundVars().size() + index->getFreeVars().size());
       splitter.binder = b;
@@ -92,14 +93,11 @@ std::unique_ptr<SplitterJoin> SplitterJoin::create(BinderSearch* search,
         auto inserted = position.emplace(var, static_cast<uint32_t>(join->prefixVars_.size()));
         if (!inserted.second) return nullptr;
         join->prefixVars_.push_back(var);
-        join->prefixBinders_.push_back(b);
         splitter.positions.push_back(inserted.first->second);
       }
       if (!index->getFreeVars().empty()) ++multiplying;
       join->splitters_.push_back(std::move(splitter));
-    } else if (dynamic_cast<const IndexedDomainMatchOnly*>(domain) != nullptr) {
-      join->tests_.push_back(b);
-    } else {
+    } else if (dynamic_cast<const IndexedDomainMatchOnly*>(domain) == nullptr) {
       return nullptr;
     }
   }
@@ -109,17 +107,28 @@ std::unique_ptr<SplitterJoin> SplitterJoin::create(BinderSearch* search,
     if (position.count(var) == 0) return nullptr;
   }
 
-  // The rest of the body, in entry order: every literal but the splitters,
-  // and of those only the ones over solved domains.
+  // The join: every literal but the splitters over solved domains, in entry
+  // order. The others are tests of the prefix's values (all their variables
+  // are relevant), made again before each instance.
   std::vector<Literal*> rest;
   for (Literal* literal : entryOrder) {
-    auto at = std::find(search->binders_.begin(), search->binders_.end(), literal);
-    if (at == search->binders_.end()) return nullptr;
-    const IndexedDomain* domain = search->domains_[static_cast<size_t>(at - search->binders_.begin())].get();
-    if (dynamic_cast<const IndexedDomainProjection*>(domain) != nullptr) continue;
-    if (literal->solved()) rest.push_back(literal);
+    auto at = std::find(binders.begin(), binders.end(), literal);
+    if (at == binders.end()) return nullptr;
+    const int b = static_cast<int>(at - binders.begin());
+    if (dynamic_cast<const IndexedDomainProjection*>(domainOf(b)) != nullptr) continue;
+    if (literal->solved()) {
+      rest.push_back(literal);
+    } else if (dynamic_cast<const IndexedDomainMatchOnly*>(domainOf(b)) != nullptr) {
+      for (int var : search->binderVars_[static_cast<size_t>(b)]) {
+        if (position.count(var) == 0) return nullptr;  // a test of more than the prefix
+      }
+      join->checks_.push_back(b);
+    } else {
+      return nullptr;
+    }
   }
   if (rest.empty()) return nullptr;
+  std::sort(join->checks_.begin(), join->checks_.end());
   GroundingOrderGraph graph;
   {
     GroundingOrderGraphBuilder builder(&graph);
@@ -127,7 +136,17 @@ std::unique_ptr<SplitterJoin> SplitterJoin::create(BinderSearch* search,
     builder.build();
   }
   if (!graph.trySortBody(rest)) return nullptr;
-  const VarSet restVars(graph.getVars().begin(), graph.getVars().end());
+  join->restVars_ = graph.getVars();
+  for (int var : join->restVars_) {
+    int binder = -1;
+    for (int b = 0; b < n && binder < 0; ++b) {
+      const VarVector& vars = search->binderVars_[static_cast<size_t>(b)];
+      if (std::binary_search(vars.begin(), vars.end(), var)) binder = b;
+    }
+    if (binder < 0) return nullptr;
+    join->restBinders_.push_back(binder);
+  }
+  const VarSet restVars(join->restVars_.begin(), join->restVars_.end());
   for (int var : join->prefixVars_) {
     if (restVars.count(var) == 0) return nullptr;
   }
@@ -172,11 +191,13 @@ bool SplitterJoin::buildRanks() {
 
 void SplitterJoin::grounded(Grounder* grounder) {
   for (size_t i = 0; i < prefixVars_.size(); ++i) tuple_[i] = grounder->getValue(prefixVars_[i]);
-  found_.insert(tuple_.data());
+  if (!found_.insert(tuple_.data()).second) return;
+  for (int var : restVars_) solutions_.push_back(grounder->getValue(var));
 }
 
 void SplitterJoin::ground() {
   found_.clear();
+  solutions_.clear();
   rest_->ground();
 
   // Ranks, and the tuples every splitter lists.
@@ -203,24 +224,25 @@ void SplitterJoin::ground() {
   });
 
   Grounder* grounder = search_->grounder_;
+  Groundable* groundable = search_->groundable_;
   const std::unique_ptr<IndexedDomain>* domains = search_->domains_.data();
-  const size_t width = prefixVars_.size();
-  if (width > 0) {
-    grounder->reserveBindings(static_cast<size_t>(*std::max_element(prefixVars_.begin(), prefixVars_.end())) + 1);
-  }
+  const size_t width = restVars_.size();
+  grounder->reserveBindings(static_cast<size_t>(*std::max_element(restVars_.begin(), restVars_.end())) + 1);
   for (uint32_t id : order_) {
-    const Value* tuple = found_.tuple(id);
-    for (size_t i = 0; i < width; ++i) grounder->setBoundValue(prefixVars_[i], tuple[i], prefixBinders_[i]);
-    bool passed = true;
-    for (int b : tests_) {
+    const Value* solution = solutions_.data() + static_cast<size_t>(id) * width;
+    for (size_t i = 0; i < width; ++i) {
+      grounder->setBoundValue(restVars_[i], solution[i], restBinders_[i]);
+    }
+    bool holds = true;
+    for (int b : checks_) {
       int status = IndexedDomain::MATCHED;
       domains[b]->firstMatch(b, search_, status);
       if (status != IndexedDomain::MATCHED) {
-        passed = false;
+        holds = false;
         break;
       }
     }
-    if (passed) search_->enumerate(suffix_);
+    if (holds) groundable->grounded(grounder);
   }
 }
 

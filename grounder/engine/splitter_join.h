@@ -14,36 +14,37 @@
 // splitters and tests (atoms whose variables are all bound before them).
 // The join then
 //   1. runs the search of the rest of the body (no splitters: the rule's
-//      search without bindersplit) once, and collects the distinct tuples
-//      of the prefix's variables among its solutions;
+//      search without bindersplit) once, and keeps the first solution of
+//      each distinct tuple of the prefix's variables;
 //   2. ranks each tuple by the positions of its values in the splitters'
 //      lists, each under the key of the values bound before it, and sorts
 //      the tuples by their ranks, splitter by splitter: the order of the
 //      plain search's walk of the prefix;
-//   3. for each tuple in turn binds the prefix's variables, checks the
-//      prefix's tests and runs the plain search from the first binder after
-//      the prefix, which ends when it jumps back into the prefix.
-// Step 3 is the plain search without the dead prefix tuples. A dead tuple
-// emits nothing there either (its suffix has no solution, and backjumping
-// skips only such tuples), and each live one emits the first solution of
-// its suffix and no more, since after a success the search goes back to
-// the last binder of a relevant variable. The suffix runs with the same
-// binding, the same matchers and the same domains as in the plain search,
-// so its first solution and the instance it makes are the same. Atoms over
-// domains that are not solved are left out of the join of step 1, which
-// then collects a superset: step 3 tests them as the plain search does,
-// when the instance is due, after the instances before it have entered
-// their domains.
+//   3. for each tuple in turn binds its solution, tests the atoms of
+//      domains that are not solved, and calls the Groundable.
+// Why this is the plain search's output. Every variable of an atom that is
+// not solved is relevant, and the prefix binds every relevant variable, so
+// such an atom is a test of the prefix's values; the other atoms' truth
+// is final. A prefix tuple then has a complete match in the plain search
+// exactly when step 1 found it and its tests hold at that moment: step 1
+// leaves the atoms that are not solved out, and step 3 tests them when the
+// instance is due, after the instances before it have entered their
+// domains, as the plain search does. The plain search emits each such tuple
+// once (after a success it goes back to the last binder of a relevant
+// variable) and no other (backjumping skips only tuples without a match),
+// in the order of its walk of the prefix. The instance a rule makes
+// depends on the relevant variables alone, so the solution of step 1 makes
+// the same instance as the plain search's first match.
 //
-// The owner allows the join only for a body of atoms and splitters: they
-// raise no error while matched and change nothing but the binding, so
-// leaving the dead tuples out, or matching atoms in another order in step
-// 1, cannot change what is printed.
+// The owner allows the join only for a rule whose body holds atoms,
+// splitters and equality tests: they raise no error while matched and
+// change nothing but the binding, so leaving the dead tuples out, or
+// matching in another order in step 1, cannot change what is printed.
 //
 // Costs: step 1 is the join without splitters; step 2 one lookup per
-// splitter and tuple and a sort; step 3 the suffix searches of the tuples
-// found. The splitters' rank tables are built with the search's matchers.
-// Nothing is allocated per binding; the tuple tables grow by doubling.
+// splitter and tuple and a sort; step 3 a few tests per tuple. The
+// splitters' rank tables are built with the search's matchers. Nothing is
+// allocated per binding; the tuple tables grow by doubling.
 //
 // Ownership: a BinderSearch owns its SplitterJoin, which owns the search
 // of step 1 and refers to the outer search's matchers.
@@ -121,19 +122,21 @@ class SplitterJoin : private Groundable {
 
   explicit SplitterJoin(BinderSearch* search);
   bool buildRanks();
-  // A solution of the rest of the body: its prefix tuple.
+  // A solution of the rest of the body: kept when its prefix tuple is new.
   void grounded(Grounder* grounder) override;
 
   BinderSearch* search_;  // the search served; owns this
-  int suffix_ = 0;        // first binder after the prefix
   VarVector prefixVars_;  // in order of binding
-  std::vector<int> prefixBinders_;  // per prefix variable: the binder of it
-  std::vector<int> tests_;          // the prefix's other binders, in order
   std::vector<Splitter> splitters_;  // the prefix's splitters, in order
+  // Binders of atoms that are not solved, tested before each instance.
+  std::vector<int> checks_;
   std::unique_ptr<BinderSearch> rest_;  // the join of step 1
-  TupleTable found_;   // prefix tuples of the join's solutions
-  ValueVector tuple_;  // work area: one prefix tuple
-  ValueVector key_;    // work area: one rank table tuple
+  VarVector restVars_;               // the variables of the join's solutions
+  std::vector<int> restBinders_;     // per variable: its binder in the search served
+  TupleTable found_;      // prefix tuples of the join's solutions
+  ValueVector solutions_;  // per found tuple: its first solution, restVars_ order
+  ValueVector tuple_;     // work area: one prefix tuple
+  ValueVector key_;       // work area: one rank table tuple
   std::vector<uint32_t> ranks_;  // per found tuple, one per splitter
   std::vector<uint32_t> order_;  // found tuples in emission order
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -87,12 +88,16 @@ class FakeProjection : public NS_MALTOR::IndexedDomainProjection {
   }
 };
 
-// A random body as binder splitting leaves it: atoms that bind all their
-// variables, tests that need theirs, and a splitter (heuristic 0) over the
-// relevant variables of every atom that has some but not all of them. It
-// is ground twice, with the join of the splitters and with the plain loop.
+// A random body as a rule's safety check leaves it: atoms that bind all
+// their variables, tests that need theirs, and a splitter (heuristic 0)
+// over the relevant variables of every solved atom that has some but not
+// all of them. The variables of literals that are not solved are relevant,
+// as they are in a rule. It is ground with the join of the splitters and
+// with the plain loop.
 struct RandomBody {
   std::vector<std::unique_ptr<FakeLiteral>> literals;
+  // Per literal but the splitters: whether it holds under a binding.
+  std::vector<std::function<bool(Grounder*)>> holds;
   VarVector relevant;
   VarVector all;
 
@@ -102,67 +107,84 @@ struct RandomBody {
     const int numVars = 2 + pick(4);
     const int numValues = 2 + pick(3);
     for (int v = 1; v <= numVars; ++v) all.push_back(v);
-    for (int v : all) {
-      if (pick(3) != 0) relevant.push_back(v);
-    }
-    std::vector<bool> covered(static_cast<size_t>(numVars) + 1, false);
-    std::vector<VarVector> atoms;
-    for (int a = 1 + pick(4); a > 0; --a) {
+    auto randomVars = [&] {
       VarVector vars;
       for (int v : all) {
         if (pick(2) == 0) vars.push_back(v);
       }
-      if (vars.empty()) vars.push_back(1 + pick(numVars));
-      atoms.push_back(vars);
-    }
-    for (int v : all) {  // every variable bound by some atom
-      if (!std::any_of(atoms.begin(), atoms.end(), [v](const VarVector& a) {
-            return std::count(a.begin(), a.end(), v) != 0;
-          })) {
-        atoms[static_cast<size_t>(pick(static_cast<int>(atoms.size())))].push_back(v);
-      }
-    }
-    for (VarVector& vars : atoms) {
-      std::sort(vars.begin(), vars.end());
+      return vars;
+    };
+    auto randomRows = [&](size_t width, int most) {
       std::vector<ValueVector> rows;
       std::set<std::vector<int>> distinct;
-      for (int r = pick(3 * numValues); r > 0; --r) {
+      for (int r = pick(most); r > 0; --r) {
         ValueVector row;
-        for (size_t k = 0; k < vars.size(); ++k) row.push_back(num(pick(numValues)));
+        for (size_t k = 0; k < width; ++k) row.push_back(num(pick(numValues)));
         if (distinct.insert(ints(row)).second) rows.push_back(row);
       }
-      addAtom(vars, rows, pick(5) != 0, 1.0 + pick(4));
-      VarVector split;
-      for (int v : vars) {
-        if (std::count(relevant.begin(), relevant.end(), v) != 0) split.push_back(v);
-      }
-      if (!split.empty() && split.size() < vars.size()) addSplitter(vars, rows, split);
-    }
-    for (int t = pick(3); t > 0; --t) {  // tests over random variables
+      return rows;
+    };
+    struct Shape {
       VarVector vars;
-      for (int v : all) {
-        if (pick(2) == 0) vars.push_back(v);
+      std::vector<ValueVector> rows;
+      bool solved;
+      bool test;
+    };
+    std::vector<Shape> shapes;
+    for (int a = 1 + pick(4); a > 0; --a) {
+      VarVector vars = randomVars();
+      if (vars.empty()) vars.push_back(1 + pick(numVars));
+      shapes.push_back({vars, {}, pick(5) != 0, false});
+    }
+    for (int v : all) {  // every variable bound by some atom
+      if (!std::any_of(shapes.begin(), shapes.end(), [v](const Shape& a) {
+            return std::count(a.vars.begin(), a.vars.end(), v) != 0;
+          })) {
+        VarVector& vars = shapes[static_cast<size_t>(pick(static_cast<int>(shapes.size())))].vars;
+        vars.push_back(v);
+        std::sort(vars.begin(), vars.end());
       }
-      if (vars.empty()) continue;
-      std::set<std::vector<int>> holds;
-      for (int r = pick(4 * numValues); r > 0; --r) {
-        std::vector<int> row;
-        for (size_t k = 0; k < vars.size(); ++k) row.push_back(pick(numValues));
-        holds.insert(row);
+    }
+    for (int t = pick(3); t > 0; --t) {
+      VarVector vars = randomVars();
+      if (!vars.empty()) shapes.push_back({vars, {}, pick(4) != 0, true});
+    }
+    VarSet chosen;
+    for (int v : all) {
+      if (pick(3) == 0) chosen.insert(v);
+    }
+    for (Shape& shape : shapes) {
+      shape.rows = randomRows(shape.vars.size(), (shape.test ? 4 : 3) * numValues);
+      if (!shape.solved) chosen.insert(shape.vars.begin(), shape.vars.end());
+    }
+    relevant.assign(chosen.begin(), chosen.end());
+    for (const Shape& shape : shapes) {
+      if (shape.test) {
+        addTest(shape.vars, shape.rows, shape.solved, pick(2) == 0 ? 0.0 : 9.0);
+        continue;
       }
-      auto literal = std::make_unique<FakeLiteral>("t", VarSet(vars.begin(), vars.end()), VarSet(),
-                                                   pick(2) == 0 ? 0.0 : 9.0);
-      literal->isSolved = pick(4) != 0;
-      literal->matchFn = [vars, holds](Grounder* g) {
-        std::vector<int> row;
-        for (int v : vars) row.push_back(g->getValue(v).payload);
-        return holds.count(row) != 0;
-      };
-      literals.push_back(std::move(literal));
+      addAtom(shape.vars, shape.rows, shape.solved, 1.0 + pick(4));
+      VarVector split;
+      for (int v : shape.vars) {
+        if (chosen.count(v) != 0) split.push_back(v);
+      }
+      if (shape.solved && !split.empty() && split.size() < shape.vars.size()) {
+        addSplitter(shape.vars, shape.rows, split);
+      }
     }
     std::shuffle(literals.begin(), literals.end(), random);
   }
 
+  static std::function<bool(Grounder*)> rowOf(const VarVector& vars,
+                                               const std::vector<ValueVector>& rows) {
+    std::set<std::vector<int>> set;
+    for (const ValueVector& row : rows) set.insert(ints(row));
+    return [vars, set](Grounder* g) {
+      std::vector<int> row;
+      for (int v : vars) row.push_back(g->getValue(v).payload);
+      return set.count(row) != 0;
+    };
+  }
   void addAtom(const VarVector& vars, const std::vector<ValueVector>& rows, bool solved,
                double heuristic) {
     auto literal = std::make_unique<FakeLiteral>("a", VarSet(), VarSet(vars.begin(), vars.end()),
@@ -172,6 +194,16 @@ struct RandomBody {
       return new RelationDomain(vars, rows, bound, nullptr);
     };
     literals.push_back(std::move(literal));
+    holds.push_back(rowOf(vars, rows));
+  }
+  void addTest(const VarVector& vars, const std::vector<ValueVector>& rows, bool solved,
+               double heuristic) {
+    auto literal =
+        std::make_unique<FakeLiteral>("t", VarSet(vars.begin(), vars.end()), VarSet(), heuristic);
+    literal->isSolved = solved;
+    literal->matchFn = rowOf(vars, rows);
+    literals.push_back(std::move(literal));
+    holds.push_back(rowOf(vars, rows));
   }
   void addSplitter(const VarVector& vars, const std::vector<ValueVector>& rows,
                    const VarVector& split) {
@@ -183,11 +215,21 @@ struct RandomBody {
     literals.push_back(std::move(literal));
   }
 
-  // The callbacks, each with every variable's value; whether the join served.
+  // The instances: the relevant variables' values at each callback, every
+  // callback checked to be a match of the whole body. joined: whether the
+  // join served.
   std::string ground(bool joinSplitters, bool& joined) {
     Grounder grounder{GrounderOptions()};
     std::string log;
-    RecordingGroundable groundable(all, &log);
+    struct Checked : RecordingGroundable {
+      Checked(const VarVector& watched, std::string* log, const RandomBody& body)
+          : RecordingGroundable(watched, log), body(body) {}
+      const RandomBody& body;
+      void grounded(Grounder* g) override {
+        for (size_t i = 0; i < body.holds.size(); ++i) EXPECT_TRUE(body.holds[i](g)) << i;
+        RecordingGroundable::grounded(g);
+      }
+    } groundable(relevant, &log, *this);
     GroundingOrderGraph graph;
     std::vector<Literal*> body;
     {
@@ -210,7 +252,7 @@ struct RandomBody {
 TEST(SplitterJoin, EmitsWhatThePlainLoopEmitsInItsOrder) {
   std::mt19937 random(77);
   int joins = 0;
-  for (int round = 0; round < 4000; ++round) {
+  for (int round = 0; round < 8000; ++round) {
     RandomBody body(random);
     bool joined = false;
     bool plain = false;
@@ -221,7 +263,7 @@ TEST(SplitterJoin, EmitsWhatThePlainLoopEmitsInItsOrder) {
     joins += joined ? 1 : 0;
   }
   // The shape is common enough in these bodies that the join is exercised.
-  EXPECT_GT(joins, 250);
+  EXPECT_GT(joins, 300) << joins;
 }
 
 TEST(SplitterJoin, ServesOnlyPrefixesOfSplittersThatMultiply) {
