@@ -127,18 +127,28 @@ BinderSearch::BinderSearch(Grounder* grounder, Groundable* groundable,
 BinderSearch::~BinderSearch() = default;
 
 void BinderSearch::createDomains() {
+  const size_t n = binders_.size();
+  join_.reset();
   domains_.clear();
-  domains_.reserve(binders_.size());
-  VarSet bound(outerVars_);
-  for (size_t i = 0; i < binders_.size(); ++i) {
-    domains_.emplace_back(binders_[i]->createIndexedDomain(grounder_, bound));
-    bound.insert(providedVars_[i].begin(), providedVars_[i].end());
+  domains_.resize(n);
+  std::vector<VarSet> bound(n, outerVars_);  // per binder: the variables bound before it
+  for (size_t i = 1; i < n; ++i) {
+    bound[i] = bound[i - 1];
+    bound[i].insert(providedVars_[i - 1].begin(), providedVars_[i - 1].end());
+  }
+  auto make = [this, &bound](int b) {
+    std::unique_ptr<IndexedDomain>& domain = domains_[static_cast<size_t>(b)];
+    if (domain == nullptr) domain.reset(binders_[static_cast<size_t>(b)]->createIndexedDomain(grounder_, bound[static_cast<size_t>(b)]));
+  };
+  if (joinSplitters_ && grounder_->getOptions().splitterJoin) {
+    join_ = SplitterJoin::create(this, entryOrder_, make);
+  }
+  // Without the join every matcher is needed; with it, only the ones it has
+  // built.
+  if (join_ == nullptr) {
+    for (size_t i = 0; i < n; ++i) make(static_cast<int>(i));
   }
   released_ = false;
-  join_.reset();
-  if (joinSplitters_ && grounder_->getOptions().splitterJoin) {
-    join_ = SplitterJoin::create(this, entryOrder_);
-  }
 }
 
 void BinderSearch::release() {

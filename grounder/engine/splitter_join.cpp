@@ -11,63 +11,13 @@
 
 namespace NS_MALTOR {
 
-void TupleTable::clear() {
-  count_ = 0;
-  values_.clear();
-  std::fill(slots_.begin(), slots_.end(), 0u);
-}
-
-bool TupleTable::equalAt(uint32_t id, const Value* values) const {
-  const Value* stored = tuple(id);
-  for (size_t i = 0; i < width_; ++i) {
-    if (!stored[i].equal(values[i])) return false;
-  }
-  return true;
-}
-
-std::pair<uint32_t, bool> TupleTable::insert(const Value* values) {
-  if ((count_ + 1) * 10 > slots_.size() * 7) grow();
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = valueTupleLookupHash(values, values + width_) & mask;; i = (i + 1) & mask) {
-    const uint32_t slot = slots_[i];
-    if (slot == 0) {
-      const auto id = static_cast<uint32_t>(count_++);
-      values_.insert(values_.end(), values, values + width_);
-      slots_[i] = id + 1;
-      return {id, true};
-    }
-    if (equalAt(slot - 1, values)) return {slot - 1, false};
-  }
-}
-
-int64_t TupleTable::find(const Value* values) const {
-  if (slots_.empty()) return -1;
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = valueTupleLookupHash(values, values + width_) & mask;; i = (i + 1) & mask) {
-    const uint32_t slot = slots_[i];
-    if (slot == 0) return -1;
-    if (equalAt(slot - 1, values)) return slot - 1;
-  }
-}
-
-void TupleTable::grow() {
-  std::vector<uint32_t> slots(slots_.empty() ? 16 : slots_.size() * 2, 0u);
-  const size_t mask = slots.size() - 1;
-  for (uint32_t id = 0; id < count_; ++id) {
-    const Value* values = tuple(id);
-    size_t i = valueTupleLookupHash(values, values + width_) & mask;
-    while (slots[i] != 0) i = (i + 1) & mask;
-    slots[i] = id + 1;
-  }
-  slots_.swap(slots);
-}
-
 SplitterJoin::SplitterJoin(BinderSearch* search) : search_(search), found_(0) {}
 
 SplitterJoin::~SplitterJoin() = default;
 
 std::unique_ptr<SplitterJoin> SplitterJoin::create(BinderSearch* search,
-                                                   const std::vector<Literal*>& entryOrder) {
+                                                   const std::vector<Literal*>& entryOrder,
+                                                   const MakeDomain& make) {
   const std::vector<Literal*>& binders = search->binders_;
   const int n = static_cast<int>(binders.size());
   if (n < 2 || !search->outerVars_.empty()) return nullptr;
@@ -79,21 +29,20 @@ std::unique_ptr<SplitterJoin> SplitterJoin::create(BinderSearch* search,
   std::map<int, uint32_t> position;  // prefix variable -> its position
   size_t multiplying = 0;
   for (int b = 0; b <= last; ++b) {
+    make(b);
     const IndexedDomain* domain = domainOf(b);
     if (const auto* index = dynamic_cast<const IndexedDomainProjection*>(domain)) {
-      Splitter splitter(index->getBoundVars().size() + index->getFreeVars().size());
-      splitter.binder = b;
-      splitter.index = index;
-      for (int var : index->getBoundVars()) {
-        auto it = position.find(var);
-        if (it == position.end()) return nullptr;  // bound outside the prefix
-        splitter.positions.push_back(it->second);
-      }
+      Splitter splitter{index, {}};
       for (int var : index->getFreeVars()) {
         auto inserted = position.emplace(var, static_cast<uint32_t>(join->prefixVars_.size()));
         if (!inserted.second) return nullptr;
         join->prefixVars_.push_back(var);
         splitter.positions.push_back(inserted.first->second);
+      }
+      for (int var : index->getBoundVars()) {
+        auto it = position.find(var);
+        if (it == position.end()) return nullptr;  // bound outside the prefix
+        splitter.positions.push_back(it->second);
       }
       if (!index->getFreeVars().empty()) ++multiplying;
       join->splitters_.push_back(std::move(splitter));
@@ -106,29 +55,42 @@ std::unique_ptr<SplitterJoin> SplitterJoin::create(BinderSearch* search,
   for (int var : search->relevantVars_) {
     if (position.count(var) == 0) return nullptr;
   }
+  auto inPrefix = [&position](const VarVector& vars) {
+    return std::all_of(vars.begin(), vars.end(), [&position](int v) { return position.count(v) != 0; });
+  };
 
-  // The join: every literal but the splitters over solved domains, in entry
-  // order. The others are tests of the prefix's values (all their variables
-  // are relevant), made again before each instance.
+  // The binders after the prefix: a splitter has only prefix variables, so
+  // a solved binder with others is an atom or test of the join, whose
+  // matcher the join never needs.
+  enum Role { JOINED, SPLITTER, CHECKED };
+  std::vector<Role> roles(static_cast<size_t>(n), JOINED);
+  for (int b = 0; b < n; ++b) {
+    const Literal* literal = binders[static_cast<size_t>(b)];
+    const VarVector& vars = search->binderVars_[static_cast<size_t>(b)];
+    if (b > last && literal->solved() && !inPrefix(vars)) continue;
+    make(b);
+    const IndexedDomain* domain = domainOf(b);
+    if (dynamic_cast<const IndexedDomainProjection*>(domain) != nullptr) {
+      roles[static_cast<size_t>(b)] = SPLITTER;
+    } else if (!literal->solved()) {
+      // The other atoms are tests of the prefix's values, made again before
+      // each instance.
+      if (dynamic_cast<const IndexedDomainMatchOnly*>(domain) == nullptr || !inPrefix(vars)) {
+        return nullptr;
+      }
+      roles[static_cast<size_t>(b)] = CHECKED;
+      join->checks_.push_back(b);
+    }
+  }
+
+  // The join: every solved literal but the splitters, in entry order.
   std::vector<Literal*> rest;
   for (Literal* literal : entryOrder) {
     auto at = std::find(binders.begin(), binders.end(), literal);
     if (at == binders.end()) return nullptr;
-    const int b = static_cast<int>(at - binders.begin());
-    if (dynamic_cast<const IndexedDomainProjection*>(domainOf(b)) != nullptr) continue;
-    if (literal->solved()) {
-      rest.push_back(literal);
-    } else if (dynamic_cast<const IndexedDomainMatchOnly*>(domainOf(b)) != nullptr) {
-      for (int var : search->binderVars_[static_cast<size_t>(b)]) {
-        if (position.count(var) == 0) return nullptr;  // a test of more than the prefix
-      }
-      join->checks_.push_back(b);
-    } else {
-      return nullptr;
-    }
+    if (roles[static_cast<size_t>(at - binders.begin())] == JOINED) rest.push_back(literal);
   }
   if (rest.empty()) return nullptr;
-  std::sort(join->checks_.begin(), join->checks_.end());
   GroundingOrderGraph graph;
   {
     GroundingOrderGraphBuilder builder(&graph);
@@ -150,8 +112,10 @@ std::unique_ptr<SplitterJoin> SplitterJoin::create(BinderSearch* search,
   for (int var : join->prefixVars_) {
     if (restVars.count(var) == 0) return nullptr;
   }
-  if (!join->buildRanks()) return nullptr;
 
+  size_t widest = 0;
+  for (const Splitter& splitter : join->splitters_) widest = std::max(widest, splitter.positions.size());
+  join->key_.assign(widest, Value());
   VarVector projected(join->prefixVars_);
   std::sort(projected.begin(), projected.end());
   join->found_ = TupleTable(join->prefixVars_.size());
@@ -159,34 +123,6 @@ std::unique_ptr<SplitterJoin> SplitterJoin::create(BinderSearch* search,
   Groundable* collector = join.get();
   join->rest_ = std::make_unique<BinderSearch>(search->grounder_, collector, rest, &graph, projected);
   return join;
-}
-
-bool SplitterJoin::buildRanks() {
-  size_t widest = 0;
-  for (Splitter& splitter : splitters_) {
-    const size_t free = splitter.index->getFreeVars().size();
-    const size_t bound = splitter.index->getBoundVars().size();
-    widest = std::max(widest, bound + free);
-    ValueVector key(bound + free);
-    bool distinct = true;
-    splitter.index->getIndex().forEach([&](const IndexedDomainGrouped::Index::Entry& entry) {
-      std::copy(entry.key.begin(), entry.key.end(), key.begin());
-      // An existence test has no free values: its key's one tuple is rank 0.
-      const size_t count = free == 0 ? 1 : entry.value.size() / free;
-      for (size_t i = 0; i < count; ++i) {
-        std::copy(entry.value.begin() + static_cast<std::ptrdiff_t>(i * free),
-                  entry.value.begin() + static_cast<std::ptrdiff_t>((i + 1) * free),
-                  key.begin() + static_cast<std::ptrdiff_t>(bound));
-        if (!splitter.table.insert(key.data()).second) distinct = false;
-        splitter.rank.push_back(static_cast<uint32_t>(i));
-      }
-    });
-    // A splitter lists each combination once per key; a second one would be
-    // met twice by the plain search.
-    if (!distinct) return false;
-  }
-  key_.assign(widest, Value());
-  return true;
 }
 
 void SplitterJoin::grounded(Grounder* grounder) {
@@ -211,9 +147,9 @@ void SplitterJoin::ground() {
     for (size_t k = 0; k < m && listed; ++k) {
       const Splitter& splitter = splitters_[k];
       for (size_t i = 0; i < splitter.positions.size(); ++i) key_[i] = tuple[splitter.positions[i]];
-      const int64_t at = splitter.table.find(key_.data());
-      listed = at >= 0;
-      if (listed) ranks_[id * m + k] = splitter.rank[static_cast<size_t>(at)];
+      const int64_t rank = splitter.index->rankOf(key_.data());
+      listed = rank >= 0;
+      if (listed) ranks_[id * m + k] = static_cast<uint32_t>(rank);
     }
     if (listed) order_.push_back(id);
   }

@@ -52,11 +52,13 @@
 #define ZORVANE_GROUNDER_ENGINE_SPLITTER_JOIN_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/tuple_table.h"
 #include "grounder/engine/value.h"
 
 namespace NS_MALTOR {
@@ -64,64 +66,34 @@ namespace NS_MALTOR {
 class BinderSearch;
 class IndexedDomainProjection;
 
-// A set of value tuples of one width, numbered 0, 1, ... in order of
-// insertion: the tuples lie flat, an open-addressing table finds them.
-class TupleTable {
- public:
-  explicit TupleTable(size_t width) : width_(width) {}
-
-  size_t width() const { return width_; }
-  size_t size() const { return count_; }
-  const Value* tuple(uint32_t id) const { return values_.data() + id * width_; }
-  void clear();
-  // The number of the tuple at values (width values), and whether it was
-  // new; a new tuple is copied.
-  std::pair<uint32_t, bool> insert(const Value* values);
-  // The number of the tuple, or -1.
-  int64_t find(const Value* values) const;
-
- private:
-  bool equalAt(uint32_t id, const Value* values) const;
-  void grow();
-
-  size_t width_;
-  size_t count_ = 0;
-  ValueVector values_;           // count_ * width_ values
-  std::vector<uint32_t> slots_;  // number + 1 per used slot, 0 free; size a power of two
-};
-
 class SplitterJoin : private Groundable {
  public:
-  // The join for search, whose matchers exist, or null when the search
-  // does not have the shape above or the rest of its body cannot be
-  // ordered without the splitters. entryOrder: the body in the order of
-  // its grounding-order graph's entry.
+  // Builds the matcher of binder b of the search served, unless it exists.
+  using MakeDomain = std::function<void(int b)>;
+
+  // The join for search, or null when the search does not have the shape
+  // above or the rest of its body cannot be ordered without the
+  // splitters. It builds the search's matchers that it looks at or tests
+  // with through make; the others it never runs (the caller builds them
+  // when the answer is null). entryOrder: the body in the order of its
+  // grounding-order graph's entry.
   static std::unique_ptr<SplitterJoin> create(BinderSearch* search,
-                                              const std::vector<Literal*>& entryOrder);
+                                              const std::vector<Literal*>& entryOrder,
+                                              const MakeDomain& make);
   ~SplitterJoin() override;
 
   // Emits what the plain search's loop would emit.
   void ground();
 
-  // For tests: the number of splitters in the prefix and the search of the
-  // rest of the body.
-  size_t numSplitters() const { return splitters_.size(); }
-  const BinderSearch* getRestSearch() const { return rest_.get(); }
-
  private:
   struct Splitter {
-    int binder;
     const IndexedDomainProjection* index;
-    // Positions in the prefix tuple of its bound variables, then of its
-    // free ones: the layout of its rank table's tuples.
+    // Positions in the prefix tuple of its free variables, then of its
+    // bound ones: the layout of IndexedDomainProjection::rankOf.
     std::vector<uint32_t> positions;
-    TupleTable table;
-    std::vector<uint32_t> rank;  // by table number: the position in its key's list
-    explicit Splitter(size_t width) : table(width) {}
   };
 
   explicit SplitterJoin(BinderSearch* search);
-  bool buildRanks();
   // A solution of the rest of the body: kept when its prefix tuple is new.
   void grounded(Grounder* grounder) override;
 
@@ -131,12 +103,12 @@ class SplitterJoin : private Groundable {
   // Binders of atoms that are not solved, tested before each instance.
   std::vector<int> checks_;
   std::unique_ptr<BinderSearch> rest_;  // the join of step 1
-  VarVector restVars_;               // the variables of the join's solutions
-  std::vector<int> restBinders_;     // per variable: its binder in the search served
-  TupleTable found_;      // prefix tuples of the join's solutions
+  VarVector restVars_;            // the variables of the join's solutions
+  std::vector<int> restBinders_;  // per variable: its binder in the search served
+  TupleTable found_;       // prefix tuples of the join's solutions
   ValueVector solutions_;  // per found tuple: its first solution, restVars_ order
-  ValueVector tuple_;     // work area: one prefix tuple
-  ValueVector key_;       // work area: one rank table tuple
+  ValueVector tuple_;      // work area: one prefix tuple
+  ValueVector key_;        // work area: one splitter's combination
   std::vector<uint32_t> ranks_;  // per found tuple, one per splitter
   std::vector<uint32_t> order_;  // found tuples in emission order
 };

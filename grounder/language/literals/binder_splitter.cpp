@@ -54,9 +54,9 @@ IndexedDomainBS::IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms
   const auto numFree = static_cast<std::ptrdiff_t>(freeVars_.size());
   const auto numProjected = numFree + static_cast<std::ptrdiff_t>(boundVars_.size());
   ValueVector subst(unifyVars.size());
-  ValueVector projection;
   ValueVector probe;
-  ValueVectorSet seen;
+  // The projections met so far are the combinations, numbered as listed.
+  combinations_ = TupleTable(static_cast<size_t>(numProjected));
   for (const auto& atom : atoms) {
     const ValueVector& tuple = atom.key;
     assert(tuple.size() == args.size());
@@ -67,11 +67,11 @@ IndexedDomainBS::IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms
       unified = args[i]->unify(grounder, tuple[i], unifyVars, subst);
     }
     if (!unified) continue;
-    projection.assign(subst.begin(), subst.begin() + numProjected);
-    if (!seen.insertGrowFirst(projection).second) continue;
+    if (!combinations_.insert(subst.data()).second) continue;
     probe.assign(subst.begin() + numFree, subst.begin() + numProjected);
     Index::Entry* entry =
         index_.insertGrowFirst(valueTupleHash(probe), probe, [&probe] { return probe; }).first;
+    ranks_.push_back(numFree == 0 ? 0u : static_cast<uint32_t>(entry->value.size() / static_cast<size_t>(numFree)));
     entry->value.insert(entry->value.end(), subst.begin(), subst.begin() + numFree);
   }
 }

@@ -1,4 +1,5 @@
 #include "grounder/engine/splitter_join.h"
+#include "grounder/engine/tuple_table.h"
 
 #include <gtest/gtest.h>
 
@@ -37,31 +38,6 @@ std::vector<int> ints(const ValueVector& values) {
   return out;
 }
 
-TEST(TupleTable, NumbersDistinctTuplesInOrderOfInsertion) {
-  TupleTable table(2);
-  EXPECT_EQ(table.find(ValueVector{num(1), num(2)}.data()), -1);
-  // Enough tuples for several growths; every third one repeats.
-  for (int i = 0; i < 3000; ++i) {
-    const int n = i % 3 == 2 ? i - 1 : i;
-    ValueVector t{num(n), Value(Value::STRING, n)};
-    auto inserted = table.insert(t.data());
-    EXPECT_EQ(inserted.second, n == i) << i;
-  }
-  EXPECT_EQ(table.size(), 2000u);
-  for (uint32_t id = 0; id < table.size(); ++id) {
-    const Value* t = table.tuple(id);
-    EXPECT_EQ(table.find(t), static_cast<int64_t>(id));
-    EXPECT_EQ(t[0].kind, Value::INT);
-  }
-  // Kind and payload both count.
-  EXPECT_EQ(table.find(ValueVector{num(0), num(0)}.data()), -1);
-  table.clear();
-  EXPECT_EQ(table.size(), 0u);
-  EXPECT_EQ(table.find(ValueVector{num(0), Value(Value::STRING, 0)}.data()), -1);
-  EXPECT_TRUE(table.insert(ValueVector{num(7), num(7)}.data()).second);
-  EXPECT_EQ(table.insert(ValueVector{num(7), num(7)}.data()).first, 0u);
-}
-
 // The index of a binder splitter over an atom's rows: per key of the split
 // variables bound before it, the distinct tuples of the free ones in row
 // order.
@@ -70,7 +46,7 @@ class FakeProjection : public NS_MALTOR::IndexedDomainProjection {
   FakeProjection(const VarVector& vars, const std::vector<ValueVector>& rows,
                  const VarVector& splitVars, const VarSet& bound) {
     for (int v : splitVars) (bound.count(v) != 0 ? boundVars_ : freeVars_).push_back(v);
-    std::set<std::vector<int>> seen;
+    combinations_ = TupleTable(splitVars.size());
     auto at = [&](const ValueVector& row, int v) {
       return row[static_cast<size_t>(std::find(vars.begin(), vars.end(), v) - vars.begin())];
     };
@@ -78,11 +54,12 @@ class FakeProjection : public NS_MALTOR::IndexedDomainProjection {
       ValueVector key, free;
       for (int v : boundVars_) key.push_back(at(row, v));
       for (int v : freeVars_) free.push_back(at(row, v));
-      ValueVector both(key);
-      both.insert(both.end(), free.begin(), free.end());
-      if (!seen.insert(ints(both)).second) continue;
+      ValueVector both(free);
+      both.insert(both.end(), key.begin(), key.end());
+      if (!combinations_.insert(both.data()).second) continue;
       Index::Entry* entry =
           index_.insertGrowFirst(NS_MALTOR::valueTupleHash(key), key, [&key] { return key; }).first;
+      ranks_.push_back(free.empty() ? 0u : static_cast<uint32_t>(entry->value.size() / free.size()));
       entry->value.insert(entry->value.end(), free.begin(), free.end());
     }
   }
