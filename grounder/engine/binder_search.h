@@ -40,12 +40,11 @@
 // A search over zero binders (an empty condition list) makes exactly one
 // callback per run.
 //
-// Splitters. When the owner allows it (a body of atoms and binder
-// splitters) and the search begins with splitters that multiply, a
-// SplitterJoin (splitter_join.h) enumerates the prefix of the splitters
-// through the join of the rest of the body and runs this loop only from
-// the binder after them; the instances and their order are the plain
-// loop's.
+// Splitters. When the owner allows it (a rule whose body holds atoms,
+// binder splitters and equality tests) and the search begins with
+// splitters that multiply, a SplitterJoin (splitter_join.h) finds the
+// splitters' combinations through the join of the rest of the body in
+// place of this loop; the instances and their order are the loop's.
 //
 // Ownership: the search owns its IndexedDomains; it owns neither the
 // Grounder, the Groundable nor the literals. release() frees the
@@ -89,9 +88,10 @@ BackjumpTargets computeBackjumpTargets(const std::vector<VarVector>& binderVars,
 class BinderSearch {
  public:
   // body is in the order sorted by graph; the graph may be destroyed
-  // afterwards. Creates the IndexedDomains. joinSplitters: every body
-  // literal is an atom or a binder splitter, so a SplitterJoin may serve
-  // the search.
+  // afterwards. Creates the IndexedDomains. joinSplitters: the owner is a
+  // rule, whose instances depend on the relevant variables alone, and its
+  // body's literals raise nothing and change nothing but the binding while
+  // matched, so a SplitterJoin may serve the search.
   BinderSearch(Grounder* grounder, Groundable* groundable, const std::vector<Literal*>& body,
                const GroundingOrderGraph* graph, const VarVector& relevantVars,
                bool joinSplitters = false);

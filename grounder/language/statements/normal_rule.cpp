@@ -226,7 +226,7 @@ namespace {
 // The body holds atoms, binder splitters and equality tests only: matching
 // it raises no error and changes nothing but the binding, whatever the
 // order, so the rule search may join its splitters (splitter_join.h).
-bool atomsAndSplitters(const LiteralVector& body) {
+bool joinableBody(const LiteralVector& body) {
   for (const Literal* literal : body) {
     const std::type_info& type = typeid(*literal);
     if (type == typeid(PredicateLiteral) || type == typeid(BinderSplitter)) continue;
@@ -277,7 +277,7 @@ void NormalRule::ground(Grounder* grounder, int step) {
       const VarVector& graphVars = graph.getVars();
       VarVector relevant = relevantVars(VarSet(graphVars.begin(), graphVars.end()));
       graph.sortBody(*body_);
-      search_ = new BinderSearch(grounder, this, *body_, &graph, relevant, atomsAndSplitters(*body_));
+      search_ = new BinderSearch(grounder, this, *body_, &graph, relevant, joinableBody(*body_));
       groundLiterals(grounder, PREPARE);
       break;
     }

@@ -222,7 +222,15 @@ struct RandomBody {
     joined = search.getSplitterJoin() != nullptr;
     search.ground();
     for (int v : all) EXPECT_EQ(grounder.getValue(v).kind, Value::UNDEF) << v;
-    return log;
+    // Rebuilt between incremental steps, the search emits the same again.
+    const std::string first = log;
+    log.clear();
+    search.release();
+    search.reinit();
+    EXPECT_EQ(search.getSplitterJoin() != nullptr, joined);
+    search.ground();
+    EXPECT_EQ(log, first);
+    return first;
   }
 };
 
