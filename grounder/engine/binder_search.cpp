@@ -138,7 +138,8 @@ void BinderSearch::createDomains() {
   }
   auto make = [this, &bound](int b) {
     std::unique_ptr<IndexedDomain>& domain = domains_[static_cast<size_t>(b)];
-    if (domain == nullptr) domain.reset(binders_[static_cast<size_t>(b)]->createIndexedDomain(grounder_, bound[static_cast<size_t>(b)]));
+    const auto i = static_cast<size_t>(b);
+    if (domain == nullptr) domain.reset(binders_[i]->createIndexedDomain(grounder_, bound[i]));
   };
   if (joinSplitters_ && grounder_->getOptions().splitterJoin) {
     join_ = SplitterJoin::create(this, entryOrder_, make);

@@ -1,7 +1,6 @@
 #include "grounder/engine/splitter_join.h"
 
 #include <algorithm>
-#include <cassert>
 #include <map>
 
 #include "grounder/engine/binder_search.h"
@@ -56,7 +55,8 @@ std::unique_ptr<SplitterJoin> SplitterJoin::create(BinderSearch* search,
     if (position.count(var) == 0) return nullptr;
   }
   auto inPrefix = [&position](const VarVector& vars) {
-    return std::all_of(vars.begin(), vars.end(), [&position](int v) { return position.count(v) != 0; });
+    return std::all_of(vars.begin(), vars.end(),
+                       [&position](int v) { return position.count(v) != 0; });
   };
 
   // The binders after the prefix: a splitter has only prefix variables, so
@@ -114,14 +114,17 @@ std::unique_ptr<SplitterJoin> SplitterJoin::create(BinderSearch* search,
   }
 
   size_t widest = 0;
-  for (const Splitter& splitter : join->splitters_) widest = std::max(widest, splitter.positions.size());
+  for (const Splitter& splitter : join->splitters_) {
+    widest = std::max(widest, splitter.positions.size());
+  }
   join->key_.assign(widest, Value());
   VarVector projected(join->prefixVars_);
   std::sort(projected.begin(), projected.end());
   join->found_ = TupleTable(join->prefixVars_.size());
   join->tuple_.assign(join->prefixVars_.size(), Value());
   Groundable* collector = join.get();
-  join->rest_ = std::make_unique<BinderSearch>(search->grounder_, collector, rest, &graph, projected);
+  join->rest_ =
+      std::make_unique<BinderSearch>(search->grounder_, collector, rest, &graph, projected);
   return join;
 }
 
@@ -163,7 +166,8 @@ void SplitterJoin::ground() {
   Groundable* groundable = search_->groundable_;
   const std::unique_ptr<IndexedDomain>* domains = search_->domains_.data();
   const size_t width = restVars_.size();
-  grounder->reserveBindings(static_cast<size_t>(*std::max_element(restVars_.begin(), restVars_.end())) + 1);
+  const int widestVar = *std::max_element(restVars_.begin(), restVars_.end());
+  grounder->reserveBindings(static_cast<size_t>(widestVar) + 1);
   for (uint32_t id : order_) {
     const Value* solution = solutions_.data() + static_cast<size_t>(id) * width;
     for (size_t i = 0; i < width; ++i) {

@@ -71,7 +71,9 @@ IndexedDomainBS::IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms
     probe.assign(subst.begin() + numFree, subst.begin() + numProjected);
     Index::Entry* entry =
         index_.insertGrowFirst(valueTupleHash(probe), probe, [&probe] { return probe; }).first;
-    ranks_.push_back(numFree == 0 ? 0u : static_cast<uint32_t>(entry->value.size() / static_cast<size_t>(numFree)));
+    // Its position in its key's list, counted in tuples.
+    const size_t listed = numFree == 0 ? 0 : entry->value.size() / static_cast<size_t>(numFree);
+    ranks_.push_back(static_cast<uint32_t>(listed));
     entry->value.insert(entry->value.end(), subst.begin(), subst.begin() + numFree);
   }
 }

@@ -59,7 +59,8 @@ class FakeProjection : public NS_MALTOR::IndexedDomainProjection {
       if (!combinations_.insert(both.data()).second) continue;
       Index::Entry* entry =
           index_.insertGrowFirst(NS_MALTOR::valueTupleHash(key), key, [&key] { return key; }).first;
-      ranks_.push_back(free.empty() ? 0u : static_cast<uint32_t>(entry->value.size() / free.size()));
+      const size_t listed = free.empty() ? 0 : entry->value.size() / free.size();
+      ranks_.push_back(static_cast<uint32_t>(listed));
       entry->value.insert(entry->value.end(), free.begin(), free.end());
     }
   }
@@ -184,7 +185,8 @@ struct RandomBody {
   }
   void addSplitter(const VarVector& vars, const std::vector<ValueVector>& rows,
                    const VarVector& split) {
-    auto literal = std::make_unique<FakeLiteral>("s", VarSet(), VarSet(split.begin(), split.end()), 0.0);
+    auto literal =
+        std::make_unique<FakeLiteral>("s", VarSet(), VarSet(split.begin(), split.end()), 0.0);
     literal->isSolved = true;
     literal->factory = [vars, rows, split](Grounder*, const VarSet& bound) {
       return new FakeProjection(vars, rows, split, bound);

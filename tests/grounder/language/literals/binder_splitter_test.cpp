@@ -205,7 +205,8 @@ TEST(BinderSplitting, JoinedSplittersKeepThePlainSearchsInstancesInItsOrder) {
        "r(1,7) :- p(1).\nr(1,8) :- p(1).\nr(1,6) :- p(1).\nr(2,7) :- p(2).\nr(2,8) :- p(2).\n"
        "r(2,6) :- p(2).\nr(3,9) :- p(3).\nr(4,8) :- p(4).\nr(4,6) :- p(4).\n"},
       {"two splitters over X, one an existence test, and an inequality",
-       std::string(kJoinFacts) + "e(1,5). e(2,6). e(4,5). e(4,6). u(X,W) :- a(X,Y), e(X,Z), c(Z,W), Y != W.",
+       std::string(kJoinFacts) +
+           "e(1,5). e(2,6). e(4,5). e(4,6). u(X,W) :- a(X,Y), e(X,Z), c(Z,W), Y != W.",
        "u(1,7).\nu(1,8).\nu(2,8).\nu(2,6).\nu(4,7).\nu(4,8).\nu(4,6).\n"},
       {"an integrity constraint over open predicates: each pair once",
        std::string(kJoinFacts) + "d(5). d(6). d(7). d(8). " + choice +
@@ -218,7 +219,8 @@ TEST(BinderSplitting, JoinedSplittersKeepThePlainSearchsInstancesInItsOrder) {
     for (bool join : {true, false}) {
       GrounderOptions options;
       options.splitterJoin = join;
-      EXPECT_EQ(derived(groundText(c.program, options)), c.instances) << c.what << (join ? "" : " (plain)");
+      EXPECT_EQ(derived(groundText(c.program, options)), c.instances)
+          << c.what << (join ? "" : " (plain)");
     }
   }
 }
@@ -261,7 +263,9 @@ class RandomJoins {
       if (pick(2) == 0) kept.push_back(v);
     }
     if (kept.empty() || pick(2) == 0) kept = {inBody.front(), inBody.back()};
-    auto any = [&](const std::vector<std::string>& from) { return from[static_cast<size_t>(pick(static_cast<int>(from.size())))]; };
+    auto any = [&](const std::vector<std::string>& from) {
+      return from[static_cast<size_t>(pick(static_cast<int>(from.size())))];
+    };
     if (pick(2) == 0) body.push_back(std::string(pick(2) == 0 ? "p(" : "not q(") + any(kept) + ")");
     if (pick(3) == 0) body.push_back("not e(" + any(inBody) + ")");
     if (pick(3) == 0) body.push_back(any(inBody) + (pick(2) == 0 ? " != " : " == ") + any(inBody));
@@ -282,7 +286,8 @@ class RandomJoins {
 
 // The answer sets of the numeric Lparse output by name; nullopt when it
 // has more than 32 atoms.
-std::optional<std::set<std::set<std::string>>> answerSets(const std::string& text, bool bindersplit) {
+std::optional<std::set<std::set<std::string>>> answerSets(const std::string& text,
+                                                          bool bindersplit) {
   GrounderOptions options;
   options.bindersplit = bindersplit;
   NS_MALTOR::Grounder grounder(options);
