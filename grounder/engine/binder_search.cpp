@@ -8,6 +8,7 @@
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/maltor_exception.h"
+#include "grounder/engine/splitter_join.h"
 
 namespace NS_MALTOR {
 
@@ -98,13 +99,15 @@ BackjumpTargets computeBackjumpTargets(const std::vector<VarVector>& binderVars,
 
 BinderSearch::BinderSearch(Grounder* grounder, Groundable* groundable,
                            const std::vector<Literal*>& body, const GroundingOrderGraph* graph,
-                           const VarVector& relevantVars)
+                           const VarVector& relevantVars, bool joinSplitters)
     : grounder_(grounder),
       groundable_(groundable),
       binders_(body),
       localVars_(graph->getVars()),
       relevantVars_(relevantVars),
-      outerVars_(graph->getOuterVars().begin(), graph->getOuterVars().end()) {
+      outerVars_(graph->getOuterVars().begin(), graph->getOuterVars().end()),
+      joinSplitters_(joinSplitters) {
+  if (joinSplitters_) entryOrder_ = graph->getBodyInEntryOrder();
   const size_t n = binders_.size();
   providedVars_.resize(n);
   binderVars_.resize(n);
@@ -124,17 +127,33 @@ BinderSearch::BinderSearch(Grounder* grounder, Groundable* groundable,
 BinderSearch::~BinderSearch() = default;
 
 void BinderSearch::createDomains() {
+  const size_t n = binders_.size();
+  join_.reset();
   domains_.clear();
-  domains_.reserve(binders_.size());
-  VarSet bound(outerVars_);
-  for (size_t i = 0; i < binders_.size(); ++i) {
-    domains_.emplace_back(binders_[i]->createIndexedDomain(grounder_, bound));
-    bound.insert(providedVars_[i].begin(), providedVars_[i].end());
+  domains_.resize(n);
+  std::vector<VarSet> bound(n, outerVars_);  // per binder: the variables bound before it
+  for (size_t i = 1; i < n; ++i) {
+    bound[i] = bound[i - 1];
+    bound[i].insert(providedVars_[i - 1].begin(), providedVars_[i - 1].end());
+  }
+  auto make = [this, &bound](int b) {
+    std::unique_ptr<IndexedDomain>& domain = domains_[static_cast<size_t>(b)];
+    const auto i = static_cast<size_t>(b);
+    if (domain == nullptr) domain.reset(binders_[i]->createIndexedDomain(grounder_, bound[i]));
+  };
+  if (joinSplitters_ && grounder_->getOptions().splitterJoin) {
+    join_ = SplitterJoin::create(this, entryOrder_, make);
+  }
+  // Without the join every matcher is needed; with it, only the ones it has
+  // built.
+  if (join_ == nullptr) {
+    for (size_t i = 0; i < n; ++i) make(static_cast<int>(i));
   }
   released_ = false;
 }
 
 void BinderSearch::release() {
+  join_.reset();
   for (auto& domain : domains_) domain.reset();
   released_ = true;
 }
@@ -148,6 +167,11 @@ void BinderSearch::unbindLocalVars() {
 void BinderSearch::ground() {
   if (released_) {
     throw MaltorException("Error: internal grounder error: a released rule search was run.");
+  }
+  if (join_ != nullptr) {
+    join_->ground();
+    unbindLocalVars();
+    return;
   }
   const int n = static_cast<int>(binders_.size());
   if (n == 0) {

@@ -40,6 +40,12 @@
 // A search over zero binders (an empty condition list) makes exactly one
 // callback per run.
 //
+// Splitters. When the owner allows it (a rule whose body holds atoms,
+// binder splitters and equality tests) and the search begins with
+// splitters that multiply, a SplitterJoin (splitter_join.h) finds the
+// splitters' combinations through the join of the rest of the body in
+// place of this loop; the instances and their order are the loop's.
+//
 // Ownership: the search owns its IndexedDomains; it owns neither the
 // Grounder, the Groundable nor the literals. release() frees the
 // IndexedDomains between incremental steps and reinit() builds them anew
@@ -58,6 +64,7 @@ namespace NS_MALTOR {
 
 class Grounder;
 class GroundingOrderGraph;
+class SplitterJoin;
 
 // Targets of a search over n binders; see the top of this file.
 struct BackjumpTargets {
@@ -81,9 +88,13 @@ BackjumpTargets computeBackjumpTargets(const std::vector<VarVector>& binderVars,
 class BinderSearch {
  public:
   // body is in the order sorted by graph; the graph may be destroyed
-  // afterwards. Creates the IndexedDomains.
+  // afterwards. Creates the IndexedDomains. joinSplitters: the owner is a
+  // rule, whose instances depend on the relevant variables alone, and its
+  // body's literals raise nothing and change nothing but the binding while
+  // matched, so a SplitterJoin may serve the search.
   BinderSearch(Grounder* grounder, Groundable* groundable, const std::vector<Literal*>& body,
-               const GroundingOrderGraph* graph, const VarVector& relevantVars);
+               const GroundingOrderGraph* graph, const VarVector& relevantVars,
+               bool joinSplitters = false);
   BinderSearch(const BinderSearch&) = delete;
   BinderSearch& operator=(const BinderSearch&) = delete;
   ~BinderSearch();
@@ -100,8 +111,12 @@ class BinderSearch {
   size_t size() const { return binders_.size(); }
   const BackjumpTargets& getTargets() const { return targets_; }
   const std::vector<VarVector>& getBinderVars() const { return binderVars_; }
+  // The join that serves the search; null when the plain loop runs.
+  const SplitterJoin* getSplitterJoin() const { return join_.get(); }
 
  private:
+  friend class SplitterJoin;
+
   void createDomains();
   void unbindLocalVars();
 
@@ -119,6 +134,9 @@ class BinderSearch {
   // binders since its last first match.
   std::vector<uint64_t> carried_;
   bool released_ = false;
+  bool joinSplitters_;
+  std::vector<Literal*> entryOrder_;  // the body in the graph's entry order
+  std::unique_ptr<SplitterJoin> join_;  // built with the IndexedDomains
 };
 
 }  // namespace NS_MALTOR

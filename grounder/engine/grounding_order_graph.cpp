@@ -22,8 +22,24 @@ const VarVector& GroundingOrderGraph::getProvidedVars(const Literal* literal) co
   return it == dependencies_.end() ? none : it->second.providedVars;
 }
 
+std::vector<Literal*> GroundingOrderGraph::getBodyInEntryOrder() const {
+  std::vector<Literal*> body;
+  for (const auto& node : literalNodes_) {
+    if (!node->isHead) body.push_back(node->literal);
+  }
+  return body;
+}
+
 void GroundingOrderGraph::sortBody(std::vector<Literal*>& body) {
-  if (sorted_) return;
+  if (!trySortBody(body)) {
+    throw MaltorException(
+        "Error: internal grounder error: no body literal can be matched next, although the rule "
+        "passed the safety check.");
+  }
+}
+
+bool GroundingOrderGraph::trySortBody(std::vector<Literal*>& body) {
+  if (sorted_) return true;
   // Ready body literals, ascending in entry order.
   std::vector<LiteralNode*> ready;
   for (const auto& node : literalNodes_) {
@@ -37,11 +53,7 @@ void GroundingOrderGraph::sortBody(std::vector<Literal*>& body) {
   std::vector<Literal*> sorted;
   sorted.reserve(body.size());
   for (size_t position = 0; position < body.size(); ++position) {
-    if (ready.empty()) {
-      throw MaltorException(
-          "Error: internal grounder error: no body literal can be matched next, although the rule "
-          "passed the safety check.");
-    }
+    if (ready.empty()) return false;
     // Lowest heuristic value; a later literal wins only when strictly
     // lower, so ties and NaNs keep the earlier one.
     size_t best = 0;
@@ -73,6 +85,7 @@ void GroundingOrderGraph::sortBody(std::vector<Literal*>& body) {
   }
   body.swap(sorted);
   sorted_ = true;
+  return true;
 }
 
 GroundingOrderGraphBuilder::GroundingOrderGraphBuilder(GroundingOrderGraph* graph)

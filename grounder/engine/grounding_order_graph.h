@@ -66,7 +66,13 @@ class GroundingOrderGraph {
   // the rule must have passed its safety check, so that a literal is ready
   // at every position; otherwise MaltorException (an internal error).
   void sortBody(std::vector<Literal*>& body);
+  // The same, but false instead of the exception; body is then in no
+  // particular order and the graph is spent.
+  bool trySortBody(std::vector<Literal*>& body);
   bool isSorted() const { return sorted_; }
+  // The body literals in the order they entered (the order of the body
+  // when the graph was built, the sort's tie-break order).
+  std::vector<Literal*> getBodyInEntryOrder() const;
 
  private:
   friend class GroundingOrderGraphBuilder;

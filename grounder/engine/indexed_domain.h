@@ -32,6 +32,7 @@
 #include "grounder/engine/domain.h"
 #include "grounder/engine/hash_table.h"
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/tuple_table.h"
 #include "grounder/engine/value.h"
 
 namespace NS_MALTOR {
@@ -72,17 +73,18 @@ class IndexedDomainMatchOnly : public IndexedDomain {
 // lists in its constructor. Matching allocates nothing.
 class IndexedDomainGrouped : public IndexedDomain {
  public:
+  // Key: the bound variables' values in boundVars_ order. Value: the flat
+  // list of free-variable tuples, each in freeVars_ order.
+  using Index = ChainedHashTable<ValueVector, ValueVector, ValueTupleTraits>;
+
   void firstMatch(int binder, BinderSearch* search, int& status) override;
   void nextMatch(int binder, BinderSearch* search, int& status) override;
 
   const VarVector& getFreeVars() const { return freeVars_; }
   const VarVector& getBoundVars() const { return boundVars_; }
+  const Index& getIndex() const { return index_; }
 
  protected:
-  // Key: the bound variables' values in boundVars_ order. Value: the flat
-  // list of free-variable tuples, each in freeVars_ order.
-  using Index = ChainedHashTable<ValueVector, ValueVector, ValueTupleTraits>;
-
   // Sorts the variables and drops repeats.
   static void sortUnique(VarVector& vars);
 
@@ -97,6 +99,29 @@ class IndexedDomainGrouped : public IndexedDomain {
 
   const Value* cursor_ = nullptr;  // next value to hand out
   const Value* end_ = nullptr;     // end of the current key's list
+};
+
+// The index of a binder splitter: per key, every combination of the free
+// variables once. The atom it was made from stays in the body and tests
+// each combination again, so the rest of the body has the same solutions
+// without it (the rule search's join of the splitters relies on both).
+// The combinations met while the index is built stay known, each with its
+// position in its key's list.
+class IndexedDomainProjection : public IndexedDomainGrouped {
+ public:
+  // The position in its key's list of the combination given as the free
+  // variables' values then the bound ones (freeVars_ and boundVars_
+  // order), counted in tuples; -1 when the index does not list it.
+  int64_t rankOf(const Value* freeThenBound) const {
+    const int64_t id = combinations_.find(freeThenBound);
+    return id < 0 ? -1 : ranks_[static_cast<size_t>(id)];
+  }
+
+ protected:
+  // Every listed combination, free values then bound ones; the subclass
+  // sets the width and fills it with ranks_ while it builds the index.
+  TupleTable combinations_;
+  std::vector<uint32_t> ranks_;  // by combination number
 };
 
 class IndexedDomainNewDefault : public IndexedDomainGrouped {

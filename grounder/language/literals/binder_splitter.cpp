@@ -17,7 +17,7 @@ namespace {
 
 // Indexes the distinct tuples of the free variables' values under the
 // values of the bound variables.
-class IndexedDomainBS : public IndexedDomainGrouped {
+class IndexedDomainBS : public IndexedDomainProjection {
  public:
   IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms, const TermVector& args,
                   const VarVector& splitVars, const VarSet& bound);
@@ -54,9 +54,9 @@ IndexedDomainBS::IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms
   const auto numFree = static_cast<std::ptrdiff_t>(freeVars_.size());
   const auto numProjected = numFree + static_cast<std::ptrdiff_t>(boundVars_.size());
   ValueVector subst(unifyVars.size());
-  ValueVector projection;
   ValueVector probe;
-  ValueVectorSet seen;
+  // The projections met so far are the combinations, numbered as listed.
+  combinations_ = TupleTable(static_cast<size_t>(numProjected));
   for (const auto& atom : atoms) {
     const ValueVector& tuple = atom.key;
     assert(tuple.size() == args.size());
@@ -67,11 +67,13 @@ IndexedDomainBS::IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms
       unified = args[i]->unify(grounder, tuple[i], unifyVars, subst);
     }
     if (!unified) continue;
-    projection.assign(subst.begin(), subst.begin() + numProjected);
-    if (!seen.insertGrowFirst(projection).second) continue;
+    if (!combinations_.insert(subst.data()).second) continue;
     probe.assign(subst.begin() + numFree, subst.begin() + numProjected);
     Index::Entry* entry =
         index_.insertGrowFirst(valueTupleHash(probe), probe, [&probe] { return probe; }).first;
+    // Its position in its key's list, counted in tuples.
+    const size_t listed = numFree == 0 ? 0 : entry->value.size() / static_cast<size_t>(numFree);
+    ranks_.push_back(static_cast<uint32_t>(listed));
     entry->value.insert(entry->value.end(), subst.begin(), subst.begin() + numFree);
   }
 }

@@ -17,7 +17,9 @@
 // Its index (IndexedDomainBS) is rebuilt at every preparation of the rule
 // from the domain's tuples in their walk order: per key of the values of
 // the splitter's variables bound before it, the distinct tuples of the
-// values of the others, flat, in order of first occurrence.
+// values of the others, flat, in order of first occurrence. The distinct
+// combinations stay in a table with their positions in their key's lists,
+// by which the rule search orders the splitters' join (splitter_join.h).
 //
 // Ownership: the splitter shares the atom's argument list and Domain and
 // owns neither; it keeps its own copy of the variable uids.

@@ -35,6 +35,12 @@ class RelationLiteral : public BuiltinLiteral {
   ~RelationLiteral() override;
 
   int getRelation() const { return relation_; }
+  // "==" or "!=" between terms without arithmetic: the test compares
+  // values for equality only, so it raises no error whatever the binding.
+  bool raisesNothing() const {
+    return (relation_ == EQUAL || relation_ == NOT_EQUAL) && !left_->isComplex() &&
+           !right_->isComplex();
+  }
 
   // left, " == " (or the code's separator), right
   void print(const GlobalStorage* storage, std::ostream& out) const override;

@@ -12,7 +12,9 @@
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/safety_graph.h"
+#include "grounder/language/literals/binder_splitter.h"
 #include "grounder/language/literals/predicate_literal.h"
+#include "grounder/language/literals/relation_literal.h"
 #include "grounder/language/owned_lists.h"
 #include "grounder/output/objects.h"
 
@@ -219,6 +221,26 @@ void NormalRule::groundLiterals(Grounder* grounder, int step) {
   for (Literal* literal : *body_) literal->ground(grounder, step);
 }
 
+namespace {
+
+// The body holds atoms, binder splitters and equality tests only: matching
+// it raises no error and changes nothing but the binding, whatever the
+// order, so the rule search may join its splitters (splitter_join.h).
+bool joinableBody(const LiteralVector& body) {
+  for (const Literal* literal : body) {
+    const std::type_info& type = typeid(*literal);
+    if (type == typeid(PredicateLiteral) || type == typeid(BinderSplitter)) continue;
+    if (type == typeid(RelationLiteral) &&
+        static_cast<const RelationLiteral*>(literal)->raisesNothing()) {
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void NormalRule::ground(Grounder* grounder, int step) {
   const GrounderOptions& options = grounder->getOptions();
   const int incStep = grounder->getIncStep();
@@ -255,7 +277,7 @@ void NormalRule::ground(Grounder* grounder, int step) {
       const VarVector& graphVars = graph.getVars();
       VarVector relevant = relevantVars(VarSet(graphVars.begin(), graphVars.end()));
       graph.sortBody(*body_);
-      search_ = new BinderSearch(grounder, this, *body_, &graph, relevant);
+      search_ = new BinderSearch(grounder, this, *body_, &graph, relevant, joinableBody(*body_));
       groundLiterals(grounder, PREPARE);
       break;
     }

@@ -141,6 +141,7 @@ class FakeLiteral : public NS_MALTOR::Literal {
   VarSet provided;
   double heuristic;
   bool opensGroup = false;
+  bool isSolved = false;
   // Added to the builder right after this literal's node, as a conditional
   // literal inside an aggregate does; the builder takes them over.
   std::vector<GroundingOrderGraphBuilder*> nestedBuilders;
@@ -157,7 +158,7 @@ class FakeLiteral : public NS_MALTOR::Literal {
   void preprocess(Grounder*, NS_MALTOR::Expandable*) override {}
   void addDefinition() override {}
   void removeDefinition() override {}
-  bool solved() const override { return false; }
+  bool solved() const override { return isSolved; }
   bool isFact(Grounder*) override { return false; }
   Literal* clone() const override { throw std::logic_error("not used"); }
   IndexedDomain* createIndexedDomain(Grounder* g, const VarSet& bound) override {

@@ -1,6 +1,10 @@
 // Binder splitting: which atoms offer a splitter, what its index holds and
 // binds, and its effect on the instances a rule emits.
 #include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,8 +14,10 @@
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/language/literals/binder_splitter.h"
 #include "grounder/language/literals/predicate_literal.h"
+#include "grounder/output/lparse_writer.h"
 #include "tests/grounder/language/language_fixture.h"
 #include "tests/grounder/language/program_text.h"
+#include "tests/support/lparse_check.h"
 
 namespace language_test {
 namespace {
@@ -158,6 +164,175 @@ TEST(BinderSplitting, SplitterIsShownInTheRuleOnlyWithTheOptionOn) {
     EXPECT_EQ(out.str(), split ? "p(X) :- q(X, Y), r(X), true. s(X, Y) :- q(X, Y)."
                                : "p(X) :- q(X, Y), r(X). s(X, Y) :- q(X, Y).");
   }
+}
+
+
+// Rules whose splitters multiply (two or more splitters that bind, first in
+// the search order) are ground through the join of the rest of the body.
+// Whatever the search, the instances and their order must be those of the
+// plain search over the splitters, which the texts below record.
+const char* const kJoinFacts =
+    "a(1,2). a(2,3). a(3,1). a(1,3). a(4,4). b(2,5). b(3,5). b(3,6). b(1,4). b(4,6). "
+    "c(5,7). c(6,8). c(4,9). c(5,8). c(6,6). ";
+
+// The lines of text that are not facts of a, b, c, d or e.
+std::string derived(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() > 1 && line[1] == '(' && line[0] >= 'a' && line[0] <= 'e') continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
+TEST(BinderSplitting, JoinedSplittersKeepThePlainSearchsInstancesInItsOrder) {
+  const char* const choice = "p(X) :- d(X), not q(X). q(X) :- d(X), not p(X). ";
+  struct Case {
+    const char* what;
+    std::string program;
+    const char* instances;
+  };
+  const Case cases[] = {
+      {"a chain projected on its ends, in the order of the splitters' lists",
+       std::string(kJoinFacts) + "r(X,W) :- a(X,Y), b(Y,Z), c(Z,W).",
+       "r(1,7).\nr(1,8).\nr(1,6).\nr(2,7).\nr(2,8).\nr(2,6).\nr(3,9).\nr(4,8).\nr(4,6).\n"},
+      {"a test of an open predicate stays in the instances, a solved one does not",
+       std::string(kJoinFacts) + "d(1). d(2). d(3). d(4). " + choice +
+           "r(X,W) :- a(X,Y), b(Y,Z), c(Z,W), p(X), not d(W).",
+       "p(1) :- not q(1).\np(2) :- not q(2).\np(3) :- not q(3).\np(4) :- not q(4).\n"
+       "q(1) :- not p(1).\nq(2) :- not p(2).\nq(3) :- not p(3).\nq(4) :- not p(4).\n"
+       "r(1,7) :- p(1).\nr(1,8) :- p(1).\nr(1,6) :- p(1).\nr(2,7) :- p(2).\nr(2,8) :- p(2).\n"
+       "r(2,6) :- p(2).\nr(3,9) :- p(3).\nr(4,8) :- p(4).\nr(4,6) :- p(4).\n"},
+      {"two splitters over X, one an existence test, and an inequality",
+       std::string(kJoinFacts) +
+           "e(1,5). e(2,6). e(4,5). e(4,6). u(X,W) :- a(X,Y), e(X,Z), c(Z,W), Y != W.",
+       "u(1,7).\nu(1,8).\nu(2,8).\nu(2,6).\nu(4,7).\nu(4,8).\nu(4,6).\n"},
+      {"an integrity constraint over open predicates: each pair once",
+       std::string(kJoinFacts) + "d(5). d(6). d(7). d(8). " + choice +
+           ":- a(X,Y), b(Y,Z), c(Z,W), p(Z), q(W).",
+       "p(5) :- not q(5).\np(6) :- not q(6).\np(7) :- not q(7).\np(8) :- not q(8).\n"
+       "q(5) :- not p(5).\nq(6) :- not p(6).\nq(7) :- not p(7).\nq(8) :- not p(8).\n"
+       " :- p(5), q(7).\n :- p(5), q(8).\n :- p(6), q(6).\n :- p(6), q(8).\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool join : {true, false}) {
+      GrounderOptions options;
+      options.splitterJoin = join;
+      EXPECT_EQ(derived(groundText(c.program, options)), c.instances)
+          << c.what << (join ? "" : " (plain)");
+    }
+  }
+}
+
+// Random joins: facts of a/2, b/2 and c/2 over 1..3, a choice by negation
+// p/q over d/1 (not solved), and rules whose heads keep some of a body's
+// variables, with tests of p or q, of not e/1 (solved) and inequalities.
+class RandomJoins {
+ public:
+  explicit RandomJoins(unsigned seed) : rng_(seed) {
+    for (const char* name : {"a", "b", "c"}) {
+      for (int n = 2 + pick(4); n > 0; --n) {
+        text_ += std::string(name) + "(" + value() + "," + value() + "). ";
+      }
+    }
+    text_ += "d(1). d(2). d(3). e(2). e(" + value() + "). ";
+    text_ += "p(X) :- d(X), not q(X). q(X) :- d(X), not p(X).\n";
+    for (int r = 1 + pick(3); r > 0; --r) text_ += rule(r) + "\n";
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+  std::string value() { return std::to_string(1 + pick(3)); }
+
+  std::string rule(int number) {
+    static const char* const vars[] = {"X", "Y", "Z", "W", "V"};
+    static const char* const names[] = {"a", "b", "c"};
+    // A chain or a star over 2 to 4 atoms.
+    const int atoms = 2 + pick(3);
+    const bool star = pick(3) == 0;
+    std::vector<std::string> body;
+    for (int i = 0; i < atoms; ++i) {
+      std::string first = vars[star ? 0 : i];
+      body.push_back(std::string(names[pick(3)]) + "(" + first + "," + vars[i + 1] + ")");
+    }
+    std::vector<std::string> inBody(vars, vars + atoms + 1);
+    std::vector<std::string> kept;
+    for (const std::string& v : inBody) {
+      if (pick(2) == 0) kept.push_back(v);
+    }
+    if (kept.empty() || pick(2) == 0) kept = {inBody.front(), inBody.back()};
+    auto any = [&](const std::vector<std::string>& from) {
+      return from[static_cast<size_t>(pick(static_cast<int>(from.size())))];
+    };
+    if (pick(2) == 0) body.push_back(std::string(pick(2) == 0 ? "p(" : "not q(") + any(kept) + ")");
+    if (pick(3) == 0) body.push_back("not e(" + any(inBody) + ")");
+    if (pick(3) == 0) body.push_back(any(inBody) + (pick(2) == 0 ? " != " : " == ") + any(inBody));
+    std::string head;
+    if (pick(5) != 0) {
+      head = "r" + std::to_string(number) + "(";
+      for (size_t i = 0; i < kept.size(); ++i) head += (i > 0 ? "," : "") + kept[i];
+      head += ")";
+    }
+    std::string text = head + " :- ";
+    for (size_t i = 0; i < body.size(); ++i) text += (i > 0 ? ", " : "") + body[i];
+    return text + ".";
+  }
+
+  std::mt19937 rng_;
+  std::string text_;
+};
+
+// The answer sets of the numeric Lparse output by name; nullopt when it
+// has more than 32 atoms.
+std::optional<std::set<std::set<std::string>>> answerSets(const std::string& text,
+                                                          bool bindersplit) {
+  GrounderOptions options;
+  options.bindersplit = bindersplit;
+  NS_MALTOR::Grounder grounder(options);
+  installRuleLanguage(&grounder);
+  std::ostringstream out;
+  NS_OUTPUT::SmodelsOutput output(&out);
+  grounder.setOutput(&output);
+  ProgramText(&grounder, text).read();
+  grounder.prepare(false);
+  grounder.ground();
+  zorvane_test::LpProgram lp = zorvane_test::parseLparse(out.str());
+  std::vector<uint32_t> found;
+  if (!zorvane_test::stableModelsByGuess(lp.program, 12, &found)) return std::nullopt;
+  std::map<int, std::string> names;
+  for (const auto& [name, id] : lp.ids) names[id] = name;
+  std::set<std::set<std::string>> models;
+  for (uint32_t m : found) {
+    std::set<std::string> model;
+    for (uint32_t a : zorvane_test::atomsOf(m)) {
+      if (names.count(static_cast<int>(a)) != 0) model.insert(names[static_cast<int>(a)]);
+    }
+    models.insert(model);
+  }
+  return models;
+}
+
+TEST(BinderSplitting, RandomJoinsGroundAlikeThroughTheJoinAndKeepTheirAnswerSets) {
+  int compared = 0;
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    RandomJoins program(seed);
+    GrounderOptions plain;
+    plain.splitterJoin = false;
+    ::testing::internal::CaptureStderr();
+    const std::string joined = groundText(program.text());
+    const std::string expected = groundText(program.text(), plain);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(joined, expected) << "seed " << seed << "\n" << program.text();
+    std::optional<std::set<std::set<std::string>>> split = answerSets(program.text(), true);
+    std::optional<std::set<std::set<std::string>>> unsplit = answerSets(program.text(), false);
+    ASSERT_EQ(split.has_value(), unsplit.has_value()) << "seed " << seed;
+    if (!split) continue;
+    ++compared;
+    ASSERT_EQ(*split, *unsplit) << "seed " << seed << "\n" << program.text();
+  }
+  EXPECT_GT(compared, 50) << compared;
 }
 
 }  // namespace
