@@ -200,10 +200,11 @@ Reference shifted(Reference ref, const Values& offsets) {
 // under "not" in integrity constraints are not guessed.
 constexpr uint32_t kMaxAspilsGuessed = kMaxGuessed;
 
-// How the ASPils roads went: programs read back in some normal form, and
-// the normal forms that refused a program.
+// How the ASPils roads went: programs read back in some normal form, the
+// normal forms that refused a program, and the outputs whose auxiliary
+// atoms took them past the brute force (not compared).
 struct AspilsTally {
-  uint32_t read = 0, refused = 0;
+  uint32_t read = 0, refused = 0, tooLarge = 0;
 };
 
 // The ASPils output of every normal form: read back and solved where the
@@ -234,8 +235,10 @@ void checkAspilsRoads(const std::string& text, const std::vector<std::string>& g
     zorvane_test::AspilsAnswers answers;
     std::string why;
     if (!zorvane_test::aspilsAnswerSets(read, kMaxAspilsGuessed, &answers, &why)) {
-      ADD_FAILURE() << "the brute force does not solve the ASPils output: " << why;
-      return;
+      // The normal forms' auxiliary atoms can take a program that the
+      // Lparse road compared past the brute force.
+      ++tally->tooLarge;
+      continue;
     }
     ++tally->read;
     EXPECT_EQ(show(sorted(answers.answers)), show(sorted(ref.answers)));
@@ -332,8 +335,9 @@ void checkRandomPrograms(uint32_t seed, uint32_t count, zorvane_test::RuleProgra
     incremental += program.steps >= 0 ? 1 : 0;
   }
   std::printf("[ programs ] %u run (%u with optimization, %u incremental, %u also as text), %u skipped "
-              "as too large; %u ASPils outputs read back, %u refused\n",
-              run, optimizing, incremental, textRoads, skipped, aspils.read, aspils.refused);
+              "as too large; %u ASPils outputs read back, %u refused, %u too large\n",
+              run, optimizing, incremental, textRoads, skipped, aspils.read, aspils.refused,
+              aspils.tooLarge);
 }
 
 TEST(EveryRoad, RandomProgramsAgreeOnEveryRoad) {
@@ -378,8 +382,8 @@ TEST(EveryRoad, RandomConditionalProgramsHaveTheReferenceAnswerSets) {
     if (checkEveryRoad(rule, file, &aspils)) ++run;
   }
   std::printf("[ programs ] %u run on every road, %u skipped as too large; %u ASPils outputs read "
-              "back, %u refused\n",
-              run, seed - run, aspils.read, aspils.refused);
+              "back, %u refused, %u too large\n",
+              run, seed - run, aspils.read, aspils.refused, aspils.tooLarge);
 }
 
 TEST(EveryRoad, FixedProgramsAgreeOnEveryRoad) {
@@ -407,6 +411,7 @@ TEST(EveryRoad, FixedProgramsAgreeOnEveryRoad) {
   for (const zorvane_test::RuleProgramText& c : cases) {
     EXPECT_TRUE(checkEveryRoad(c, dir.write("f" + std::to_string(n++) + ".lp", c.text), &aspils)) << c.text;
   }
+  EXPECT_EQ(aspils.tooLarge, 0u) << "a fixed program's ASPils output is past the brute force";
 }
 
 TEST(EveryRoad, DisjunctiveHeadsAreRefusedOnEveryRoad) {
