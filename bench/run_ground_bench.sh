@@ -6,7 +6,7 @@
 #   bench/run_ground_bench.sh [BUILD_DIR]        (default: build)
 #
 # Environment: LIMIT seconds per run (default 120; the phase bench, which
-# grounds 2 * PHASE_RUNS times, gets as many limits), KEEP=1 keeps the
+# grounds 3 * PHASE_RUNS times, gets as many limits), KEEP=1 keeps the
 # instances (their folder is printed), OPTS extra options for every run
 # (e.g. OPTS=--bindersplit=no), ONLY a regular expression of the families to
 # run (e.g. ONLY='tc|facts').
@@ -14,8 +14,9 @@
 # Each instance is run by zorvane three times: solving (--stats -q), numeric
 # Lparse output to /dev/null (--lparse --stats, timed) and --text piped into
 # wc -c; and by bench/ground_phase_bench, which grounds it into an output
-# that drops everything and into the Lparse writer, PHASE_RUNS times each
-# (default 2), and keeps the fastest of each. One line per instance:
+# that drops everything, into the Lparse writer and into a recording output
+# whose program it then writes alone, PHASE_RUNS times each (default 2),
+# and keeps the fastest of each. One line per instance:
 #   atoms, rules  the ground program's size: "#atoms" and "#rules" of the
 #                 grounder statistics of the --lparse run
 #   read_s        "Reading" of the solving run's --stats (parse and prepare)
@@ -26,9 +27,11 @@
 #                 "Prepro." is left out)
 #   g0_s          grounding alone: process seconds of grounding into the
 #                 dropping output (ground_phase_bench)
-#   write_s       writing the Lparse text: the phase bench's grounding into
-#                 the Lparse writer minus g0_s (numbering and the smodels
-#                 conversion included); noise where writing is cheap
+#   write_s       writing the Lparse text alone: the phase bench records
+#                 the ground program once and times handing the recorded
+#                 statements to a fresh Lparse writer (numbering and the
+#                 smodels conversion included), a process-time measure of
+#                 its own rather than a difference of two groundings
 #   text_B        bytes of the --text output
 #   lparse_B      bytes of the Lparse text (counted by the phase bench; the
 #                 same text as zorvane --lparse writes)
@@ -153,8 +156,8 @@ while read -r family size file extra; do
   text_B=$(bytes "$zorvane" --text "${run_opts[@]}" "$f")
 
   # parse_s null_s lparse_s write_s bytes
-  # The phase bench grounds 2 * PHASE_RUNS times: the limit of as many runs.
-  ph=($(timeout "$((limit * 2 * phase_runs))" "$phase" --runs="$phase_runs" "${phase_opts[@]}" "$f" 2>"$dir/ph.log"))
+  # The phase bench grounds 3 * PHASE_RUNS times: the limit of as many runs.
+  ph=($(timeout "$((limit * 3 * phase_runs))" "$phase" --runs="$phase_runs" "${phase_opts[@]}" "$f" 2>"$dir/ph.log"))
   phase_rc=$?
   g0_s=- write_s=- lparse_B=-
   if [ "$phase_rc" = 0 ] && [ ${#ph[@]} = 5 ]; then
