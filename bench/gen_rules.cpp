@@ -25,7 +25,7 @@
 //   tcrandom  transitive closure of a random digraph, 2 arcs per node,
 //             about 0.65 n^2 path atoms: 250 to 1,000 nodes
 //   tcgroups  the same in groups of 100 nodes that no arc leaves, so the
-//             closure grows linearly: 250 to 1,000 nodes
+//             closure grows linearly: 250 to 2,000 nodes
 //   facts     125k to 1M facts through three joins, a negation and a count
 //             per key
 //   project   2,000 to 16,000 facts through one join whose key the head
@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
   for (int n : {250, 354, 500, 707, 1000})
     ok &= emit({"tcrandom", n, "-"}, 5,
                [](std::ostream& o, int s, Random& r) { closureRandom(o, s, s, r); });
-  for (int n : {250, 500, 1000})
+  for (int n : {250, 500, 1000, 2000})
     ok &= emit({"tcgroups", n, "-"}, 8,
                [](std::ostream& o, int s, Random& r) { closureRandom(o, s, 100, r); });
   for (int n : {125000, 250000, 500000, 1000000})
