@@ -21,11 +21,12 @@
 #
 # Each instance is run by zorvane three times: solving (--stats -q), numeric
 # Lparse output to /dev/null (--lparse --stats, timed) and --text into a
-# file (timed); and by bench/ground_phase_bench, which grounds it into an
-# output that drops everything, into the Lparse writer and into a recording
-# output whose program it then writes alone, PHASE_RUNS times each (default
-# 2), and keeps the fastest of each. When the --lparse run passes LIMIT,
-# the --text run and the phase bench are not started and read T/O too.
+# file (timed; ROUNDS times in a compared family); and by
+# bench/ground_phase_bench, which grounds it into an output that drops
+# everything, into the Lparse writer and into a recording output whose
+# program it then writes alone, PHASE_RUNS times each (default 2), and
+# keeps the fastest of each. When the --lparse run passes LIMIT, the --text
+# run and the phase bench are not started and read T/O too.
 # One line per instance:
 #   atoms, rules  the ground program's size: "#atoms" and "#rules" of the
 #                 grounder statistics of the --lparse run
@@ -94,8 +95,8 @@
 #                 grow by 10%
 #   check         "ok" when every system gave as many tuples, else "DIFF"
 #                 (the counts are printed below the tables)
-# A whole run takes well over half an hour, most of it in the join3 runs
-# that reach LIMIT; select families with ONLY.
+# A whole run takes about an hour, much of it in the join3 runs that reach
+# LIMIT; select families with ONLY.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -333,7 +334,8 @@ while read -r family size file extra; do
           [ "$kind" != - ] && zv_n=$(grep -c "^$([ "$kind" = closure ] && echo path || echo r)(" "$dir/text.out")
         fi
       else
-        zv_state="${tx[0]}" text_B="${tx[0]}"
+        zv_state="${tx[0]}"
+        [ "$round" = 1 ] && text_B="${tx[0]}"
         [ "${tx[0]}" = ERR ] && echo "$name (--text): $(grep -m1 -v '^$' "$dir/tx.log")" >>"$errors"
       fi
       rm -f "$dir/text.out"
