@@ -25,11 +25,13 @@
 //   tcrandom  transitive closure of a random digraph, 2 arcs per node,
 //             about 0.65 n^2 path atoms: 250 to 1,000 nodes
 //   tcgroups  the same in groups of 100 nodes that no arc leaves, so the
-//             closure grows linearly: 250 to 1,000 nodes
+//             closure grows linearly: 250 to 2,000 nodes
 //   facts     125k to 1M facts through three joins, a negation and a count
 //             per key
 //   project   2,000 to 16,000 facts through one join whose key the head
 //             drops, r(I,V) :- a(I,K), b(K,V).
+//   negation  125k to 1M facts through one negation, r(X) :- a(X), not b(X).;
+//             b holds about half of a
 //   cover     minimum-weight vertex cover of a random graph, 2 edges per
 //             node, #minimize: 4,000 to 32,000 nodes
 // The closure rules bind their first variable through node/1: a predicate
@@ -213,6 +215,16 @@ void projection(std::ostream& out, int facts, Random& rng) {
       << "#hide.\n#show r/2.\n";
 }
 
+// a(0..n/2-1) one fact each, b one of 2k, 2k+1 for every k below n/2.
+void negation(std::ostream& out, int facts, Random& rng) {
+  const int na = facts / 2, nb = facts - na;
+  out << "% " << facts << " facts through one negation\n";
+  for (int i = 0; i < na; ++i) out << "a(" << i << ").\n";
+  for (int k = 0; k < nb; ++k) out << "b(" << 2 * k + rng.below(2) << ").\n";
+  out << "r(X) :- a(X), not b(X).\n"
+      << "#hide.\n#show r/1.\n";
+}
+
 void cover(std::ostream& out, int nodes, Random& rng) {
   std::set<std::pair<int, int>> edges;
   while (static_cast<int>(edges.size()) < 2 * nodes) {
@@ -272,7 +284,7 @@ int main(int argc, char** argv) {
   for (int n : {250, 354, 500, 707, 1000})
     ok &= emit({"tcrandom", n, "-"}, 5,
                [](std::ostream& o, int s, Random& r) { closureRandom(o, s, s, r); });
-  for (int n : {250, 500, 1000})
+  for (int n : {250, 500, 1000, 2000})
     ok &= emit({"tcgroups", n, "-"}, 8,
                [](std::ostream& o, int s, Random& r) { closureRandom(o, s, 100, r); });
   for (int n : {125000, 250000, 500000, 1000000})
@@ -280,6 +292,9 @@ int main(int argc, char** argv) {
   for (int n : {2000, 4000, 8000, 16000})
     ok &= emit({"project", n, "-"}, 9,
                [](std::ostream& o, int s, Random& r) { projection(o, s, r); });
+  for (int n : {125000, 250000, 500000, 1000000})
+    ok &= emit({"negation", n, "-"}, 10,
+               [](std::ostream& o, int s, Random& r) { negation(o, s, r); });
   for (int n : {4000, 8000, 16000, 32000})
     ok &= emit({"cover", n, "-"}, 7,
                [](std::ostream& o, int s, Random& r) { cover(o, s, r); });

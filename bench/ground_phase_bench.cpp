@@ -3,16 +3,21 @@
 //   ground_phase_bench [--bindersplit=no] [--runs=N] FILE...
 //
 // Parses, prepares and grounds the rule-language files N times (default 2)
-// into each of two outputs, alternating, each time in a fresh Grounder as
+// into each of three outputs, alternating, each time in a fresh Grounder as
 // the application does: an output that drops every statement (the
-// grounder's own work) and the numeric Lparse writer over a stream that
-// counts the bytes and drops them (grounding plus writing). Prints one line
-// "parse_s null_s lparse_s write_s bytes": process seconds of parsing and
-// preparing, of the fastest grounding into the dropping output and into the
-// writer, their difference (the time of writing the Lparse text, atom
-// numbering and the smodels conversion of aggregates included; timer and
-// machine noise where writing is cheap, so it may then be negative), and
-// the size of the Lparse text in bytes.
+// grounder's own work), the numeric Lparse writer over a stream that counts
+// the bytes and drops them (grounding plus writing), and an output that
+// records a copy of every statement. The recorded program is then handed to
+// a fresh Lparse writer alone, statement by statement as the grounder hands
+// it, and only that is timed: the writing, atom numbering and the smodels
+// conversion of aggregates included, measured by itself rather than as a
+// difference of two groundings, so it stays meaningful under load.
+// Prints one line "parse_s null_s lparse_s write_s bytes": process seconds
+// of parsing and preparing, of the fastest grounding into the dropping
+// output and into the writer, of the fastest writing of the recorded
+// program, and the size of the Lparse text in bytes. The recorded program
+// must give as many bytes as the grounding into the writer, or the run
+// fails.
 // Errors are reported as the application does and give exit code 1.
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +29,8 @@
 #include <new>
 #include <streambuf>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "extension/nerif_solver.h"
@@ -31,6 +38,7 @@
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/language/lparse_parser.h"
 #include "grounder/output/lparse_writer.h"
+#include "grounder/output/objects.h"
 #include "grounder/output/output.h"
 
 namespace {
@@ -63,13 +71,124 @@ class DroppingOutput : public NS_MALTOR::NS_OUTPUT::Output {
 
 double processSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
+namespace out = NS_MALTOR::NS_OUTPUT;
+
+// A deep copy of a statement tree; uids and Domain pointers as they are.
+out::Object* copy(const out::Object* o);
+
+out::Atom* copyAtom(const out::Atom* a) {
+  out::Atom* c;
+  if (typeid(*a) == typeid(out::CSPAtom)) {
+    c = new out::CSPAtom(a->negated, a->domain, a->predicate, a->args,
+                         static_cast<const out::CSPAtom*>(a)->expression);
+  } else {
+    c = new out::Atom(a->negated, a->domain, a->predicate, a->args);
+  }
+  c->uid = a->uid;
+  return c;
+}
+
+out::ObjectVector copyAll(const out::ObjectVector& objects) {
+  out::ObjectVector copies;
+  copies.reserve(objects.size());
+  for (const out::Object* o : objects) copies.push_back(copy(o));
+  return copies;
+}
+
+out::Conjunction* copyConjunction(const out::Conjunction* c) {
+  if (c == nullptr) return nullptr;
+  out::ObjectVector literals = copyAll(c->literals);
+  return new out::Conjunction(literals);
+}
+
+out::Object* copy(const out::Object* o) {
+  if (o == nullptr) return nullptr;
+  const std::type_info& type = typeid(*o);
+  out::Object* c = nullptr;
+  if (type == typeid(out::Atom) || type == typeid(out::CSPAtom)) {
+    return copyAtom(static_cast<const out::Atom*>(o));
+  } else if (type == typeid(out::Conjunction)) {
+    c = copyConjunction(static_cast<const out::Conjunction*>(o));
+  } else if (type == typeid(out::Disjunction)) {
+    std::vector<out::Atom*> atoms;
+    for (const out::Atom* a : static_cast<const out::Disjunction*>(o)->atoms)
+      atoms.push_back(copyAtom(a));
+    c = new out::Disjunction(atoms);
+  } else if (type == typeid(out::Aggregate)) {
+    const auto* a = static_cast<const out::Aggregate*>(o);
+    auto* g = new out::Aggregate(a->negated, a->type);
+    g->literals = copyAll(a->literals);
+    g->weights = a->weights;
+    g->bounds = a->bounds;
+    g->lower = a->lower;
+    g->upper = a->upper;
+    c = g;
+  } else if (type == typeid(out::Rule)) {
+    const auto* r = static_cast<const out::Rule*>(o);
+    c = new out::Rule(copy(r->head), copyConjunction(r->body));
+  } else if (type == typeid(out::Fact)) {
+    c = new out::Fact(copy(static_cast<const out::Fact*>(o)->head));
+  } else if (type == typeid(out::Integrity)) {
+    c = new out::Integrity(copyConjunction(static_cast<const out::Integrity*>(o)->body));
+  } else if (type == typeid(out::Compute)) {
+    const auto* m = static_cast<const out::Compute*>(o);
+    out::ObjectVector literals = copyAll(m->literals);
+    c = new out::Compute(literals, m->models);
+  } else if (type == typeid(out::Optimize)) {
+    const auto* m = static_cast<const out::Optimize*>(o);
+    out::ObjectVector literals = copyAll(m->literals);
+    std::vector<int> weights = m->weights;
+    c = new out::Optimize(m->type, literals, weights);
+  } else if (type == typeid(out::DeltaObject)) {
+    c = new out::DeltaObject();
+  } else {
+    throw MaltorException(std::string("Error: cannot record a ground ") + type.name());
+  }
+  c->negated = o->negated;
+  c->uid = o->uid;
+  return c;
+}
+
+// Keeps a copy of every statement, in order.
+class RecordingOutput : public out::Output {
+ public:
+  RecordingOutput() : Output(nullptr) {}
+  ~RecordingOutput() override {
+    for (out::Object* o : statements_) delete o;
+  }
+  void print(out::Object* statement) override {
+    std::unique_ptr<out::Object> c(copy(statement));
+    statements_.push_back(c.get());
+    c.release();
+  }
+  void finalize(bool) override {}
+
+  // Hands the recorded program to writer as the grounder handed it, with
+  // the same show choices, storage and signature table; process seconds.
+  double replay(out::Output* writer, NS_MALTOR::GlobalStorage* storage) const {
+    if (isAllHidden()) writer->hideAll();
+    for (const auto& choice : getShowChoices())
+      writer->setVisible(choice.first.first, choice.first.second, choice.second);
+    const double start = processSeconds();
+    writer->initialize(storage, getPredicates());
+    for (out::Object* o : statements_) writer->print(o);
+    writer->finalize(true);
+    return processSeconds() - start;
+  }
+
+ private:
+  out::ObjectVector statements_;  // owned
+};
+
 struct Times {
   double parse = 0;
   double ground = 0;
 };
 
+// Grounds the files into out; the Grounder is kept in grounder when given.
 Times groundInto(NS_MALTOR::NS_OUTPUT::Output* out, const std::vector<std::string>& files,
-                 const GrounderOptions& options) {
+                 const GrounderOptions& options,
+                 std::unique_ptr<NS_MALTOR::Grounder>* kept = nullptr) {
   using namespace NS_MALTOR;
   std::vector<std::unique_ptr<std::ifstream>> inputs;
   std::vector<std::istream*> streams;
@@ -90,6 +209,7 @@ Times groundInto(NS_MALTOR::NS_OUTPUT::Output* out, const std::vector<std::strin
   grounder->ground();
   t.parse = prepared - start;
   t.ground = processSeconds() - prepared;
+  if (kept != nullptr) *kept = std::move(grounder);
   return t;
 }
 
@@ -120,6 +240,7 @@ int main(int argc, char** argv) {
     // Alternating runs, the fastest of each kind: the first run of a
     // process also pays for growing the heap.
     Times dropped, written;
+    double writing = 0;
     long long bytes = 0;
     for (int run = 0; run < runs; ++run) {
       DroppingOutput dropping;
@@ -129,11 +250,28 @@ int main(int argc, char** argv) {
       NS_MALTOR::NS_OUTPUT::SmodelsOutput writer(&counted);
       const Times w = groundInto(&writer, files, options);
       bytes = counter.count();
+      double replayed = 0;
+      long long replayedBytes = 0;
+      {
+        RecordingOutput recording;
+        std::unique_ptr<NS_MALTOR::Grounder> grounder;
+        groundInto(&recording, files, options, &grounder);
+        CountingBuffer replayCounter;
+        std::ostream replayStream(&replayCounter);
+        NS_MALTOR::NS_OUTPUT::SmodelsOutput replayWriter(&replayStream);
+        replayed = recording.replay(&replayWriter, grounder.get());
+        replayedBytes = replayCounter.count();
+      }
+      if (replayedBytes != bytes) {
+        throw MaltorException("Error: the recorded program wrote " + std::to_string(replayedBytes) +
+                              " bytes, the grounding " + std::to_string(bytes));
+      }
       if (run == 0 || d.ground < dropped.ground) dropped = d;
       if (run == 0 || w.ground < written.ground) written = w;
+      if (run == 0 || replayed < writing) writing = replayed;
     }
-    std::printf("%.3f %.3f %.3f %.3f %lld\n", dropped.parse, dropped.ground, written.ground,
-                written.ground - dropped.ground, bytes);
+    std::printf("%.3f %.3f %.3f %.3f %lld\n", dropped.parse, dropped.ground, written.ground, writing,
+                bytes);
   } catch (const MaltorException& e) {
     std::cerr << "\nmaltor " << e.what() << std::endl;
     return 1;
