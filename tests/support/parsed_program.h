@@ -13,6 +13,7 @@
 #include "extension/nerif_solver.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/language/lparse_parser.h"
+#include "grounder/output/lparse_writer.h"
 #include "grounder/output/output.h"
 #include "grounder/output/text_writer.h"
 
@@ -40,17 +41,29 @@ inline void groundProgram(NS_MALTOR::Grounder* grounder, const std::string& text
   grounder->ground();
 }
 
-// Grounds the text with an extension in place, as a run always has one,
-// into the plain-text writer and gives what it wrote.
-inline std::string groundText(const std::string& text,
-                              const GrounderOptions& options = GrounderOptions()) {
+// Grounds the text, with an extension in place as a run always has one,
+// into a Writer over a string stream and gives what it wrote.
+template <class Writer>
+std::string groundWith(const std::string& text, const GrounderOptions& options) {
   Plenk::NerifSolver csp(false, false, false, 1, false);
   NS_MALTOR::Grounder grounder(options);
   grounder.setCSPSolver(&csp);
   std::ostringstream out;
-  NS_MALTOR::NS_OUTPUT::LparseOutput output(&out);
+  Writer output(&out);
   groundProgram(&grounder, text, &output);
   return out.str();
+}
+
+// The plain text of the grounding.
+inline std::string groundText(const std::string& text,
+                              const GrounderOptions& options = GrounderOptions()) {
+  return groundWith<NS_MALTOR::NS_OUTPUT::LparseOutput>(text, options);
+}
+
+// The numeric Lparse text of the grounding.
+inline std::string groundLparse(const std::string& text,
+                                const GrounderOptions& options = GrounderOptions()) {
+  return groundWith<NS_MALTOR::NS_OUTPUT::SmodelsOutput>(text, options);
 }
 
 }  // namespace zorvane_test
