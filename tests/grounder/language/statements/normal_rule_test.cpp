@@ -240,7 +240,9 @@ TEST_F(NormalRuleTest, SearchIsKeptReleasedAcrossDrivenStepsAndRebuilt) {
 }
 
 // A body literal that converts to a conjunction of two atoms, as a
-// conjunction aggregate does.
+// conjunction aggregate does. Built by hand, not parsed: it is never a fact
+// and always matches, which keeps the rule's emission apart from the
+// aggregate's own matching (the aggregate tests parse that).
 class ConjunctionLiteral : public PredicateLiteral {
  public:
   ConjunctionLiteral(Grounder* g, int name, int other)
