@@ -1,11 +1,12 @@
 // Rule-language programs with optimize and compute statements and t-atoms,
-// ground through the solver bridge into a ProgramBuilder and solved in the
-// application's order: the extension made from the options and handed to
-// the Grounder, the program ground into the bridge, setSolver, endProgram,
-// the extension's initialize, the minimize constraint and its enumerator
-// when the program has minimize statements, endAddConstraints, and the
-// search over the command line's number of models with the standard model
-// printer. The tests compare what that run prints.
+// read by the rule-language parser, ground through the solver bridge into
+// a ProgramBuilder and solved in the application's order: the extension
+// made from the options and handed to the Grounder, the program ground
+// into the bridge, setSolver, endProgram, the extension's initialize, the
+// minimize constraint and its enumerator when the program has minimize
+// statements, endAddConstraints, and the search over the command line's
+// number of models with the standard model printer. The tests compare what
+// that run prints.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,7 +21,6 @@
 #include "app/application.h"
 #include "extension/nerif_solver.h"
 #include "grounder/engine/grounder.h"
-#include "grounder/language/language_factory.h"
 #include "grounder/output/lparse_writer.h"
 #include "grounder/output/solver_bridge.h"
 #include "logic_program/program_builder.h"
@@ -29,23 +29,20 @@
 #include "solver/model_printer.h"
 #include "solver/solve.h"
 #include "tests/app/app_fixture.h"
-#include "tests/grounder/language/program_text.h"
 #include "tests/support/lparse_check.h"
+#include "tests/support/parsed_program.h"
 
 namespace {
 
 using NS_MALTOR::Grounder;
 
-// Grounds the text into out (the run's extension in place).
+// Grounds the text, read by the rule-language parser, into out (the run's
+// extension in place).
 void groundInto(const std::string& text, const GrounderOptions& options, Plenk::NerifSolver* ext,
                 NS_MALTOR::NS_OUTPUT::Output* out) {
   Grounder grounder(options);
   grounder.setCSPSolver(ext);
-  NS_MALTOR::installRuleLanguage(&grounder);
-  grounder.setOutput(out);
-  language_test::ProgramText(&grounder, text).read();
-  grounder.prepare(false);
-  grounder.ground();
+  zorvane_test::groundProgram(&grounder, text, out);
 }
 
 // What a solve run of the text under the command line prints on standard

@@ -33,13 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "extension/nerif_solver.h"
-#include "grounder/language/lparse_parser.h"
-#include "grounder/output/lparse_writer.h"
-#include "grounder/output/text_writer.h"
 #include "tests/grounder/language/language_fixture.h"
-#include "tests/grounder/language/program_text.h"
 #include "tests/support/lparse_check.h"
+#include "tests/support/parsed_program.h"
 #include "tests/support/random_conditional_program.h"
 #include "tests/support/random_program.h"
 #include "tests/support/stable_models.h"
@@ -341,7 +337,7 @@ TEST(LeastModel, RandomPositiveProgramsPrintTheirLeastModel) {
       ::testing::internal::CaptureStderr();  // never-defined warnings
       std::string printed;
       try {
-        printed = groundText(program.text(), options);
+        printed = zorvane_test::groundText(program.text(), options);
       } catch (const std::exception& e) {
         printed = std::string("exception: ") + e.what();
       }
@@ -426,43 +422,13 @@ std::optional<std::set<std::set<std::string>>> referenceAnswerSets(
   return models;
 }
 
-// The grounder's numeric Lparse output of the text.
-std::string lparseOutput(const std::string& text, bool bindersplit) {
+// The grounder's numeric Lparse output of the text read by the
+// rule-language parser, or (plain) its plain text; a syntax error throws.
+std::string grounding(const std::string& text, bool bindersplit, bool plain = false) {
   GrounderOptions options;
   options.bindersplit = bindersplit;
-  NS_MALTOR::Grounder grounder(options);
-  installRuleLanguage(&grounder);
-  std::ostringstream out;
-  NS_OUTPUT::SmodelsOutput output(&out);
-  grounder.setOutput(&output);
-  ProgramText(&grounder, text).read();
-  grounder.prepare(false);
-  grounder.ground();
-  return out.str();
-}
-
-// Grounds the text read by the rule-language parser, which knows the
-// whole language, into the numeric Lparse writer or (plain) the text
-// writer and gives what it wrote; a syntax error throws.
-std::string parsedGrounding(const std::string& text, bool bindersplit, bool plain = false) {
-  GrounderOptions options;
-  options.bindersplit = bindersplit;
-  Plenk::NerifSolver csp(false, false, false, 1, false);
-  NS_MALTOR::Grounder grounder(options);
-  grounder.setCSPSolver(&csp);
-  std::ostringstream out;
-  NS_OUTPUT::SmodelsOutput numeric(&out);
-  NS_OUTPUT::LparseOutput textual(&out);
-  std::istringstream in(text);
-  std::ostringstream errors;
-  NS_MALTOR::LparseParser parser(&grounder, &in);
-  parser.setErrorStream(&errors);
-  if (!parser.parse(plain ? static_cast<NS_OUTPUT::Output*>(&textual) : &numeric)) {
-    throw std::runtime_error(errors.str());
-  }
-  grounder.prepare(false);
-  grounder.ground();
-  return out.str();
+  return plain ? zorvane_test::groundText(text, options)
+               : zorvane_test::groundLparse(text, options);
 }
 
 // The answer sets of a numeric Lparse program by the names of their atoms.
@@ -484,7 +450,7 @@ std::set<std::set<std::string>> named(const zorvane_test::LpProgram& lp,
 // The answer sets of the grounder's numeric Lparse output, by name;
 // nullopt when it has more than 16 atoms (the false atom included).
 std::optional<std::set<std::set<std::string>>> groundAnswerSets(const std::string& text, bool bindersplit) {
-  const zorvane_test::LpProgram lp = zorvane_test::parseLparse(lparseOutput(text, bindersplit));
+  const zorvane_test::LpProgram lp = zorvane_test::parseLparse(grounding(text, bindersplit));
   if (lp.program.numAtoms > 16) return std::nullopt;
   return named(lp, zorvane_test::stableModels(lp.program));
 }
@@ -536,7 +502,7 @@ TEST(AnswerSets, RandomConditionalProgramsKeepTheirAnswerSets) {
       ::testing::internal::CaptureStderr();  // never-defined and negative-weight warnings
       std::string lparse, error;
       try {
-        lparse = parsedGrounding(text, split);
+        lparse = grounding(text, split);
       } catch (const std::exception& e) {
         error = e.what();
       }
@@ -576,7 +542,7 @@ TEST(LeastModel, RandomStratifiedConditionalProgramsPrintTheirAnswerSet) {
       ::testing::internal::CaptureStderr();  // never-defined and negative-weight warnings
       std::string printed;
       try {
-        printed = parsedGrounding(text, split, true);
+        printed = grounding(text, split, true);
       } catch (const std::exception& e) {
         printed = std::string("exception: ") + e.what();
       }

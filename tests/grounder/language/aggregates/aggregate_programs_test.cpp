@@ -1,9 +1,10 @@
-// Whole programs with conditions and aggregates through the Grounder: the
-// plain text of small ones, and the answer sets of programs whose answers
-// are known without a solver (n queens, colourings of a cycle, subsets of
-// a given sum, maximum or minimum), solved after the solver bridge has
-// filled a builder, and random aggregates checked against a brute force of
-// their meaning, on the numeric Lparse text as well.
+// Whole programs with conditions and aggregates, read by the rule-language
+// parser, through the Grounder: the plain text of small ones, and the
+// answer sets of programs whose answers are known without a solver (n
+// queens, colourings of a cycle, subsets of a given sum, maximum or
+// minimum), solved after the solver bridge has filled a builder, and
+// random aggregates checked against a brute force of their meaning, on the
+// numeric Lparse text as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,8 +20,6 @@
 
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/maltor_exception.h"
-#include "grounder/language/language_factory.h"
-#include "grounder/output/lparse_writer.h"
 #include "grounder/output/solver_bridge.h"
 #include "grounder/output/text_writer.h"
 #include "logic_program/program_builder.h"
@@ -28,9 +27,9 @@
 #include "solver/enumerator.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
-#include "tests/grounder/language/aggregates/aggregate_text.h"
 #include "tests/grounder/output/ground_trees.h"
 #include "tests/support/lparse_check.h"
+#include "tests/support/parsed_program.h"
 
 namespace language_test {
 namespace {
@@ -39,30 +38,8 @@ using NS_MALTOR::Grounder;
 using tree_test::AnswerSet;
 using tree_test::AnswerSets;
 
-// Grounds the text into the writer.
-void groundInto(const std::string& text, NS_MALTOR::NS_OUTPUT::Output& output,
-                const GrounderOptions& options = GrounderOptions()) {
-  Grounder grounder(options);
-  NS_MALTOR::installRuleLanguage(&grounder);
-  grounder.setOutput(&output);
-  AggregateText(&grounder, text).read();
-  grounder.prepare(false);
-  grounder.ground();
-}
-
-std::string plainText(const std::string& text, const GrounderOptions& options = GrounderOptions()) {
-  std::ostringstream out;
-  NS_MALTOR::NS_OUTPUT::LparseOutput writer(&out);
-  groundInto(text, writer, options);
-  return out.str();
-}
-
-std::string lparseText(const std::string& text) {
-  std::ostringstream out;
-  NS_MALTOR::NS_OUTPUT::SmodelsOutput writer(&out);
-  groundInto(text, writer);
-  return out.str();
-}
+using zorvane_test::groundLparse;
+using zorvane_test::groundText;
 
 // Every answer set, by the solver after the bridge has filled a builder.
 AnswerSets solve(const std::string& text) {
@@ -70,7 +47,10 @@ AnswerSets solve(const std::string& text) {
   tree_test::startBuilder(b);
   {
     NS_MALTOR::NS_OUTPUT::PlenkOutput bridge(&b, 0);
-    groundInto(text, bridge);
+    // No extension: the programs have no t-atoms, and the solve below
+    // gives none a solver.
+    Grounder grounder((GrounderOptions()));
+    zorvane_test::groundProgram(&grounder, text, &bridge);
   }
   return tree_test::solveBuilder(b);
 }
@@ -127,7 +107,7 @@ TEST(AggregatePrograms, PlainTextOfGroundAggregates) {
   };
   testing::internal::CaptureStderr();  // never-defined warnings
   for (const Case& c : cases) {
-    EXPECT_EQ(plainText(c.program), c.expected) << c.program;
+    EXPECT_EQ(groundText(c.program), c.expected) << c.program;
   }
   testing::internal::GetCapturedStderr();
 }
@@ -144,14 +124,12 @@ TEST(AggregatePrograms, ElementsAcrossIncrementalSteps) {
   const char* expected =
       "q(1).\nq(2).\n {p(1), p(2)} .\nr(1).\nm(1,1).\ns(1) :- 1 {p(1), p(2)} .\n"
       "r(2).\nm(2,2).\ns(2) :- 2 {p(1), p(2)} .\n";
-  EXPECT_EQ(plainText(program, fixed), expected);
+  EXPECT_EQ(groundText(program, fixed), expected);
 
   Grounder grounder((GrounderOptions()));
-  NS_MALTOR::installRuleLanguage(&grounder);
   std::ostringstream out;
   NS_MALTOR::NS_OUTPUT::LparseOutput writer(&out);
-  grounder.setOutput(&writer);
-  AggregateText(&grounder, program).read();
+  zorvane_test::parseProgram(&grounder, program, &writer);
   grounder.prepare(true);
   grounder.ground();  // steps 0 and 1
   grounder.ground();
@@ -248,7 +226,7 @@ TEST(AggregatePrograms, UnsafeElementsAreReportedWithTheRule) {
     std::string message;
     testing::internal::CaptureStderr();
     try {
-      plainText(c.program);
+      groundText(c.program);
     } catch (const MaltorException& e) {
       message = e.what();
     }
@@ -262,7 +240,7 @@ TEST(AggregatePrograms, UnsafeElementsAreReportedWithTheRule) {
 }
 
 TEST(AggregatePrograms, TheSolverRefusesDisjunctiveHeads) {
-  EXPECT_EQ(plainText("a | b."), "a | b.\n");
+  EXPECT_EQ(groundText("a | b."), "a | b.\n");
   std::string message;
   try {
     solve("a | b.");
@@ -367,7 +345,7 @@ TEST(AggregatePrograms, RandomAggregatesMeanWhatTheySay) {
     }
     SCOPED_TRACE("seed " + std::to_string(seed) + ": " + program);
     EXPECT_EQ(show(solve(program)), show(expected));
-    const std::string lparse = lparseText(program);
+    const std::string lparse = groundLparse(program);
     if (zorvane_test::parseLparse(lparse).program.numAtoms <= 18) {
       ++checked;
       EXPECT_EQ(show(zorvane_test::namedAnswerSets(lparse)), show(expected));

@@ -1,5 +1,6 @@
 // Binder splitting: which atoms offer a splitter, what its index holds and
-// binds, and its effect on the instances a rule emits.
+// binds, and its effect on the instances a rule emits (programs read by
+// the rule-language parser).
 #include <memory>
 #include <optional>
 #include <random>
@@ -14,13 +15,14 @@
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/language/literals/binder_splitter.h"
 #include "grounder/language/literals/predicate_literal.h"
-#include "grounder/output/lparse_writer.h"
 #include "tests/grounder/language/language_fixture.h"
-#include "tests/grounder/language/program_text.h"
 #include "tests/support/lparse_check.h"
+#include "tests/support/parsed_program.h"
 
 namespace language_test {
 namespace {
+
+using zorvane_test::groundText;
 
 class BinderSplitterTest : public LanguageTest {
  protected:
@@ -154,8 +156,8 @@ TEST(BinderSplitting, SplitterIsShownInTheRuleOnlyWithTheOptionOn) {
     GrounderOptions options;
     options.bindersplit = split;
     NS_MALTOR::Grounder grounder(options);
-    installRuleLanguage(&grounder);
-    ProgramText(&grounder, "q(1,2). r(1). p(X) :- q(X,Y), r(X). s(X,Y) :- q(X,Y).").read();
+    zorvane_test::parseProgram(&grounder, "q(1,2). r(1). p(X) :- q(X,Y), r(X). s(X,Y) :- q(X,Y).",
+                               nullptr);
     grounder.prepare(false);
     std::ostringstream out;
     grounder.getStatement(2)->print(&grounder, out);
@@ -290,15 +292,7 @@ std::optional<std::set<std::set<std::string>>> answerSets(const std::string& tex
                                                           bool bindersplit) {
   GrounderOptions options;
   options.bindersplit = bindersplit;
-  NS_MALTOR::Grounder grounder(options);
-  installRuleLanguage(&grounder);
-  std::ostringstream out;
-  NS_OUTPUT::SmodelsOutput output(&out);
-  grounder.setOutput(&output);
-  ProgramText(&grounder, text).read();
-  grounder.prepare(false);
-  grounder.ground();
-  zorvane_test::LpProgram lp = zorvane_test::parseLparse(out.str());
+  zorvane_test::LpProgram lp = zorvane_test::parseLparse(zorvane_test::groundLparse(text, options));
   std::vector<uint32_t> found;
   if (!zorvane_test::stableModelsByGuess(lp.program, 12, &found)) return std::nullopt;
   std::map<int, std::string> names;

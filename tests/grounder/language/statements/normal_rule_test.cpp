@@ -1,6 +1,7 @@
-// Normal rules through the Grounder and the plain-text writer: what each
-// program grounds to, line by line in output order, and the rule's own
-// steps (printing, pool copies, section flags, emission forms).
+// Normal rules read by the rule-language parser through the Grounder and
+// the plain-text writer: what each program grounds to, line by line in
+// output order, and the rule's own steps (printing, pool copies, section
+// flags, emission forms).
 #include <memory>
 #include <sstream>
 #include <string>
@@ -8,12 +9,16 @@
 
 #include "grounder/engine/domain.h"
 #include "grounder/engine/evaluator.h"
+#include "grounder/language/statements/normal_rule.h"
 #include "grounder/output/objects.h"
+#include "grounder/output/text_writer.h"
 #include "tests/grounder/language/language_fixture.h"
-#include "tests/grounder/language/program_text.h"
+#include "tests/support/parsed_program.h"
 
 namespace language_test {
 namespace {
+
+using zorvane_test::groundText;
 
 GrounderOptions steps(int ifixed, bool ibase = false, bool bindersplit = true) {
   GrounderOptions options;
@@ -142,8 +147,7 @@ TEST(GroundProgramErrors, UnsafeRulesAndMissingStepsFail) {
 
 class NormalRuleTest : public LanguageTest {
  protected:
-  NormalRuleTest() { installRuleLanguage(&grounder); }
-  void read(const std::string& text) { ProgramText(&grounder, text).read(); }
+  void read(const std::string& text) { zorvane_test::parseProgram(&grounder, text, nullptr); }
   NormalRule* rule(size_t i) { return dynamic_cast<NormalRule*>(grounder.getStatement(i)); }
   std::string statements() {
     std::string out;
@@ -188,9 +192,8 @@ TEST_F(NormalRuleTest, IncrementalFlagsAndTheDeltaMarker) {
   GrounderOptions options;
   options.ifixed = 2;
   Grounder fixed(options);
-  installRuleLanguage(&fixed);
-  ProgramText(&fixed, "#base. b(1;2). #cumulative t. c(t;t+1). #volatile t. v(t;0) :- c(t).")
-      .read();
+  zorvane_test::parseProgram(
+      &fixed, "#base. b(1;2). #cumulative t. c(t;t+1). #volatile t. v(t;0) :- c(t).", nullptr);
   fixed.prepare(false);
   std::vector<std::string> lines;
   std::vector<uint32_t> flags;
@@ -237,7 +240,9 @@ TEST_F(NormalRuleTest, SearchIsKeptReleasedAcrossDrivenStepsAndRebuilt) {
 }
 
 // A body literal that converts to a conjunction of two atoms, as a
-// conjunction aggregate does.
+// conjunction aggregate does. Built by hand, not parsed: it is never a fact
+// and always matches, which keeps the rule's emission apart from the
+// aggregate's own matching (the aggregate tests parse that).
 class ConjunctionLiteral : public PredicateLiteral {
  public:
   ConjunctionLiteral(Grounder* g, int name, int other)

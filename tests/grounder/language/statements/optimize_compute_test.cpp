@@ -1,35 +1,21 @@
-// Optimize and compute statements, and t-atoms, through the Grounder into
-// the plain-text writer: which instances each statement keeps, the order
-// of the statements, the safety of their elements and the refusals.
+// Optimize and compute statements, and t-atoms, read by the rule-language
+// parser through the Grounder into the plain-text writer: which instances
+// each statement keeps, the order of the statements, the safety of their
+// elements and the refusals.
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "extension/nerif_solver.h"
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/language/statements/literal_statement.h"
 #include "grounder/language/statements/optimize_compute.h"
 #include "tests/grounder/language/language_fixture.h"
-#include "tests/grounder/language/program_text.h"
+#include "tests/support/parsed_program.h"
 
 namespace language_test {
 namespace {
 
-// Grounds the text with an extension in place, as rule-language grounding
-// always has one.
-std::string ground(const std::string& text, const GrounderOptions& options = GrounderOptions()) {
-  Grounder grounder{options};
-  Plenk::NerifSolver csp(false, false, false, 1, false);
-  grounder.setCSPSolver(&csp);
-  installRuleLanguage(&grounder);
-  std::ostringstream out;
-  NS_OUTPUT::LparseOutput output(&out);
-  grounder.setOutput(&output);
-  ProgramText(&grounder, text).read();
-  grounder.prepare(false);
-  grounder.ground();
-  return out.str();
-}
+using zorvane_test::groundText;
 
 // a, b and c may each hold or not.
 const char* const kOpen = "a :- not na. na :- not a. b :- not nb. nb :- not b. c :- not nc. nc :- not c. ";
@@ -46,7 +32,8 @@ class StatementText : public ::testing::TestWithParam<StatementCase> {};
 
 TEST_P(StatementText, KeepsTheseInstances) {
   const StatementCase& c = GetParam();
-  EXPECT_EQ(ground(std::string(kOpen) + c.program), std::string(kOpenText) + c.output) << c.program;
+  EXPECT_EQ(groundText(std::string(kOpen) + c.program), std::string(kOpenText) + c.output)
+      << c.program;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,21 +82,20 @@ TEST(StatementSafety, EveryElementBindsItsOwnVariables) {
   };
   for (const char* program : programs) {
     testing::internal::CaptureStderr();
-    std::string error = errorOf([&] { ground(program); });
+    std::string error = errorOf([&] { groundText(program); });
     std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(error, "Error: the program is not groundable.") << program;
     EXPECT_NE(report.find("weakly restricted variables: { X }"), std::string::npos) << report;
   }
-  EXPECT_EQ(ground("q(1). r(1). p(X) :- q(X). compute {p(X) : q(X), r(X) : q(X)}."),
+  EXPECT_EQ(groundText("q(1). r(1). p(X) :- q(X). compute {p(X) : q(X), r(X) : q(X)}."),
             "q(1).\nr(1).\np(1).\ncompute 1 {  }.\n");
 }
 
 TEST(StatementForms, PrintsAsWritten) {
   Grounder grounder{GrounderOptions()};
-  installRuleLanguage(&grounder);
-  ProgramText(&grounder,
-              "minimize [p(X) : q(X) = X, not r]. maximize {s}. compute 3 {a, not b : c}.")
-      .read();
+  zorvane_test::parseProgram(
+      &grounder, "minimize [p(X) : q(X) = X, not r]. maximize {s}. compute 3 {a, not b : c}.",
+      nullptr);
   ASSERT_EQ(grounder.numStatements(), 3u);
   std::string text;
   for (size_t i = 0; i < grounder.numStatements(); ++i) {
@@ -127,7 +113,7 @@ TEST(StatementForms, PrintsAsWritten) {
 
 TEST(StatementForms, IncrementalSectionsRefuseThem) {
   testing::internal::CaptureStderr();
-  std::string error = errorOf([] { ground("#base. a. #cumulative t. minimize [a]."); });
+  std::string error = errorOf([] { groundText("#base. a. #cumulative t. minimize [a]."); });
   std::string report = testing::internal::GetCapturedStderr();
   EXPECT_EQ(error, "Error: unsupported statement.");
   EXPECT_EQ(report,
@@ -141,13 +127,13 @@ TEST(TAtomText, SeedsFromHeadsAndComparisonsInBodies) {
   // left in the rules for the extension. T-atoms print as atoms of their
   // relation predicates.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ground("#nherb f/1. d(1). d(2). f(X) #= X + 2 :- d(X). "
+  EXPECT_EQ(groundText("#nherb f/1. d(1). d(2). f(X) #= X + 2 :- d(X). "
                    "p(X) :- d(X), f(X) #= 3. :- f(2) #< 4. q :- not f(1) #!= 1."),
             "d(1).\nd(2).\n :- #<(f(2),4).\nq :- not #!=(f(1),1).\n#=(f(1),3).\n#=(f(2),4).\n"
             "p(1).\n");
   testing::internal::GetCapturedStderr();
   // Under a choice the seed stays in the body.
-  EXPECT_EQ(ground("#nherb f. a :- not b. b :- not a. f #= 1 :- a. p :- f #= 1. r :- not f #= 2."),
+  EXPECT_EQ(groundText("#nherb f. a :- not b. b :- not a. f #= 1 :- a. p :- f #= 1. r :- not f #= 2."),
             "a :- not b.\nb :- not a.\n#=(f,1) :- a.\np :- #=(f,1).\nr.\n");
 }
 
@@ -155,22 +141,22 @@ TEST(TAtomText, EqualityBindsOnlyWhatNothingElseBinds) {
   // d binds X first, so X #= 3 is a test that always holds (no f-term); as
   // the only binder of Y, f(Y) #= 5 takes Y from the derived seeds.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ground("d(3). d(4). p(X) :- d(X), X #= 3."),
+  EXPECT_EQ(groundText("d(3). d(4). p(X) :- d(X), X #= 3."),
             "d(3).\nd(4).\np(3) :- #=(3,3).\np(4) :- #=(4,3).\n");
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(ground("#nherb f/1. a :- not b. b :- not a. f(1) #= 5 :- a. f(2) #= 6. q(Y) :- f(Y) #= 5."),
+  EXPECT_EQ(groundText("#nherb f/1. a :- not b. b :- not a. f(1) #= 5 :- a. f(2) #= 6. q(Y) :- f(Y) #= 5."),
             "a :- not b.\nb :- not a.\n#=(f(2),6).\n#=(f(1),5) :- a.\nq(1) :- #=(f(1),5).\n");
 }
 
 TEST(TAtomText, DebugOptionTracesWithoutChangingTheGrounding) {
   const char* program = "#nherb f/1. d(1). f(X) #= 2 :- d(X). p(X) :- d(X), f(X) #= 2, f(X) #> 1.";
   testing::internal::CaptureStderr();
-  const std::string plain = ground(program);
+  const std::string plain = groundText(program);
   testing::internal::GetCapturedStderr();
   GrounderOptions debug;
   debug.debug = true;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ground(program, debug), plain);
+  EXPECT_EQ(groundText(program, debug), plain);
   const std::string trace = testing::internal::GetCapturedStderr();
   for (const char* line : {"TAtomPredicateLiteral::TAtomPredicateLiteral(#=) ",
                            "TAtomPredicateLiteral::createNode3() ", "tatompred's convert()\n",
@@ -181,15 +167,15 @@ TEST(TAtomText, DebugOptionTracesWithoutChangingTheGrounding) {
 }
 
 TEST(TAtomText, HeadWithoutExactlyOneFTermStopsGrounding) {
-  EXPECT_EQ(errorOf([] { ground("#nherb f/1. a #= 3."); }),
+  EXPECT_EQ(errorOf([] { groundText("#nherb f/1. a #= 3."); }),
             "error: t-atoms in the head of rules must contain at least one non-Herbrand term");
-  EXPECT_EQ(errorOf([] { ground("#nherb f/1. f(1) #= f(2)."); }),
+  EXPECT_EQ(errorOf([] { groundText("#nherb f/1. f(1) #= f(2)."); }),
             "error: dependent t-atoms cannot occur in the head of rules");
 }
 
 TEST(TAtomText, OnlyEqualityBindsAVariable) {
   testing::internal::CaptureStderr();
-  std::string error = errorOf([] { ground("#nherb f/1. d(1). p(X) :- f(1) #< X."); });
+  std::string error = errorOf([] { groundText("#nherb f/1. d(1). p(X) :- f(1) #< X."); });
   std::string report = testing::internal::GetCapturedStderr();
   EXPECT_EQ(error, "Error: the program is not groundable.");
   EXPECT_NE(report.find("weakly restricted variables: { X }"), std::string::npos) << report;
