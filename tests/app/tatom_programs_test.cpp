@@ -12,13 +12,15 @@
 // atoms p/1, q/1, a and b. A rule variable X or Y is always bound by a d or
 // e literal; Z is the local variable of a conditional literal, bound by its
 // condition d(Z) or e(Z). Seeds stand in heads (rules, facts, choice
-// elements, conditional ones included) as f(A) #= V with V an integer, a
-// variable or a variable plus or times a constant; in bodies a "#=" t-atom
-// with one f-term side keeps that f-term on the left, so that it names the
-// seed the heads define. Body t-atoms of every relation compare f-terms,
-// integers and domain variables (never arithmetic over an f-term), positive
-// or negated, alone or as the literal of a conditional literal, in rules and
-// integrity constraints.
+// elements, conditional ones included, with or without bounds) as
+// f(A) #= V with V an integer, a variable or a variable plus or times a
+// constant; in bodies a "#=" t-atom with one f-term side keeps that f-term
+// on the left, so that it names the seed the heads define. Body t-atoms of
+// every relation compare f-terms, integers and domain variables (never
+// arithmetic over an f-term), positive or negated, alone or as the literal
+// of a conditional literal, in rules and integrity constraints. The
+// f-terms are declared in each of the directive's forms, and at times the
+// values of one function are hidden.
 //
 // ZORVANE_RANDOM_SCALE multiplies the number of programs; ZORVANE_RANDOM_SEED
 // sets the seed of the first one (program i uses seed + i). A failure prints
@@ -108,6 +110,7 @@ struct Program {
   std::vector<int> e;  // the e facts
   int functions = 1;
   int declaration = 0;
+  int hidden = -1;  // the function whose values are not printed, or -1
   std::vector<Rule> rules;
 };
 
@@ -181,6 +184,8 @@ std::string text(const Program& p) {
   for (int v : p.e) s += "e(" + std::to_string(v) + "). ";
   s += "\n";
   for (const Rule& r : p.rules) s += text(r) + "\n";
+  if (p.hidden == 1) s += "#hide nherb g/1.\n";
+  if (p.hidden == 0) s += p.functions == 2 ? "#hide nherb. #show nherb g/1.\n" : "#hide nherb f(X).\n";
   return s;
 }
 
@@ -199,6 +204,7 @@ class Generator {
     if (p.e.empty()) p.e.push_back(1 + below(p.n));
     p.functions = chance(45) ? 2 : 1;
     p.declaration = below(3);
+    if (chance(20)) p.hidden = below(p.functions);
     n_ = p.n;
     functions_ = p.functions;
     // Values first: seeds, as facts, rules or choices.
@@ -305,7 +311,8 @@ class Generator {
       l.right.f = fterm(local);
     } else {
       l.left.i = variable(anyVar(local));
-      l.right.i = chance(60) ? constant(0, 3) : variable(anyVar(local));
+      l.right.i = value(local);
+      if (chance(30)) std::swap(l.left, l.right);
     }
     return l;
   }
@@ -441,7 +448,9 @@ class Reference {
       for (std::string x; d >> x;) atoms.insert(x);
       for (const std::string& x : a.first) atoms.insert(x);
       std::istringstream v(a.second);
-      for (std::string x; v >> x;) fvalues.insert(x);
+      for (std::string x; v >> x;) {
+        if (p_.hidden < 0 || x.rfind(std::string(kFunctionNames[p_.hidden]) + "(", 0) != 0) fvalues.insert(x);
+      }
       lines.insert(answerLine(atoms, fvalues));
     }
     return std::vector<std::string>(lines.begin(), lines.end());
