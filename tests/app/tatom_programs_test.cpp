@@ -420,8 +420,8 @@ class Reference {
     facts_[1] = p.e;
   }
 
-  // Every answer as printed text lines; nullopt when the brute force would
-  // take too long.
+  // Every answer as its printed line, sorted; nullopt when the brute force
+  // would take too long.
   std::optional<std::vector<std::string>> answers(uint64_t budget) {
     ground();
     build();
@@ -441,7 +441,8 @@ class Reference {
     for (int d = 0; d != 2; ++d) {
       for (int v : facts_[d]) domain += std::string(kDomainNames[d]) + "(" + std::to_string(v) + ") ";
     }
-    std::set<std::string> lines;
+    // Answers that differ only in hidden values print alike: both count.
+    std::multiset<std::string> lines;
     for (const TAnswer& a : zorvane_test::referenceTAnswers(tp_, false)) {
       std::set<std::string> atoms, fvalues;
       std::istringstream d(domain);
