@@ -84,13 +84,18 @@ struct Side {
 };
 
 struct Literal {
-  enum Kind { domain, atom, tatom } kind = atom;
+  enum Kind { domain, atom, tatom, count } kind = atom;
   bool neg = false;
   int pred = 0;  // domain: into kDomainNames; atom: into kAtomNames
   ITerm arg;     // domain and unary atoms: a constant or a variable
   Side left, right;
   TRel rel = TRel::eq;
   int condition = -1;  // conditional: the domain predicate that binds Z
+  // count: the elements (atoms and t-atoms, conditional at times) and the
+  // bounds, -1 when not written.
+  std::vector<Literal> elements;
+  int lower = -1, upper = -1;
+  bool keyword = false;  // written "count {...}"
 };
 
 struct Head {
@@ -151,6 +156,13 @@ std::string text(const Literal& l) {
       if (l.pred < kUnaryAtoms) s += "(" + text(l.arg) + ")";
       break;
     case Literal::tatom: s += text(l.left) + " " + relationText(l.rel) + " " + text(l.right); break;
+    case Literal::count:
+      if (l.lower >= 0) s += std::to_string(l.lower) + " ";
+      s += l.keyword ? "count {" : "{";
+      for (size_t i = 0; i != l.elements.size(); ++i) s += (i ? ", " : "") + text(l.elements[i]);
+      s += "}";
+      if (l.upper >= 0) s += " " + std::to_string(l.upper);
+      break;
   }
   if (l.condition >= 0) s += std::string(" : ") + kDomainNames[l.condition] + "(Z)";
   return s;
@@ -317,8 +329,27 @@ class Generator {
     return l;
   }
 
+  // A body count aggregate over atoms and t-atoms.
+  Literal count() {
+    Literal l;
+    l.kind = Literal::count;
+    l.keyword = chance(50);
+    for (int k = 1 + below(3); k != 0; --k) {
+      const bool conditional = chance(50);
+      Literal e = chance(60) ? tatom(conditional) : atom(conditional);
+      e.neg = chance(25);
+      if (conditional) e.condition = below(2);
+      l.elements.push_back(e);
+    }
+    if (chance(60)) l.lower = below(3);
+    if (chance(40)) l.upper = below(3);
+    l.neg = chance(25);
+    return l;
+  }
+
   // A body literal; a conditional one has Z, bound by its condition.
   Literal bodyLiteral() {
+    if (chance(8)) return count();
     const bool conditional = chance(25);
     Literal l = chance(55) ? tatom(conditional) : atom(conditional);
     l.neg = chance(30);
@@ -473,6 +504,12 @@ class Reference {
     std::string name;
     TProgram::Atom tatom;
     bool neg = false;
+    // A count aggregate: its distinct element literals that are not
+    // decided yet, how many are true anyway, and its bounds.
+    bool aggregate = false;
+    std::vector<GLit> elements;
+    int fixed = 0;
+    int lower = -1, upper = -1;
   };
   struct GRule {
     Head::Kind kind = Head::none;
@@ -525,6 +562,7 @@ class Reference {
     GLit g;
     g.neg = l.neg;
     switch (l.kind) {
+      case Literal::count: groundCount(l, b, g); break;
       case Literal::domain: return isFact(l.pred, eval(l.arg, b)) != l.neg;
       case Literal::atom:
         g.name = kAtomNames[l.pred];
@@ -547,6 +585,36 @@ class Reference {
     }
     out.push_back(g);
     return true;
+  }
+  // The elements of a count aggregate, each distinct literal once (an atom
+  // and its negation are different members).
+  void groundCount(const Literal& l, const int* outer, GLit& g) {
+    g.aggregate = true;
+    g.lower = l.lower;
+    g.upper = l.upper;
+    std::set<std::string> members;
+    int b[kVars] = {outer[kX], outer[kY], outer[kZ]};
+    for (const Literal& e : l.elements) {
+      std::vector<int> zs = {b[kZ]};
+      if (e.condition >= 0) zs = facts_[e.condition];
+      for (int z : zs) {
+        b[kZ] = z;
+        if (!members.insert(memberKey(e, b)).second) continue;
+        std::vector<GLit> one;
+        const bool holds = groundLiteral(e, b, one);
+        if (!one.empty()) {
+          g.elements.push_back(one[0]);
+        } else if (holds) {
+          ++g.fixed;
+        }
+      }
+    }
+  }
+  std::string memberKey(const Literal& e, const int* b) const {
+    std::string key = e.neg ? "not " : "";
+    if (e.kind == Literal::atom) return key + headName(e, b);
+    auto side = [&](const Side& s) { return s.isF ? ftermName(s.f, b) : std::to_string(eval(s.i, b)); };
+    return key + side(e.left) + relationText(e.rel) + side(e.right);
   }
   std::string seedName(const Literal& l, const int* b) const {
     return ftermName(l.left.f, b) + "#=" + std::to_string(eval(l.right.i, b));
@@ -666,7 +734,9 @@ class Reference {
       changed = false;
       for (const GRule& g : rules_) {
         bool fires = true;
-        for (const GLit& l : g.body) fires = fires && (l.open || l.neg || possible.count(l.name) != 0);
+        for (const GLit& l : g.body) {
+          fires = fires && (l.open || l.neg || l.aggregate || possible.count(l.name) != 0);
+        }
         if (!fires) continue;
         for (const std::string& h : g.heads) changed |= possible.insert(h).second;
       }
@@ -675,8 +745,13 @@ class Reference {
       TProgram::Rule r;
       bool usable = true;
       for (const GLit& l : g.body) {
+        if (!usable) break;
+        if (l.aggregate) {
+          usable = addCount(l, possible, r);
+          continue;
+        }
         if (!l.open && possible.count(l.name) == 0) {
-          usable = usable && l.neg;
+          usable = l.neg;
           continue;
         }
         const int a = l.open ? openIndex(l) : atomIndex(l.name);
@@ -698,27 +773,64 @@ class Reference {
         c.heads = heads;
         tp_.rules.push_back(c);
       }
-      auto atLeast = [&](int bound) {
-        TProgram::Rule w;
-        w.kind = TProgram::Rule::weight;
-        w.heads = {auxAtom()};
-        w.pos = heads;
-        w.posWeights.assign(heads.size(), 1);
-        w.bound = bound;
-        tp_.rules.push_back(w);
-        return w.heads[0];
-      };
       if (g.lower > 0) {
         TProgram::Rule i = r;
-        i.neg.push_back(atLeast(g.lower));
+        i.neg.push_back(atLeast(g.lower, heads, {}));
         tp_.rules.push_back(i);
       }
       if (g.upper >= 0 && g.upper < static_cast<int>(heads.size())) {
         TProgram::Rule i = r;
-        i.pos.push_back(atLeast(g.upper + 1));
+        i.pos.push_back(atLeast(g.upper + 1, heads, {}));
         tp_.rules.push_back(i);
       }
     }
+  }
+
+  // "At least bound of lits": a weight rule on an auxiliary atom.
+  int atLeast(int bound, const std::vector<int>& pos, const std::vector<int>& neg) {
+    TProgram::Rule w;
+    w.kind = TProgram::Rule::weight;
+    w.heads = {auxAtom()};
+    w.pos = pos;
+    w.neg = neg;
+    w.posWeights.assign(pos.size(), 1);
+    w.negWeights.assign(neg.size(), 1);
+    w.bound = bound;
+    tp_.rules.push_back(w);
+    return w.heads[0];
+  }
+
+  // The count aggregate l as body literals of r; false when it is false.
+  bool addCount(const GLit& l, const std::set<std::string>& possible, TProgram::Rule& r) {
+    int fixed = l.fixed;
+    std::vector<int> pos, neg;
+    for (const GLit& e : l.elements) {
+      if (!e.open && possible.count(e.name) == 0) {
+        fixed += e.neg ? 1 : 0;
+        continue;
+      }
+      (e.neg ? neg : pos).push_back(e.open ? openIndex(e) : atomIndex(e.name));
+    }
+    // Of the n open literals, from lo to hi must hold.
+    const int n = static_cast<int>(pos.size() + neg.size());
+    const int lo = l.lower < 0 ? 0 : l.lower - fixed;
+    const int hi = l.upper < 0 ? n : l.upper - fixed;
+    if (hi < 0 || lo > n || lo > hi) return l.neg;
+    if (lo <= 0 && hi >= n) return !l.neg;
+    const int low = lo > 0 ? atLeast(lo, pos, neg) : -1;
+    const int high = hi < n ? atLeast(hi + 1, pos, neg) : -1;
+    if (!l.neg) {
+      if (low >= 0) r.pos.push_back(low);
+      if (high >= 0) r.neg.push_back(high);
+      return true;
+    }
+    TProgram::Rule holds;
+    holds.heads = {auxAtom()};
+    if (low >= 0) holds.pos.push_back(low);
+    if (high >= 0) holds.neg.push_back(high);
+    tp_.rules.push_back(holds);
+    r.neg.push_back(holds.heads[0]);
+    return true;
   }
 
   const Program& p_;
@@ -787,6 +899,12 @@ bool uses(const ITerm& t, int v) { return t.kind != ITerm::constant && t.var == 
 bool uses(const Side& s, int v) { return s.isF ? uses(s.f.arg, v) : uses(s.i, v); }
 bool uses(const Literal& l, int v) {
   if (l.kind == Literal::tatom) return uses(l.left, v) || uses(l.right, v);
+  if (l.kind == Literal::count) {
+    for (const Literal& e : l.elements) {
+      if (uses(e, v)) return true;
+    }
+    return false;
+  }
   return (l.kind == Literal::domain || l.pred < kUnaryAtoms) && uses(l.arg, v);
 }
 bool uses(const Rule& r, int v) {
