@@ -22,6 +22,7 @@
 // f-terms are declared in each of the directive's forms, and at times the
 // values of one function are hidden.
 //
+// Each program runs under one of a few search settings that keep the answers.
 // ZORVANE_RANDOM_SCALE multiplies the number of programs; ZORVANE_RANDOM_SEED
 // sets the seed of the first one (program i uses seed + i). A failure prints
 // the seed of its program and the program.
@@ -222,7 +223,7 @@ class Generator {
     // Values first: seeds, as facts, rules or choices.
     for (int k = 1 + below(3); k != 0; --k) p.rules.push_back(seedRule());
     if (chance(50)) p.rules.push_back(atomChoice());
-    for (int k = 1 + below(4); k != 0; --k) {
+    for (int k = 1 + below(chance(20) ? 6 : 4); k != 0; --k) {
       const int kind = below(10);
       if (kind < 5) {
         p.rules.push_back(normalRule());
@@ -272,7 +273,7 @@ class Generator {
   // An integer side or seed value.
   ITerm value(bool local) {
     const int kind = below(10);
-    if (kind < 5) return constant(0, 3);
+    if (kind < 5) return constant(kind == 0 ? -1 : 0, 3);
     ITerm t = variable(anyVar(local));
     if (kind == 8) {
       t.kind = ITerm::plus;
@@ -870,7 +871,30 @@ struct Outcome {
   size_t answers = 0;
 };
 
-Outcome check(const Program& program, const TempDir& dir) {
+// Search settings that leave the answers alone; each program runs under one.
+const std::vector<std::string> kSearchOptions[] = {
+    {},
+    {"--heuristic=vsids"},
+    {"--heuristic=vmtf"},
+    {"--eq=0"},
+    {"--sat-prepro=yes"},
+    {"--trans-ext=all"},
+    {"--lookahead=atom"},
+    {"--rand-freq=0.3", "--seed=7"},
+    {"--restarts=1,1.1", "--local-restarts"},
+};
+
+const std::vector<std::string>& searchOptions(uint32_t seed) {
+  return kSearchOptions[seed % (sizeof kSearchOptions / sizeof kSearchOptions[0])];
+}
+
+std::string commandLine(const std::vector<std::string>& options) {
+  std::string s = "zorvane 0";
+  for (const std::string& o : options) s += " " + o;
+  return s;
+}
+
+Outcome check(const Program& program, const std::vector<std::string>& options, const TempDir& dir) {
   Outcome o;
   const std::optional<std::vector<std::string>> expected = Reference(program).answers(kBudget);
   if (!expected) {
@@ -878,7 +902,10 @@ Outcome check(const Program& program, const TempDir& dir) {
     return o;
   }
   o.answers = expected->size();
-  const RunResult r = runZorvane({"0", dir.write("p.lp", text(program))});
+  std::vector<std::string> args = {"0"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(dir.write("p.lp", text(program)));
+  const RunResult r = runZorvane(args);
   if (r.exitCode != 1 || r.err.find("rror") != std::string::npos) {
     o.mismatch = "exit code " + std::to_string(r.exitCode) + "\n" + r.err;
     return o;
@@ -984,11 +1011,11 @@ std::vector<Program> reductions(const Program& p) {
 }
 
 // The failing program made as small as reductions keep it failing.
-Program shrink(Program p, const TempDir& dir) {
+Program shrink(Program p, const std::vector<std::string>& options, const TempDir& dir) {
   for (bool smaller = true; smaller;) {
     smaller = false;
     for (const Program& q : reductions(p)) {
-      const Outcome o = check(q, dir);
+      const Outcome o = check(q, options, dir);
       if (!o.skipped && !o.mismatch.empty()) {
         p = q;
         smaller = true;
@@ -1014,7 +1041,8 @@ TEST(TAtomPrograms, RandomProgramsMatchNaiveGroundingAndBruteForce) {
   for (uint32_t seed = first; run < count; ++seed) {
     ASSERT_LT(seed - first, 4 * count) << "too many programs exceed the brute force";
     const Program program = Generator(seed).next();
-    const Outcome o = check(program, dir);
+    const std::vector<std::string>& options = searchOptions(seed);
+    const Outcome o = check(program, options, dir);
     if (o.skipped) {
       ++skipped;
       continue;
@@ -1023,10 +1051,11 @@ TEST(TAtomPrograms, RandomProgramsMatchNaiveGroundingAndBruteForce) {
     answers += o.answers;
     empty += o.answers == 0 ? 1 : 0;
     if (o.mismatch.empty()) continue;
-    const Program small = shrink(program, dir);
-    ADD_FAILURE() << "seed " << seed << " (ZORVANE_RANDOM_SEED=" << seed << " runs it first):\n"
+    const Program small = shrink(program, options, dir);
+    ADD_FAILURE() << "seed " << seed << " (ZORVANE_RANDOM_SEED=" << seed << " runs it first), "
+                  << commandLine(options) << ":\n"
                   << text(program) << o.mismatch << "made smaller:\n"
-                  << text(small) << check(small, dir).mismatch;
+                  << text(small) << check(small, options, dir).mismatch;
     break;  // one failing program is enough to read
   }
   std::printf("[ programs ] %u run from seed %u (%zu answers, %u without any), %u skipped as too large\n", run,
