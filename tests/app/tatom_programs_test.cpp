@@ -5,7 +5,9 @@
 // tests/support/tatom_answers.h from that and brute-forces its answers
 // there (each f-term without a value or with the value of one of its seeds,
 // seeds true exactly for the value taken and derived by the rules, every
-// other t-atom true exactly when its relation holds under the values).
+// other t-atom true exactly when its relation holds under the values, so
+// false over an f-term without a value). An answer is compared as the
+// printed atoms and the printed values "f(1)#=2".
 //
 // Programs range over d = {1, .., n} (n = 2 or 3) and a nonempty e within
 // it, the f-terms f/1 and g/1 over those numbers, small integer values, the
@@ -17,15 +19,17 @@
 // constant; in bodies a "#=" t-atom with one f-term side keeps that f-term
 // on the left, so that it names the seed the heads define. Body t-atoms of
 // every relation compare f-terms, integers and domain variables (never
-// arithmetic over an f-term), positive or negated, alone or as the literal
-// of a conditional literal, in rules and integrity constraints. The
-// f-terms are declared in each of the directive's forms, and at times the
-// values of one function are hidden.
+// arithmetic over an f-term), positive or negated, alone, as the literal of
+// a conditional literal or as elements of count aggregates, in rules and
+// integrity constraints. The f-terms are declared in each of the
+// directive's forms, and at times the values of one function are hidden.
+// Each program runs under one of a few search settings that keep the
+// answers.
 //
-// Each program runs under one of a few search settings that keep the answers.
 // ZORVANE_RANDOM_SCALE multiplies the number of programs; ZORVANE_RANDOM_SEED
 // sets the seed of the first one (program i uses seed + i). A failure prints
-// the seed of its program and the program.
+// the seed of its program, the program, and the program made as small as it
+// stays failing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -457,6 +461,7 @@ class Reference {
   std::optional<std::vector<std::string>> answers(uint64_t budget) {
     ground();
     build();
+    if (plainAtoms_ > 30) return std::nullopt;
     uint64_t work = uint64_t{1} << plainAtoms_;
     std::vector<std::set<int>> values(tp_.fterms.size());
     for (const TProgram::Atom& a : tp_.atoms) {
@@ -464,10 +469,7 @@ class Reference {
         values[static_cast<size_t>(a.left.fterm)].insert(a.right.constant);
       }
     }
-    for (const std::set<int>& v : values) {
-      work *= v.size() + 1;
-      if (work > budget) return std::nullopt;
-    }
+    for (const std::set<int>& v : values) work = std::min(work * (v.size() + 1), budget + 1);
     if (work > budget) return std::nullopt;
     std::string domain;
     for (int d = 0; d != 2; ++d) {
