@@ -22,7 +22,8 @@
 // arithmetic over an f-term), positive or negated, alone, as the literal of
 // a conditional literal or as elements of count aggregates, in rules and
 // integrity constraints. The f-terms are declared in each of the
-// directive's forms, and at times the values of one function are hidden.
+// directive's forms, before or after the rules, and at times the values of
+// one function are hidden.
 // Each program runs under one of a few search settings that keep the
 // answers.
 //
@@ -121,6 +122,7 @@ struct Program {
   int functions = 1;
   int declaration = 0;
   int hidden = -1;  // the function whose values are not printed, or -1
+  bool directivesLast = false;  // the declaration and visibility after the rules
   std::vector<Rule> rules;
 };
 
@@ -191,19 +193,20 @@ std::string text(const Rule& r) {
 }
 
 std::string text(const Program& p) {
-  std::string s;
+  std::string directives;
   switch (p.declaration) {
-    case 0: s = p.functions == 1 ? "#nherb f/1.\n" : "#nherb f/1, g/1.\n"; break;
-    case 1: s = p.functions == 1 ? "#nherb f(X).\n" : "#nherb f(X). #nherb g/1.\n"; break;
-    default: s = "#nherb.\n"; break;
+    case 0: directives = p.functions == 1 ? "#nherb f/1.\n" : "#nherb f/1, g/1.\n"; break;
+    case 1: directives = p.functions == 1 ? "#nherb f(X).\n" : "#nherb f(X). #nherb g/1.\n"; break;
+    default: directives = "#nherb.\n"; break;
   }
+  if (p.hidden == 1) directives += "#hide nherb g/1.\n";
+  if (p.hidden == 0) directives += p.functions == 2 ? "#hide nherb. #show nherb g/1.\n" : "#hide nherb f(X).\n";
+  std::string s = p.directivesLast ? "" : directives;
   s += "d(1.." + std::to_string(p.n) + ").\n";
   for (int v : p.e) s += "e(" + std::to_string(v) + "). ";
   s += "\n";
   for (const Rule& r : p.rules) s += text(r) + "\n";
-  if (p.hidden == 1) s += "#hide nherb g/1.\n";
-  if (p.hidden == 0) s += p.functions == 2 ? "#hide nherb. #show nherb g/1.\n" : "#hide nherb f(X).\n";
-  return s;
+  return p.directivesLast ? s + directives : s;
 }
 
 // The generator.
@@ -222,6 +225,7 @@ class Generator {
     p.functions = chance(45) ? 2 : 1;
     p.declaration = below(3);
     if (chance(20)) p.hidden = below(p.functions);
+    p.directivesLast = chance(20);
     n_ = p.n;
     functions_ = p.functions;
     // Values first: seeds, as facts, rules or choices.
