@@ -1068,9 +1068,9 @@ TEST(TAtomPrograms, RandomProgramsMatchNaiveGroundingAndBruteForce) {
               first, answers, empty, skipped);
 }
 
-// Programs whose answers the random programs above found wrong once, each
-// with its answers written out.
-TEST(TAtomPrograms, FoundProgramsGiveTheirAnswers) {
+// Programs whose answers were once wrong (the random programs above find
+// each of these faults), with their answers written out.
+TEST(TAtomPrograms, ProgramsOnceWrongGiveTheirAnswers) {
   struct Case {
     const char* program;
     std::vector<std::string> answers;  // sorted, as printedAnswers writes them
