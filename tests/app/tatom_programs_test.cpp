@@ -360,7 +360,7 @@ class Generator {
   Literal bodyLiteral() {
     if (chance(8)) return count();
     const bool conditional = chance(25);
-    Literal l = chance(55) ? tatom(conditional) : atom(conditional);
+    Literal l = chance(55) ? (chance(25) ? seed(conditional) : tatom(conditional)) : atom(conditional);
     l.neg = chance(30);
     // Z may be missing from the literal: it then stands once per Z.
     if (conditional) l.condition = below(2);
