@@ -204,7 +204,14 @@ void ProgramDependencyGraph::typePredicates(Grounder* grounder) {
     DependencyNode* node = predicateNodes_[predicate];
     if (node == nullptr) continue;
     node->domain->setType(components_[static_cast<size_t>(node->component)].type);
-    if (node->firstEdge < 0) grounder->warnNeverDefined(static_cast<int>(predicate));
+    if (node->firstEdge >= 0) continue;
+    // A relation predicate of t-atoms is the extension's, not the user's:
+    // solved without a warning.
+    if (node->tatom) {
+      node->domain->setSolved(true);
+    } else {
+      grounder->warnNeverDefined(static_cast<int>(predicate));
+    }
   }
 }
 

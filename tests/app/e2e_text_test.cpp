@@ -63,7 +63,7 @@ TEST(TextRun, GroundPrograms) {
       // The head gives f(1) its seed; the comparison is left to the
       // extension.
       {"t-atoms", "#nherb f/1. d(1). f(X) #= X + 1 :- d(X). p :- f(1) #= 2. :- f(1) #< 1.", {},
-       "d(1).\n :- #<(f(1),1).\n#=(f(1),2).\np.\n", "Warning: #</2 is never defined.\n", 0},
+       "d(1).\n :- #<(f(1),1).\n#=(f(1),2).\np.\n", "", 0},
       {"optimize in an incremental section", "#cumulative t. minimize [a]. a.", {}, "",
        "The following statement cant be used with the incremental interface: \n"
        "\tminimize [a = 1].\n\n\nmaltor Error: unsupported statement.\n",

@@ -8,12 +8,15 @@
 
 #include "extension/csp_constraint.h"
 #include "extension/csp_solver.h"
+#include "grounder/engine/dependency_graph.h"
 #include "grounder/engine/domain.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/engine/safety_graph.h"
+#include "grounder/language/terms/constant.h"
 #include "grounder/language/terms/csp_leaf.h"
+#include "grounder/language/terms/func_symbol_term.h"
 #include "grounder/output/objects.h"
 
 namespace NS_MALTOR {
@@ -111,9 +114,36 @@ void TAtomPredicateLiteral::print(const GlobalStorage* storage, std::ostream& ou
 }
 
 Value TAtomPredicateLiteral::sideValue(int side, const ValueVector& values) const {
-  Value value = (*getArgs())[static_cast<size_t>(side)]->getValue(grounder_);
-  if (value.kind == Value::UNDEF) value = values[static_cast<size_t>(side)];
-  return value;
+  const Value& given = values[static_cast<size_t>(side)];
+  if (given.kind != Value::UNDEF) return given;
+  return (*getArgs())[static_cast<size_t>(side)]->getValue(grounder_);
+}
+
+bool TAtomPredicateLiteral::namesFTerm(const Term* side) const {
+  const Plenk::CSPSolver* extension = grounder_->getCSPSolver();
+  assert(extension != nullptr);
+  if (const auto* constant = dynamic_cast<const Constant*>(side)) {
+    const Value& value = constant->getConstant();
+    return value.kind == Value::STRING && extension->isFTerm(value.payload, 0);
+  }
+  if (const auto* symbol = dynamic_cast<const FuncSymbolTerm*>(side)) {
+    return extension->isFTerm(symbol->getName(), static_cast<int>(symbol->getArgs().size()));
+  }
+  return false;
+}
+
+bool TAtomPredicateLiteral::seedShaped() const {
+  return relation_ == EQUAL && namesFTerm(getLeft()) != namesFTerm(getRight());
+}
+
+bool TAtomPredicateLiteral::solved() const { return seedShaped() && PredicateLiteral::solved(); }
+
+DependencyNode* TAtomPredicateLiteral::createNode(ProgramDependencyGraph* graph,
+                                                  DependencyNode* statement, int mode) {
+  DependencyNode* node = PredicateLiteral::createNode(graph, statement, mode);
+  // The negative edge to itself makes the statement's component NORMAL.
+  if (!head_ && mode != DEP_HEAD && !seedShaped()) graph->addEdge(statement, statement, true);
+  return node;
 }
 
 bool TAtomPredicateLiteral::testSide(SideTest test, int side, const ValueVector& values) const {
@@ -267,12 +297,15 @@ NS_OUTPUT::Object* TAtomPredicateLiteral::convert(const ValueVector& values) con
   std::unique_ptr<CSPConstraint> nodes[2];
   for (int side = 0; side < 2; ++side) {
     const Term* term = (*getArgs())[static_cast<size_t>(side)];
+    const Value& given = values[static_cast<size_t>(side)];
     Value bound = term->getValue(grounder_);
-    if (bound.kind != Value::UNDEF) {
+    if (bound.kind == Value::UNDEF && given.kind == Value::UNDEF) unknownTermType(given.kind);
+    // The side converts itself where its value is the instance's (an
+    // IncTerm side refuses there); an instance of a conditional literal,
+    // whose local variables are unbound now, converts from its own values.
+    if (given.kind == Value::UNDEF || bound.equal(given)) {
       nodes[side].reset(term->toCSPConstraint(grounder_));
     } else {
-      const Value& given = values[static_cast<size_t>(side)];
-      if (given.kind == Value::UNDEF) unknownTermType(given.kind);
       nodes[side].reset(newCSPLeaf(grounder_, given));
     }
     assert(nodes[side] != nullptr);

@@ -21,10 +21,20 @@
 // extension's declarations give the side's value (an integer side is never
 // an f-term and always shown).
 //
-// Side tests. A side's value is read under the current binding; when it is
-// UNDEF there (a variable local to a conditional literal's element), the
-// value given for the instance stands in. A side without a value in either
-// is an internal fault: the process ends with exit code 1.
+// Seeds and facts. A "#=" t-atom one side of which names a declared f-term
+// and the other not (f(X) #= V, 3 #= g) is seed-shaped: its instances look
+// the seeds up and are facts over a solved Domain. No other t-atom is ever
+// a fact, so it never counts as solved (its variables tell the ground
+// rules apart), and in a body it gives its statement a negative edge to
+// itself in the dependency graph: what the statement derives is no fact,
+// so its component is NORMAL, as is everything depending on it.
+//
+// Side tests and conversion take the values given for the instance (the
+// ones just computed, or those a conditional literal recorded for one of
+// its instances, whose local variables are unbound by then); only where a
+// given value is UNDEF is the side read under the current binding. A side
+// without a value in either is an internal fault: the process ends with
+// exit code 1.
 //
 // The extension is always present where t-atoms are built (rule-language
 // grounding creates it first); its absence is asserted.
@@ -77,6 +87,12 @@ class TAtomPredicateLiteral : public PredicateLiteral {
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   bool match(Grounder* grounder) override;
   NS_OUTPUT::Object* convert() override;
+  // Not seed-shaped: never solved.
+  bool solved() const override;
+  // The predicate literal's; in a body, a t-atom that is not seed-shaped
+  // also gives the statement a negative edge to itself.
+  DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
+                             int mode) override;
   using PredicateLiteral::createNode;
   // "#=": the predicate literal's; the others need all their variables and
   // provide none.
@@ -108,9 +124,12 @@ class TAtomPredicateLiteral : public PredicateLiteral {
   // Takes the list of the two sides over, also when it throws.
   TAtomPredicateLiteral(Grounder* grounder, int relation, TermVector* list);
 
-  // The value side i stands for: its value under the current binding, or
-  // values[i] when that is UNDEF.
+  // The value side i stands for: values[i], or its value under the current
+  // binding when values[i] is UNDEF.
   Value sideValue(int side, const ValueVector& values) const;
+  // The side is a constant or function term of a declared f-term.
+  bool namesFTerm(const Term* side) const;
+  bool seedShaped() const;
   bool testSide(SideTest test, int side, const ValueVector& values) const;
   // A "#=" t-atom with exactly one f-term side: the only kind that
   // consults the Domain.

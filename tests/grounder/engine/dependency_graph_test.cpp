@@ -143,12 +143,14 @@ TEST(DependencyGraph, TAtomMakesOnlyRecursiveComponentsNormal) {
   graph.addEdge(a, tNode, false);
   graph.addEdge(tNode, b, false);
   graph.addEdge(b, a, false);
-  // plain :- u, with u a t-atom predicate nothing defines.
+  // plain :- u, with u a t-atom predicate nothing defines: solved, and no
+  // warning, since no user defines a relation predicate.
   DependencyNode* p = graph.addStatementNode(&plain, false);
   graph.addEdge(p, graph.getPredicateNode(uId, u, true), false);
   testing::internal::CaptureStderr();
   graph.computePrograms(&f.grounder);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: u/0 is never defined.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(u->isSolved());
   ASSERT_EQ(f.grounder.numPrograms(), 2u);
   EXPECT_EQ(f.grounder.getProgram(0)->getType(), Program::NORMAL);  // the cycle
   EXPECT_EQ(f.grounder.getProgram(1)->getType(), Program::FACT);    // plain

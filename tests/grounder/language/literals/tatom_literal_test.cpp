@@ -283,6 +283,50 @@ TEST_F(TAtomTest, GivenValuesStandInForUnboundSides) {
   EXPECT_EQ(expression(atom->expression), "=(sym:f(1)F,5S)");
 }
 
+TEST_F(TAtomTest, FunctionSideOverAnUnboundVariableConvertsTheGivenValue) {
+  // f(X) with X local to an element and unbound now still evaluates to a
+  // symbol, f(UNDEF): the instance's own value must be converted.
+  csp.setFTerm(str("f"), 1);
+  uid("X");
+  std::unique_ptr<T> literal(tatom(T::GREATER, fn("f", {var("X")}), num(1)));
+  std::unique_ptr<NS_OUTPUT::Object> object(
+      literal->convert(ValueVector{fnValue("f", {2}), intValue(1)}));
+  auto* atom = dynamic_cast<NS_OUTPUT::CSPAtom*>(object.get());
+  ASSERT_NE(atom, nullptr);
+  EXPECT_EQ(expression(atom->expression), ">(sym:f(2)F,1S)");
+}
+
+TEST_F(TAtomTest, OnlySeedShapedTAtomsCountAsSolved) {
+  // Every relation Domain solved: only a "#=" with one side naming an
+  // f-term and one not looks seeds up; the extension decides the others.
+  csp.setFTerm(str("f"), 1);
+  csp.setFTerm(str("g"), 0);
+  uid("X");
+  struct Case {
+    int relation;
+    Term* left;
+    Term* right;
+    bool solved;
+  };
+  std::vector<Case> cases = {
+      {T::EQUAL, fn("f", {var("X")}), var("X"), true},
+      {T::EQUAL, num(3), sym("g"), true},
+      {T::EQUAL, var("X"), num(3), false},
+      {T::EQUAL, fn("f", {num(1)}), fn("f", {num(2)}), false},
+      {T::EQUAL, fn("h", {num(1)}), num(3), false},  // h is no f-term
+      {T::GREATER, fn("f", {num(1)}), num(5), false},
+      {T::NOT_EQUAL, fn("f", {num(1)}), num(5), false},
+  };
+  for (Case& c : cases) {
+    std::unique_ptr<T> literal(tatom(c.relation, c.left, c.right));
+    SCOPED_TRACE(printed(*literal));
+    literal->getDomain()->setSolved(true);
+    EXPECT_EQ(literal->solved(), c.solved);
+    literal->getDomain()->setSolved(false);
+    EXPECT_FALSE(literal->solved());
+  }
+}
+
 TEST_F(TAtomTest, SideWithoutAnyValueEndsTheProcess) {
   std::unique_ptr<T> literal(tatom(T::LESS, var("X"), num(5)));
   ValueVector unbound(2);
