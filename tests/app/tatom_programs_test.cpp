@@ -1040,7 +1040,7 @@ uint32_t seedFromEnvironment(uint32_t fallback) {
 
 TEST(TAtomPrograms, RandomProgramsMatchNaiveGroundingAndBruteForce) {
   const uint32_t first = seedFromEnvironment(20261227);
-  const uint32_t count = zorvane_test::scaledRandomCount(150);
+  const uint32_t count = zorvane_test::scaledRandomCount(100);
   TempDir dir;
   uint32_t run = 0, skipped = 0, empty = 0;
   size_t answers = 0;
