@@ -102,8 +102,7 @@ void ProgramBuilder::reset(bool full) {
   initialBodies.clear();
   rule.clear();
   if (!full) return;
-  for (BuilderAtom* a : atoms) delete a;
-  atoms.clear();
+  freeAtoms();
   atomMap.clear();
   setUnfoundedCheck(nullptr);
   incremental.reset();
@@ -145,9 +144,32 @@ ProgramBuilder::IncrementalState& ProgramBuilder::incrementalState() {
 // ---- atoms ------------------------------------------------------------------
 
 BuilderAtom* ProgramBuilder::appendAtom() {
-  std::unique_ptr<BuilderAtom> a(new BuilderAtom());
-  atoms.push_back(a.get());
-  return a.release();
+  if (atomsInLastBlock_ == atomBlockSize) {
+    void* block = ::operator new(sizeof(BuilderAtom) * atomBlockSize);
+    try {
+      atomBlocks_.push_back(static_cast<BuilderAtom*>(block));
+    } catch (...) {
+      ::operator delete(block);
+      throw;
+    }
+    atomsInLastBlock_ = 0;
+  }
+  BuilderAtom* a = new (atomBlocks_.back() + atomsInLastBlock_) BuilderAtom();
+  ++atomsInLastBlock_;
+  // Should this fail, the node stays in its block unused, freed with it.
+  atoms.push_back(a);
+  return a;
+}
+
+void ProgramBuilder::freeAtoms() {
+  for (uint32_t b = 0; b != atomBlocks_.size(); ++b) {
+    const uint32_t n = b + 1 == atomBlocks_.size() ? atomsInLastBlock_ : atomBlockSize;
+    for (uint32_t i = 0; i != n; ++i) atomBlocks_[b][i].~BuilderAtom();
+    ::operator delete(atomBlocks_[b]);
+  }
+  atomBlocks_.clear();
+  atomsInLastBlock_ = atomBlockSize;
+  atoms.clear();
 }
 
 uint32_t ProgramBuilder::newAtom() {

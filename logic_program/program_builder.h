@@ -15,8 +15,11 @@
 //
 // The nodes are rewritten later by program preprocessing and read by the
 // translation into solver constraints and by the unfounded-set check, which
-// is why their fields are public. Nodes are allocated one by one and the
-// tables hold pointers, so node addresses stay valid while the tables grow.
+// is why their fields are public. The tables hold pointers, so node
+// addresses stay valid while the tables grow: a body node is allocated on
+// its own (its size varies), atom nodes are carved in creation order from
+// blocks the builder owns, which saves an allocation per atom and keeps
+// atoms of neighbouring ids together.
 #ifndef ZORVANE_LOGIC_PROGRAM_PROGRAM_BUILDER_H
 #define ZORVANE_LOGIC_PROGRAM_PROGRAM_BUILDER_H
 
@@ -367,7 +370,7 @@ class ProgramBuilder {
   // Body hash -> body id, one entry per body; equal keys in insertion order.
   BodyIndex bodyIndex;
   PodVector<BuilderBody*> bodies;  // owned; index = body id
-  PodVector<BuilderAtom*> atoms;   // owned; index = atom id
+  PodVector<BuilderAtom*> atoms;   // owned (in atomBlocks_); index = atom id
   std::map<uint32_t, uint32_t> atomMap;  // atom -> representative atom
   IdVec initialBodies;  // bodies with threshold below 1, in creation order
   IdVec computeFalse;   // atoms set false by the compute statement, repeats kept
@@ -390,6 +393,8 @@ class ProgramBuilder {
  private:
   // Appends a fresh atom node.
   BuilderAtom* appendAtom();
+  // Destroys every atom node and frees the blocks.
+  void freeAtoms();
   // Applies the solver's values to the atoms of earlier steps, releases the
   // unfrozen atoms and adds the choice rules that keep frozen atoms open.
   void updateFrozenAtoms(Solver& s);
@@ -404,6 +409,11 @@ class ProgramBuilder {
 
   // The check of the program: held by ownedCheck_ until endProgram hands it
   // to the solver, referred to afterwards (a later step reads its loop mode).
+  // Storage of the atom nodes: blocks of atomBlockSize nodes, all full but
+  // the last, which holds atomsInLastBlock_ of them; nodes in creation order.
+  static constexpr uint32_t atomBlockSize = 512;
+  PodVector<BuilderAtom*> atomBlocks_;
+  uint32_t atomsInLastBlock_ = atomBlockSize;
   DefaultUnfoundedCheck* unfoundedCheck_ = nullptr;
   std::unique_ptr<DefaultUnfoundedCheck> ownedCheck_;  // null or unfoundedCheck_
 };
