@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "logic_program/body_index.h"
+#include "logic_program/id_list.h"
 #include "logic_program/unfounded_check.h"
 #include "solver/constraint.h"
 #include "solver/literal.h"
@@ -178,9 +179,9 @@ struct BuilderAtom {
   // No support check and no part in the SCC computation (head of a fact,
   // and nodes settled by preprocessing).
   uint32_t fact : 1;
-  IdVec posOccurrences;  // bodies in which the atom occurs positively
-  IdVec negOccurrences;  // ... negatively; kept only with eqIterations != 0
-  IdVec definingBodies;  // bodies that have the atom as a head
+  IdList posOccurrences;  // bodies in which the atom occurs positively
+  IdList negOccurrences;  // ... negatively; kept only with eqIterations != 0
+  IdList definingBodies;  // bodies that have the atom as a head
 
   // Reduces definingBodies to live, distinct root bodies (with strong, only
   // those that still list the atom as a head); the count is the number of
@@ -261,7 +262,7 @@ class BuilderBody {
   uint32_t mark : 1;
   // Creates no constraints and takes no part in the SCC computation.
   uint32_t removed : 1;
-  IdVec heads;  // head atoms of all rules sharing the body
+  IdList heads;  // head atoms of all rules sharing the body
   uint32_t size;  // number of literals
   uint32_t positives : 31;  // the first `positives` literals are positive
   uint32_t choice : 1;
