@@ -33,7 +33,8 @@ BuilderBody* BuilderBody::create(const BuilderRule& r, const RuleSummary& s,
                                  ProgramBuilder& b) {
   assert(r.type != minimizeRule && r.type != noRule);
   const uint32_t n = r.body.size();
-  BuilderBody* body = Block::create(n, n, s.positives, r.type == choiceRule);
+  BuilderBody* body =
+      Block::construct(b.allocateBody(Block::bytes(n)), n, s.positives, r.type == choiceRule);
   try {
     const bool aggregate = r.type == constraintRule || r.type == weightRule;
     int32_t* weights = nullptr;
@@ -75,7 +76,7 @@ BuilderBody* BuilderBody::create(const BuilderRule& r, const RuleSummary& s,
   return body;
 }
 
-void BuilderBody::destroy() { Block::destroy(this); }
+void BuilderBody::destroy() { Block::destruct(this); }
 
 // ---- life cycle -------------------------------------------------------------
 
@@ -95,8 +96,7 @@ ProgramBuilder& ProgramBuilder::startProgram(std::unique_ptr<DefaultUnfoundedChe
 }
 
 void ProgramBuilder::reset(bool full) {
-  for (BuilderBody* b : bodies) b->destroy();
-  bodies.clear();
+  freeBodies();
   bodyIndex.clear();
   minimize.clear();
   initialBodies.clear();
@@ -159,6 +159,35 @@ BuilderAtom* ProgramBuilder::appendAtom() {
   // Should this fail, the node stays in its block unused, freed with it.
   atoms.push_back(a);
   return a;
+}
+
+void* ProgramBuilder::allocateBody(size_t bytes) {
+  constexpr size_t align = alignof(BuilderBody);
+  bytes = (bytes + align - 1) / align * align;
+  if (bytes > bodyFree_) {
+    const size_t size = bytes > bodyBlockBytes ? bytes : bodyBlockBytes;
+    char* block = static_cast<char*>(::operator new(size));
+    try {
+      bodyBlocks_.push_back(block);
+    } catch (...) {
+      ::operator delete(block);
+      throw;
+    }
+    bodyFree_ = size;
+    bodyEnd_ = block + size;
+  }
+  void* at = bodyEnd_ - bodyFree_;
+  bodyFree_ -= bytes;
+  return at;
+}
+
+void ProgramBuilder::freeBodies() {
+  for (BuilderBody* b : bodies) b->destroy();
+  bodies.clear();
+  for (char* block : bodyBlocks_) ::operator delete(block);
+  bodyBlocks_.clear();
+  bodyFree_ = 0;
+  bodyEnd_ = nullptr;
 }
 
 void ProgramBuilder::freeAtoms() {

@@ -16,10 +16,11 @@
 // The nodes are rewritten later by program preprocessing and read by the
 // translation into solver constraints and by the unfounded-set check, which
 // is why their fields are public. The tables hold pointers, so node
-// addresses stay valid while the tables grow: a body node is allocated on
-// its own (its size varies), atom nodes are carved in creation order from
-// blocks the builder owns, which saves an allocation per atom and keeps
-// atoms of neighbouring ids together.
+// addresses stay valid while the tables grow. Nodes are carved in creation
+// order from blocks the builder owns (fixed-size blocks of atom nodes, a
+// bump area for the variable-size body nodes) and freed with the blocks,
+// which saves an allocation per node and keeps nodes of neighbouring ids
+// together.
 #ifndef ZORVANE_LOGIC_PROGRAM_PROGRAM_BUILDER_H
 #define ZORVANE_LOGIC_PROGRAM_PROGRAM_BUILDER_H
 
@@ -207,10 +208,12 @@ class BuilderBody {
   using Block = VariableSize<BuilderBody, uint32_t>;
 
  public:
-  // The node of the simplified rule r (not a minimize statement): resolves
-  // the body atoms and clears their marks. The atoms' occurrence lists are
-  // left to the caller, which knows the body id.
+  // The node of the simplified rule r (not a minimize statement), in a
+  // block of b's body storage: resolves the body atoms and clears their
+  // marks. The atoms' occurrence lists are left to the caller, which knows
+  // the body id.
   static BuilderBody* create(const BuilderRule& r, const RuleSummary& s, ProgramBuilder& b);
+  // Destroys the node; its block stays with the builder's body storage.
   void destroy();
   BuilderBody(const BuilderBody&) = delete;
   BuilderBody& operator=(const BuilderBody&) = delete;
@@ -392,8 +395,13 @@ class ProgramBuilder {
   bool ended = false;        // endProgram ran for the current step
 
  private:
+  friend class BuilderBody;  // takes its blocks from allocateBody
   // Appends a fresh atom node.
   BuilderAtom* appendAtom();
+  // Room for a body node of the given size in the body storage.
+  void* allocateBody(size_t bytes);
+  // Destroys every body node and frees the body storage.
+  void freeBodies();
   // Destroys every atom node and frees the blocks.
   void freeAtoms();
   // Applies the solver's values to the atoms of earlier steps, releases the
@@ -415,6 +423,12 @@ class ProgramBuilder {
   static constexpr uint32_t atomBlockSize = 512;
   PodVector<BuilderAtom*> atomBlocks_;
   uint32_t atomsInLastBlock_ = atomBlockSize;
+  // Storage of the body nodes: blocks of at least bodyBlockBytes, filled
+  // front to back; bodyFree_ bytes are left at the end of the last one.
+  static constexpr size_t bodyBlockBytes = 64 * 1024;
+  PodVector<char*> bodyBlocks_;
+  char* bodyEnd_ = nullptr;  // end of the last block
+  size_t bodyFree_ = 0;
   DefaultUnfoundedCheck* unfoundedCheck_ = nullptr;
   std::unique_ptr<DefaultUnfoundedCheck> ownedCheck_;  // null or unfoundedCheck_
 };
