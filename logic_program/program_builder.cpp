@@ -288,12 +288,12 @@ void ProgramBuilder::storeRule(BuilderRule& r, const RuleSummary& s) {
   if (body->value == value_false || s.value == value_false) {
     // A body that can never hold derives nothing, not even for the heads it
     // already has.
-    for (uint32_t h : body->heads) atoms[h]->definingBodies.swapRemoveValue(id);
+    for (uint32_t h : body->heads) atomNode(h)->definingBodies.swapRemoveValue(id);
     body->heads.clear();
     if (body->value != value_true) body->value = value_false;
   } else {
     for (uint32_t h : r.heads) {
-      BuilderAtom* a = resolveAtom(h);
+      BuilderAtom* a = h < atoms.size() ? atomNode(h) : resolveAtom(h);
       if (r.body.empty()) a->fact = 1;
       body->heads.push_back(h);
       a->definingBodies.push_back(id);
@@ -339,7 +339,7 @@ std::pair<BuilderBody*, uint32_t> ProgramBuilder::findOrAddBody(BuilderRule& r,
   bodyIndex.emplace(s.hash, id);
   const uint32_t* lits = b->lits();
   for (uint32_t i = 0; i != n; ++i) {
-    BuilderAtom* a = atoms[varOf(lits[i])];
+    BuilderAtom* a = atomNode(varOf(lits[i]));
     if (i < b->positives) {
       a->posOccurrences.push_back(id);
     } else if (eqIterations != 0) {

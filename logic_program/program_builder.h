@@ -404,6 +404,14 @@ class ProgramBuilder {
   void freeBodies();
   // Destroys every atom node and frees the blocks.
   void freeAtoms();
+  // The node of atom id, which exists, found in its block: entry i of
+  // `atoms` is the i-th node made. Saves the hot paths of adding rules a
+  // read of the pointer table.
+  BuilderAtom* atomNode(uint32_t id) {
+    BuilderAtom* a = atomBlocks_[id / atomBlockSize] + id % atomBlockSize;
+    assert(id < atoms.size() && atoms[id] == a);
+    return a;
+  }
   // Applies the solver's values to the atoms of earlier steps, releases the
   // unfrozen atoms and adds the choice rules that keep frozen atoms open.
   void updateFrozenAtoms(Solver& s);
