@@ -468,7 +468,7 @@ uint32_t ProgramPreprocessor::classifyAtom(uint32_t h, uint32_t t) {
   }
   for (int sign = 0; sign != 2; ++sign) {
     const bool positive = sign == 0;
-    IdVec& occurrences = positive ? a->posOccurrences : a->negOccurrences;
+    IdList& occurrences = positive ? a->posOccurrences : a->negOccurrences;
     for (uint32_t j = 0; j < occurrences.size();) {
       const uint32_t b = occurrences[j];
       BuilderBody* next = builder.bodies[b];
@@ -689,7 +689,7 @@ void ProgramPreprocessor::dropBody(uint32_t i) {
 
 bool ProgramPreprocessor::reduceDefiningBodies(uint32_t a, uint32_t count) {
   BuilderAtom* atom = builder.atoms[a];
-  IdVec& defs = atom->definingBodies;
+  IdList& defs = atom->definingBodies;
   if (defs.empty()) return true;
   if (defs.size() == 1) {
     // The next pass lets the atom take the body's literal, unless that
@@ -700,7 +700,7 @@ bool ProgramPreprocessor::reduceDefiningBodies(uint32_t a, uint32_t count) {
   if (count != 1 || sameLiteral(builder.bodies[defs[0]]->lit, atom->lit)) return false;
   for (uint32_t j = 1; j != defs.size(); ++j) {
     BuilderBody* other = builder.bodies[defs[j]];
-    IdVec& heads = other->heads;
+    IdList& heads = other->heads;
     uint32_t* pos = std::find(heads.begin(), heads.end(), a);
     if (pos != heads.end()) heads.erase(pos);
     if (heads.empty() && other->value != value_false) {

@@ -33,7 +33,8 @@ BuilderBody* BuilderBody::create(const BuilderRule& r, const RuleSummary& s,
                                  ProgramBuilder& b) {
   assert(r.type != minimizeRule && r.type != noRule);
   const uint32_t n = r.body.size();
-  BuilderBody* body = Block::create(n, n, s.positives, r.type == choiceRule);
+  BuilderBody* body =
+      Block::construct(b.allocateBody(Block::bytes(n)), n, s.positives, r.type == choiceRule);
   try {
     const bool aggregate = r.type == constraintRule || r.type == weightRule;
     int32_t* weights = nullptr;
@@ -75,7 +76,7 @@ BuilderBody* BuilderBody::create(const BuilderRule& r, const RuleSummary& s,
   return body;
 }
 
-void BuilderBody::destroy() { Block::destroy(this); }
+void BuilderBody::destroy() { Block::destruct(this); }
 
 // ---- life cycle -------------------------------------------------------------
 
@@ -95,15 +96,13 @@ ProgramBuilder& ProgramBuilder::startProgram(std::unique_ptr<DefaultUnfoundedChe
 }
 
 void ProgramBuilder::reset(bool full) {
-  for (BuilderBody* b : bodies) b->destroy();
-  bodies.clear();
+  freeBodies();
   bodyIndex.clear();
   minimize.clear();
   initialBodies.clear();
   rule.clear();
   if (!full) return;
-  for (BuilderAtom* a : atoms) delete a;
-  atoms.clear();
+  freeAtoms();
   atomMap.clear();
   setUnfoundedCheck(nullptr);
   incremental.reset();
@@ -145,9 +144,61 @@ ProgramBuilder::IncrementalState& ProgramBuilder::incrementalState() {
 // ---- atoms ------------------------------------------------------------------
 
 BuilderAtom* ProgramBuilder::appendAtom() {
-  std::unique_ptr<BuilderAtom> a(new BuilderAtom());
-  atoms.push_back(a.get());
-  return a.release();
+  if (atomsInLastBlock_ == atomBlockSize) {
+    void* block = ::operator new(sizeof(BuilderAtom) * atomBlockSize);
+    try {
+      atomBlocks_.push_back(static_cast<BuilderAtom*>(block));
+    } catch (...) {
+      ::operator delete(block);
+      throw;
+    }
+    atomsInLastBlock_ = 0;
+  }
+  BuilderAtom* a = new (atomBlocks_.back() + atomsInLastBlock_) BuilderAtom();
+  ++atomsInLastBlock_;
+  // Should this fail, the node stays in its block unused, freed with it.
+  atoms.push_back(a);
+  return a;
+}
+
+void* ProgramBuilder::allocateBody(size_t bytes) {
+  constexpr size_t align = alignof(BuilderBody);
+  bytes = (bytes + align - 1) / align * align;
+  if (bytes > bodyFree_) {
+    const size_t size = bytes > bodyBlockBytes ? bytes : bodyBlockBytes;
+    char* block = static_cast<char*>(::operator new(size));
+    try {
+      bodyBlocks_.push_back(block);
+    } catch (...) {
+      ::operator delete(block);
+      throw;
+    }
+    bodyFree_ = size;
+    bodyEnd_ = block + size;
+  }
+  void* at = bodyEnd_ - bodyFree_;
+  bodyFree_ -= bytes;
+  return at;
+}
+
+void ProgramBuilder::freeBodies() {
+  for (BuilderBody* b : bodies) b->destroy();
+  bodies.clear();
+  for (char* block : bodyBlocks_) ::operator delete(block);
+  bodyBlocks_.clear();
+  bodyFree_ = 0;
+  bodyEnd_ = nullptr;
+}
+
+void ProgramBuilder::freeAtoms() {
+  for (uint32_t b = 0; b != atomBlocks_.size(); ++b) {
+    const uint32_t n = b + 1 == atomBlocks_.size() ? atomsInLastBlock_ : atomBlockSize;
+    for (uint32_t i = 0; i != n; ++i) atomBlocks_[b][i].~BuilderAtom();
+    ::operator delete(atomBlocks_[b]);
+  }
+  atomBlocks_.clear();
+  atomsInLastBlock_ = atomBlockSize;
+  atoms.clear();
 }
 
 uint32_t ProgramBuilder::newAtom() {
@@ -237,12 +288,12 @@ void ProgramBuilder::storeRule(BuilderRule& r, const RuleSummary& s) {
   if (body->value == value_false || s.value == value_false) {
     // A body that can never hold derives nothing, not even for the heads it
     // already has.
-    for (uint32_t h : body->heads) atoms[h]->definingBodies.swapRemoveValue(id);
+    for (uint32_t h : body->heads) atomNode(h)->definingBodies.swapRemoveValue(id);
     body->heads.clear();
     if (body->value != value_true) body->value = value_false;
   } else {
     for (uint32_t h : r.heads) {
-      BuilderAtom* a = resolveAtom(h);
+      BuilderAtom* a = h < atoms.size() ? atomNode(h) : resolveAtom(h);
       if (r.body.empty()) a->fact = 1;
       body->heads.push_back(h);
       a->definingBodies.push_back(id);
@@ -288,7 +339,7 @@ std::pair<BuilderBody*, uint32_t> ProgramBuilder::findOrAddBody(BuilderRule& r,
   bodyIndex.emplace(s.hash, id);
   const uint32_t* lits = b->lits();
   for (uint32_t i = 0; i != n; ++i) {
-    BuilderAtom* a = atoms[varOf(lits[i])];
+    BuilderAtom* a = atomNode(varOf(lits[i]));
     if (i < b->positives) {
       a->posOccurrences.push_back(id);
     } else if (eqIterations != 0) {

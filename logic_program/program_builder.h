@@ -15,8 +15,12 @@
 //
 // The nodes are rewritten later by program preprocessing and read by the
 // translation into solver constraints and by the unfounded-set check, which
-// is why their fields are public. Nodes are allocated one by one and the
-// tables hold pointers, so node addresses stay valid while the tables grow.
+// is why their fields are public. The tables hold pointers, so node
+// addresses stay valid while the tables grow. Nodes are carved in creation
+// order from blocks the builder owns (fixed-size blocks of atom nodes, a
+// bump area for the variable-size body nodes) and freed with the blocks,
+// which saves an allocation per node and keeps nodes of neighbouring ids
+// together.
 #ifndef ZORVANE_LOGIC_PROGRAM_PROGRAM_BUILDER_H
 #define ZORVANE_LOGIC_PROGRAM_PROGRAM_BUILDER_H
 
@@ -28,6 +32,7 @@
 #include <utility>
 
 #include "logic_program/body_index.h"
+#include "logic_program/id_list.h"
 #include "logic_program/unfounded_check.h"
 #include "solver/constraint.h"
 #include "solver/literal.h"
@@ -175,9 +180,9 @@ struct BuilderAtom {
   // No support check and no part in the SCC computation (head of a fact,
   // and nodes settled by preprocessing).
   uint32_t fact : 1;
-  IdVec posOccurrences;  // bodies in which the atom occurs positively
-  IdVec negOccurrences;  // ... negatively; kept only with eqIterations != 0
-  IdVec definingBodies;  // bodies that have the atom as a head
+  IdList posOccurrences;  // bodies in which the atom occurs positively
+  IdList negOccurrences;  // ... negatively; kept only with eqIterations != 0
+  IdList definingBodies;  // bodies that have the atom as a head
 
   // Reduces definingBodies to live, distinct root bodies (with strong, only
   // those that still list the atom as a head); the count is the number of
@@ -203,10 +208,12 @@ class BuilderBody {
   using Block = VariableSize<BuilderBody, uint32_t>;
 
  public:
-  // The node of the simplified rule r (not a minimize statement): resolves
-  // the body atoms and clears their marks. The atoms' occurrence lists are
-  // left to the caller, which knows the body id.
+  // The node of the simplified rule r (not a minimize statement), in a
+  // block of b's body storage: resolves the body atoms and clears their
+  // marks. The atoms' occurrence lists are left to the caller, which knows
+  // the body id.
   static BuilderBody* create(const BuilderRule& r, const RuleSummary& s, ProgramBuilder& b);
+  // Destroys the node; its block stays with the builder's body storage.
   void destroy();
   BuilderBody(const BuilderBody&) = delete;
   BuilderBody& operator=(const BuilderBody&) = delete;
@@ -258,7 +265,7 @@ class BuilderBody {
   uint32_t mark : 1;
   // Creates no constraints and takes no part in the SCC computation.
   uint32_t removed : 1;
-  IdVec heads;  // head atoms of all rules sharing the body
+  IdList heads;  // head atoms of all rules sharing the body
   uint32_t size;  // number of literals
   uint32_t positives : 31;  // the first `positives` literals are positive
   uint32_t choice : 1;
@@ -367,7 +374,7 @@ class ProgramBuilder {
   // Body hash -> body id, one entry per body; equal keys in insertion order.
   BodyIndex bodyIndex;
   PodVector<BuilderBody*> bodies;  // owned; index = body id
-  PodVector<BuilderAtom*> atoms;   // owned; index = atom id
+  PodVector<BuilderAtom*> atoms;   // owned (in atomBlocks_); index = atom id
   std::map<uint32_t, uint32_t> atomMap;  // atom -> representative atom
   IdVec initialBodies;  // bodies with threshold below 1, in creation order
   IdVec computeFalse;   // atoms set false by the compute statement, repeats kept
@@ -388,8 +395,23 @@ class ProgramBuilder {
   bool ended = false;        // endProgram ran for the current step
 
  private:
+  friend class BuilderBody;  // takes its blocks from allocateBody
   // Appends a fresh atom node.
   BuilderAtom* appendAtom();
+  // Room for a body node of the given size in the body storage.
+  void* allocateBody(size_t bytes);
+  // Destroys every body node and frees the body storage.
+  void freeBodies();
+  // Destroys every atom node and frees the blocks.
+  void freeAtoms();
+  // The node of atom id, which exists, found in its block: entry i of
+  // `atoms` is the i-th node made. Saves the hot paths of adding rules a
+  // read of the pointer table.
+  BuilderAtom* atomNode(uint32_t id) {
+    BuilderAtom* a = atomBlocks_[id / atomBlockSize] + id % atomBlockSize;
+    assert(id < atoms.size() && atoms[id] == a);
+    return a;
+  }
   // Applies the solver's values to the atoms of earlier steps, releases the
   // unfrozen atoms and adds the choice rules that keep frozen atoms open.
   void updateFrozenAtoms(Solver& s);
@@ -404,6 +426,17 @@ class ProgramBuilder {
 
   // The check of the program: held by ownedCheck_ until endProgram hands it
   // to the solver, referred to afterwards (a later step reads its loop mode).
+  // Storage of the atom nodes: blocks of atomBlockSize nodes, all full but
+  // the last, which holds atomsInLastBlock_ of them; nodes in creation order.
+  static constexpr uint32_t atomBlockSize = 512;
+  PodVector<BuilderAtom*> atomBlocks_;
+  uint32_t atomsInLastBlock_ = atomBlockSize;
+  // Storage of the body nodes: blocks of at least bodyBlockBytes, filled
+  // front to back; bodyFree_ bytes are left at the end of the last one.
+  static constexpr size_t bodyBlockBytes = 64 * 1024;
+  PodVector<char*> bodyBlocks_;
+  char* bodyEnd_ = nullptr;  // end of the last block
+  size_t bodyFree_ = 0;
   DefaultUnfoundedCheck* unfoundedCheck_ = nullptr;
   std::unique_ptr<DefaultUnfoundedCheck> ownedCheck_;  // null or unfoundedCheck_
 };

@@ -141,7 +141,7 @@ bool prepareComputeFalse(ProgramBuilder& pb) {
         b->value = value_false;
         for (uint32_t h : b->heads) {
           if (h == id) continue;
-          IdVec& defs = atoms[h]->definingBodies;
+          IdList& defs = atoms[h]->definingBodies;
           defs.erase(std::remove(defs.begin(), defs.end(), bodyId), defs.end());
         }
         b->heads.clear();

@@ -38,6 +38,14 @@ struct VariableSize {
     }
   }
 
+  // A T built with args in mem, a block of bytes(n) that the caller owns
+  // and frees (after destruct) itself.
+  template <class... Args>
+  static T* construct(void* mem, Args&&... args) {
+    return new (mem) T(std::forward<Args>(args)...);
+  }
+  // Runs the destructor of a T made by construct; its block stays.
+  static void destruct(T* p) noexcept { p->~T(); }
   // Runs the destructor and frees the block.
   static void destroy(T* p) noexcept {
     p->~T();

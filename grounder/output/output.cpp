@@ -10,6 +10,24 @@
 namespace NS_MALTOR {
 namespace NS_OUTPUT {
 
+AtomArgs::AtomArgs(const ValueVector& args) : size_(static_cast<uint32_t>(args.size())) {
+  Value* to = store_.values;
+  if (size_ > inlineCapacity) {
+    store_.heap = new Value[size_];
+    to = store_.heap;
+  }
+  for (uint32_t i = 0; i < size_; ++i) to[i] = args[i];
+}
+
+AtomArgs::AtomArgs(AtomArgs&& other) noexcept : size_(other.size_) {
+  if (size_ > inlineCapacity) {
+    store_.heap = other.store_.heap;
+    other.size_ = 0;
+  } else {
+    for (uint32_t i = 0; i < size_; ++i) store_.values[i] = other.store_.values[i];
+  }
+}
+
 Output::Output(std::ostream* out) : out_(out) {}
 
 Output::~Output() = default;
@@ -84,7 +102,7 @@ bool Output::addAtom(Atom* atom) {
     return false;
   }
   int uid = newUid();
-  table.insertAbsent(h, atom->args)->value = uid;
+  table.insertAbsent(h, AtomArgs(atom->args))->value = uid;
   atom->uid = uid;
   ++atoms;
   return true;
@@ -96,15 +114,16 @@ void Output::writeAtom(std::ostream& out, int predicate, const ValueVector& args
   out.write(atomText_.data(), static_cast<std::streamsize>(atomText_.size()));
 }
 
-void Output::appendAtom(std::string& out, int predicate, const ValueVector& args) const {
+void Output::appendAtom(std::string& out, int predicate, const Value* first,
+                        const Value* last) const {
   assert(predicates_ != nullptr && storage_ != nullptr);
   assert(predicate >= 0 && static_cast<size_t>(predicate) < predicates_->size());
   out += storage_->getString((*predicates_)[static_cast<size_t>(predicate)].first);
-  if (args.empty()) return;
+  if (first == last) return;
   out += '(';
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) out += ',';
-    args[i].appendTo(storage_, out);
+  for (const Value* v = first; v != last; ++v) {
+    if (v != first) out += ',';
+    v->appendTo(storage_, out);
   }
   out += ')';
 }

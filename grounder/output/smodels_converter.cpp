@@ -325,8 +325,17 @@ void SmodelsConverter::convertHeadAggregate(Aggregate* a) {
     printBasicRule(falseAtom_, pos_, neg_);
     pos_.pop_back();
   }
+  // An aggregate with a bound had every literal registered by its
+  // conversion just now, so the uids are at hand; without one they are
+  // registered here.
+  const bool registered = (a->bounds & (Aggregate::LOWER | Aggregate::UPPER)) != 0;
   for (Object* literal : a->literals) {
-    const int s = registerLiteral(literal);
+    int s = 0;
+    if (!registered) {
+      s = registerLiteral(literal);
+    } else if (const Atom* atom = asAtom(literal)) {
+      s = atom->getSignedUid();
+    }
     if (s > 0) heads_.push_back(s);
   }
   if (!heads_.empty()) printChoiceRule(heads_, pos_, neg_);

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <iostream>
 #include <string>
+#include <typeinfo>
 
 #include "extension/csp_solver.h"
 #include "extension/nerif_solver.h"
@@ -43,7 +44,11 @@ bool PlenkOutput::addAtom(Atom* atom) {
   } else {
     builder_->setAtomName(uid, "");
   }
-  if (CSPAtom* tAtom = dynamic_cast<CSPAtom*>(atom)) registerTAtom(tAtom);
+  // Nearly every atom is a plain Atom: its exact type is tested before the
+  // cast.
+  if (typeid(*atom) != typeid(Atom)) {
+    if (CSPAtom* tAtom = dynamic_cast<CSPAtom*>(atom)) registerTAtom(tAtom);
+  }
   return true;
 }
 

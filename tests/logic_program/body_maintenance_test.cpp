@@ -23,7 +23,7 @@ constexpr uint32_t a = 1, b = 2, c = 3, h = 4, x = 5;
 std::vector<Literal> litsOf(const BuilderBody& body) {
   return std::vector<Literal>(body.lits(), body.lits() + body.size);
 }
-std::vector<uint32_t> ids(const IdVec& v) { return std::vector<uint32_t>(v.begin(), v.end()); }
+std::vector<uint32_t> ids(const IdList& v) { return std::vector<uint32_t>(v.begin(), v.end()); }
 
 class NodeMaintenance : public testing::Test {
  protected:

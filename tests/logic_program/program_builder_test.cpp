@@ -24,6 +24,7 @@ Lit pos(uint32_t x, int32_t w = 1) { return {x, true, w}; }
 Lit neg(uint32_t x, int32_t w = 1) { return {x, false, w}; }
 
 std::vector<uint32_t> ids(const IdVec& v) { return std::vector<uint32_t>(v.begin(), v.end()); }
+std::vector<uint32_t> ids(const IdList& v) { return std::vector<uint32_t>(v.begin(), v.end()); }
 
 std::vector<Literal> litsOf(const BuilderBody& body) {
   return std::vector<Literal>(body.lits(), body.lits() + body.size);

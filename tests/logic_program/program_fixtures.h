@@ -56,7 +56,7 @@ inline void load(const zorvane_test::Program& p, ProgramBuilder& b) {
   }
 }
 
-inline void removeAll(IdVec& v, uint32_t x) {
+inline void removeAll(IdList& v, uint32_t x) {
   uint32_t n = 0;
   for (uint32_t y : v) {
     if (y != x) v[n++] = y;

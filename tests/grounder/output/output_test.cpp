@@ -45,6 +45,39 @@ TEST_F(OutputBase, AtomsAreNumberedFromOneOncePerTuple) {
   EXPECT_EQ(out.newUid(), 5);
 }
 
+// Tuples up to two values live in the table entry, longer ones in a buffer
+// of their own; both kinds are found again and kept apart by every value,
+// also when the table grows and re-links them.
+TEST_F(OutputBase, TuplesOfEveryLengthAreFoundAgain) {
+  int p = pred("p", 3);
+  out.initialize(&storage, storage.getPredicates());
+  Value f = sym("f");
+  std::vector<ValueVector> tuples;
+  for (int i = 0; i < 300; ++i) {
+    tuples.push_back({num(i), f, num(-i)});
+    tuples.push_back({num(i), f, num(-i), num(7), f});
+  }
+  int q = pred("q", 2);
+  int r = pred("r", 1);
+  for (size_t i = 0; i < tuples.size(); ++i) {
+    EXPECT_EQ(add(p, tuples[i]), std::make_pair(static_cast<int>(i) + 1, true));
+  }
+  EXPECT_EQ(add(q, {f, num(1)}), std::make_pair(601, true));
+  EXPECT_EQ(add(r, {num(1)}), std::make_pair(602, true));
+  for (size_t i = 0; i < tuples.size(); ++i) {
+    EXPECT_EQ(add(p, tuples[i]), std::make_pair(static_cast<int>(i) + 1, false));
+  }
+  EXPECT_EQ(add(p, {num(1), f, num(1)}).second, true);
+  EXPECT_EQ(add(q, {f, num(1)}), std::make_pair(601, false));
+  EXPECT_EQ(add(q, {f, num(2)}).second, true);
+  EXPECT_EQ(add(r, {num(1)}), std::make_pair(602, false));
+  std::string text;
+  for (const auto& e : out.getAtomTable(p)) {
+    if (e.value == 2) out.appendAtom(text, p, e.key);
+  }
+  EXPECT_EQ(text, "p(0,f,0,7,f)");
+}
+
 TEST_F(OutputBase, AnOverriddenNewUidDecidesTheNumber) {
   struct TensOutput : NullOutput {
     int newUid() override { return 10 * NullOutput::newUid(); }
