@@ -18,22 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "splitmix.h"
+
 namespace {
-
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t next() {
-    uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  long below(long n) { return static_cast<long>(next() % static_cast<uint64_t>(n)); }
-
- private:
-  uint64_t state_;
-};
 
 // n facts name(first, random) with first 0, 1, ... when counted, else random.
 void relation(std::ostream& out, const char* name, long n, bool counted, Random& rng) {

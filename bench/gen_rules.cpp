@@ -45,24 +45,9 @@
 #include <utility>
 #include <vector>
 
+#include "splitmix.h"
+
 namespace {
-
-// splitmix64: one fixed sequence per seed on every platform.
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t next() {
-    uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  // A number in [0, n); n > 0.
-  int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
-
- private:
-  uint64_t state_;
-};
 
 using Arcs = std::vector<std::pair<int, int>>;
 

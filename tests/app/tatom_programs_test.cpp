@@ -59,6 +59,7 @@ using zorvane_test::TAnswer;
 using zorvane_test::TempDir;
 using zorvane_test::TProgram;
 using zorvane_test::TRel;
+using zorvane_test::relationText;
 using zorvane_test::TSide;
 
 // The variables: X and Y of a rule, Z local to a conditional literal.
@@ -141,18 +142,6 @@ std::string text(const ITerm& t) {
 std::string text(const FTerm& f) { return std::string(kFunctionNames[f.function]) + "(" + text(f.arg) + ")"; }
 
 std::string text(const Side& s) { return s.isF ? text(s.f) : text(s.i); }
-
-const char* relationText(TRel r) {
-  switch (r) {
-    case TRel::eq: return "#=";
-    case TRel::neq: return "#!=";
-    case TRel::le: return "#<=";
-    case TRel::lt: return "#<";
-    case TRel::ge: return "#>=";
-    case TRel::gt: return "#>";
-  }
-  return "";
-}
 
 std::string text(const Literal& l) {
   std::string s = l.neg ? "not " : "";

@@ -33,6 +33,7 @@ namespace {
 using zorvane_test::TAnswer;
 using zorvane_test::TProgram;
 using zorvane_test::TRel;
+using zorvane_test::relationText;
 using zorvane_test::TSide;
 
 int relationCode(TRel r) {
@@ -345,18 +346,6 @@ TEST(TAtomSetup, SeedsAndTAtomsKeepTheirVariablesUnderSatElite) {
   ASSERT_EQ(expected.size(), 3u);
   EXPECT_EQ(expected.count(TAnswer({"f#=2", "f#>1", "x", "y"}, "f#=2 ")), 1u);
   expectReferenceAnswers(p, allCommandLines, "two seeds deriving x");
-}
-
-const char* relationText(TRel r) {
-  switch (r) {
-    case TRel::eq: return "#=";
-    case TRel::neq: return "#!=";
-    case TRel::le: return "#<=";
-    case TRel::lt: return "#<";
-    case TRel::ge: return "#>=";
-    case TRel::gt: return "#>";
-  }
-  return "";
 }
 
 // Up to three f-terms with seeds for some of 0..3 (a few written the other

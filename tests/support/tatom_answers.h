@@ -29,6 +29,19 @@ namespace zorvane_test {
 
 enum class TRel { eq, neq, le, lt, ge, gt };
 
+// The relation as the rule language writes it.
+inline const char* relationText(TRel r) {
+  switch (r) {
+    case TRel::eq: return "#=";
+    case TRel::neq: return "#!=";
+    case TRel::le: return "#<=";
+    case TRel::lt: return "#<";
+    case TRel::ge: return "#>=";
+    case TRel::gt: return "#>";
+  }
+  return "";
+}
+
 // An f-term or an integer.
 struct TSide {
   enum Kind { ftermSide, constantSide } kind = constantSide;
