@@ -26,13 +26,7 @@ constexpr uint32_t kMaxGuessed = 16;
 
 std::string show(std::vector<AnswerSet> sets) {
   std::sort(sets.begin(), sets.end());
-  std::string s;
-  for (const AnswerSet& a : sets) {
-    s += "{";
-    for (const std::string& x : a) s += " " + x;
-    s += " }\n";
-  }
-  return s;
+  return zorvane_test::showAnswerSets(sets);
 }
 
 // The answer sets of ASPils text by the reader's brute force.

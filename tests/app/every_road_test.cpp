@@ -99,15 +99,7 @@ std::vector<AnswerSet> sorted(std::vector<AnswerSet> sets) {
   return sets;
 }
 
-std::string show(const std::vector<AnswerSet>& sets) {
-  std::string s;
-  for (const AnswerSet& a : sets) {
-    s += "{";
-    for (const std::string& x : a) s += " " + x;
-    s += " }\n";
-  }
-  return s;
-}
+std::string show(const std::vector<AnswerSet>& sets) { return zorvane_test::showAnswerSets(sets); }
 
 std::string show(const Values& v) {
   std::string s;

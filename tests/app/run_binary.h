@@ -84,6 +84,17 @@ inline RunResult runZorvane(const std::vector<std::string>& args, const std::str
 
 using AnswerSet = std::set<std::string>;
 
+// Answer sets one a line, "{ a b }", in the order given.
+inline std::string showAnswerSets(const std::vector<AnswerSet>& sets) {
+  std::string s;
+  for (const AnswerSet& a : sets) {
+    s += "{";
+    for (const std::string& x : a) s += " " + x;
+    s += " }\n";
+  }
+  return s;
+}
+
 // Every "Answer: n" block's atoms, in the order printed.
 inline std::vector<AnswerSet> printedAnswers(const std::string& out) {
   std::vector<AnswerSet> result;
