@@ -86,9 +86,20 @@ class Application {
   void printVersion(std::ostream& out);
 
   // ---- phase timers and statistics (statistics.cpp) ---------------------
-  // Events 0-3 start, 4-7 stop the reading, grounding, preprocessing and
-  // solving timers; other events do nothing.
-  void phaseTimer(int event);
+  // The events of the phase timers: each starts or stops one of the
+  // reading, grounding, preprocessing and solving timers; other values do
+  // nothing.
+  enum PhaseEvent : int {
+    START_READING = 0,
+    START_GROUNDING = 1,
+    START_PREPRO = 2,
+    START_SOLVING = 3,
+    STOP_READING = 4,
+    STOP_GROUNDING = 5,
+    STOP_PREPRO = 6,
+    STOP_SOLVING = 7
+  };
+  void phaseTimer(PhaseEvent event);
   // moreModels: the search stopped at the model limit. Sets `out` to fixed
   // notation with one decimal for good.
   void printStats(bool moreModels, std::ostream& out = std::cerr);

@@ -81,12 +81,12 @@ void Application::ground(NS_MALTOR::NS_OUTPUT::Output* out) {
   std::vector<std::istream*> streams;
   for (const std::unique_ptr<std::istream>& input : inputs) streams.push_back(input.get());
 
-  phaseTimer(0);
+  phaseTimer(START_READING);
   if (groundInput) {
     // No grounding and no extension: the converter finalizes out itself.
     std::unique_ptr<LparseConverter> converter(new LparseConverter(streams));
     if (!converter->parse(out)) throw MaltorException("Error: Parsing failed.");
-    phaseTimer(4);
+    phaseTimer(STOP_READING);
     if (outputMode == TEXT_OUTPUT) out->atoms = countDomainAtoms(*converter);
     return;
   }
@@ -97,11 +97,11 @@ void Application::ground(NS_MALTOR::NS_OUTPUT::Output* out) {
   std::unique_ptr<LparseParser> parser(new LparseParser(grounder.get(), streams));
   if (!parser->parse(out)) throw MaltorException("Error: Parsing failed.");
   grounder->prepare(false);
-  phaseTimer(4);
-  phaseTimer(1);
+  phaseTimer(STOP_READING);
+  phaseTimer(START_GROUNDING);
   if (verbose) std::cerr << "Grounding..." << std::endl;
   grounder->ground();
-  phaseTimer(5);
+  phaseTimer(STOP_GROUNDING);
   if (outputMode == TEXT_OUTPUT) out->atoms = countDomainAtoms(*grounder);
   parser.reset();
   retireGrounder(std::move(grounder), outputMode != SOLVE);
