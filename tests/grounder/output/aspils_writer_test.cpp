@@ -1,3 +1,5 @@
+// The ASPils writer: the lines of every statement and aggregate, hidden
+// atoms, what each normal form accepts or refuses, and random programs.
 #include "grounder/output/aspils_writer.h"
 
 #include <gtest/gtest.h>
