@@ -5,7 +5,8 @@
 // grounder's option record, the solve parameters, the five phase timers and
 // the one solver of the run, plus what the solve run owns for its duration:
 // the program statistics, the symbol table, the enumerator and the first
-// input file. It has no base class and no virtual operations.
+// input file, and the Grounder a print run keeps to the end of the process.
+// It has no base class and no virtual operations.
 //
 // Its operations are split by concern: option table and parse driver
 // (option_table.cpp), keyword parsers, checks and their application to the
@@ -38,6 +39,7 @@ class DecisionHeuristic;
 }  // namespace Plenk
 
 namespace NS_MALTOR {
+class Grounder;
 namespace NS_OUTPUT {
 class Output;
 }
@@ -192,6 +194,12 @@ class Application {
   // solveParams.enumerator points to it when it is set.
   std::unique_ptr<Plenk::Enumerator> enumerator;
   std::ifstream inputFile;
+  // The Grounder of the last print run, kept and never freed: freeing its
+  // millions of small objects costs about a tenth of a large run, while the
+  // end of the process gives their memory back at once. Null before solving
+  // (the solver reuses the memory) and in a sanitizer build, whose runs free
+  // it so that every destructor stays checked.
+  NS_MALTOR::Grounder* printRunGrounder = nullptr;
 };
 
 // The one application object of the process; the interrupt handler reads

@@ -44,19 +44,6 @@ std::unique_ptr<std::istream> openFile(const std::string& name) {
 // A sanitizer build does, so that every destructor stays checked.
 constexpr bool freeGrounder = ZORVANE_ADDRESS_SANITIZER;
 
-// A large input leaves millions of small objects (statements, terms,
-// tuples, symbols) that nothing reads once grounding is done; freeing them
-// one by one touches all that memory again and costs about a tenth of the
-// run. When nothing follows the grounding (a print run), they are kept,
-// reachable, to the end of the process, which gives the memory back at
-// once; before solving they are freed, so that the solver can reuse it.
-void retireGrounder(std::unique_ptr<NS_MALTOR::Grounder> grounder, bool runEnds) {
-  static NS_MALTOR::Grounder* retired = nullptr;
-  if (freeGrounder || !runEnds) return;
-  delete retired;
-  retired = grounder.release();
-}
-
 uint32_t countDomainAtoms(const NS_MALTOR::GlobalStorage& storage) {
   uint32_t atoms = 0;
   for (const NS_MALTOR::Domain* domain : storage.getDomains()) {
@@ -104,7 +91,12 @@ void Application::ground(NS_MALTOR::NS_OUTPUT::Output* out) {
   phaseTimer(STOP_GROUNDING);
   if (outputMode == TEXT_OUTPUT) out->atoms = countDomainAtoms(*grounder);
   parser.reset();
-  retireGrounder(std::move(grounder), outputMode != SOLVE);
+  // When nothing follows the grounding (a print run), the objects nothing
+  // reads any more are kept to the end of the process: printRunGrounder.
+  if (!freeGrounder && outputMode != SOLVE) {
+    delete printRunGrounder;
+    printRunGrounder = grounder.release();
+  }
 }
 
 void printGrounderStats(const NS_MALTOR::NS_OUTPUT::Output& out, std::ostream& os) {
