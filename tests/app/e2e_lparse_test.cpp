@@ -130,7 +130,8 @@ TEST(LparseRun, RandomProgramsAgainstBruteForce) {
   };
   TempDir dir;
   int nonEmpty = 0;
-  for (uint32_t seed = 1; seed <= 120; ++seed) {
+  for (uint32_t i = 1; i <= 120; ++i) {
+    const uint32_t seed = zorvane_test::randomSeed(i);
     const int atoms = 4 + static_cast<int>(seed % 7);
     const std::string text = zorvane_test::randomLparse(atoms, atoms + 2 + static_cast<int>(seed % 5), seed);
     const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
@@ -161,7 +162,8 @@ TEST(LparseRun, RandomMinimizeAgainstBruteForce) {
   const std::vector<std::vector<std::string>> configs = {{}, {"--opt-restart"}, {"--eq=0", "--trans-ext=all"}};
   TempDir dir;
   int optimised = 0;
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
+  for (uint32_t i = 1; i <= 60; ++i) {
+    const uint32_t seed = zorvane_test::randomSeed(i);
     const int atoms = 4 + static_cast<int>(seed % 6);
     const std::string text = zorvane_test::randomLparse(atoms, atoms + 3, 1000 + seed, true);
     const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
@@ -267,7 +269,8 @@ TEST_P(LparseCornerRun, RandomCornerProgramsAgainstBruteForce) {
   TempDir dir;
   int stableDiffers = 0;
   const uint32_t numPrograms = zorvane_test::scaledRandomCount(150);
-  for (uint32_t seed = 1; seed <= numPrograms; ++seed) {
+  for (uint32_t i = 1; i <= numPrograms; ++i) {
+    const uint32_t seed = zorvane_test::randomSeed(i);
     const int named = 3 + static_cast<int>(seed % 6);
     const int unnamed = static_cast<int>(seed % 4);
     const std::string text =
@@ -557,7 +560,8 @@ TEST(LparseRun, RandomConsequencesAgainstBruteForce) {
     return atoms;
   };
   TempDir dir;
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
+  for (uint32_t i = 1; i <= 60; ++i) {
+    const uint32_t seed = zorvane_test::randomSeed(i);
     const int atoms = 4 + static_cast<int>(seed % 6);
     const std::string text = zorvane_test::randomLparse(atoms, atoms + 3, 5000 + seed);
     const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
