@@ -5,7 +5,8 @@
 // grounder's option record, the solve parameters, the five phase timers and
 // the one solver of the run, plus what the solve run owns for its duration:
 // the program statistics, the symbol table, the enumerator and the first
-// input file. It has no base class and no virtual operations.
+// input file, and the Grounder a print run keeps to the end of the process.
+// It has no base class and no virtual operations.
 //
 // Its operations are split by concern: option table and parse driver
 // (option_table.cpp), keyword parsers, checks and their application to the
@@ -38,6 +39,7 @@ class DecisionHeuristic;
 }  // namespace Plenk
 
 namespace NS_MALTOR {
+class Grounder;
 namespace NS_OUTPUT {
 class Output;
 }
@@ -86,9 +88,20 @@ class Application {
   void printVersion(std::ostream& out);
 
   // ---- phase timers and statistics (statistics.cpp) ---------------------
-  // Events 0-3 start, 4-7 stop the reading, grounding, preprocessing and
-  // solving timers; other events do nothing.
-  void phaseTimer(int event);
+  // The events of the phase timers: each starts or stops one of the
+  // reading, grounding, preprocessing and solving timers; other values do
+  // nothing.
+  enum PhaseEvent : int {
+    START_READING = 0,
+    START_GROUNDING = 1,
+    START_PREPRO = 2,
+    START_SOLVING = 3,
+    STOP_READING = 4,
+    STOP_GROUNDING = 5,
+    STOP_PREPRO = 6,
+    STOP_SOLVING = 7
+  };
+  void phaseTimer(PhaseEvent event);
   // moreModels: the search stopped at the model limit. Sets `out` to fixed
   // notation with one decimal for good.
   void printStats(bool moreModels, std::ostream& out = std::cerr);
@@ -181,6 +194,12 @@ class Application {
   // solveParams.enumerator points to it when it is set.
   std::unique_ptr<Plenk::Enumerator> enumerator;
   std::ifstream inputFile;
+  // The Grounder of the last print run, kept and never freed: freeing its
+  // millions of small objects costs about a tenth of a large run, while the
+  // end of the process gives their memory back at once. Null before solving
+  // (the solver reuses the memory) and in a sanitizer build, whose runs free
+  // it so that every destructor stays checked.
+  NS_MALTOR::Grounder* printRunGrounder = nullptr;
 };
 
 // The one application object of the process; the interrupt handler reads

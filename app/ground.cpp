@@ -44,19 +44,6 @@ std::unique_ptr<std::istream> openFile(const std::string& name) {
 // A sanitizer build does, so that every destructor stays checked.
 constexpr bool freeGrounder = ZORVANE_ADDRESS_SANITIZER;
 
-// A large input leaves millions of small objects (statements, terms,
-// tuples, symbols) that nothing reads once grounding is done; freeing them
-// one by one touches all that memory again and costs about a tenth of the
-// run. When nothing follows the grounding (a print run), they are kept,
-// reachable, to the end of the process, which gives the memory back at
-// once; before solving they are freed, so that the solver can reuse it.
-void retireGrounder(std::unique_ptr<NS_MALTOR::Grounder> grounder, bool runEnds) {
-  static NS_MALTOR::Grounder* retired = nullptr;
-  if (freeGrounder || !runEnds) return;
-  delete retired;
-  retired = grounder.release();
-}
-
 uint32_t countDomainAtoms(const NS_MALTOR::GlobalStorage& storage) {
   uint32_t atoms = 0;
   for (const NS_MALTOR::Domain* domain : storage.getDomains()) {
@@ -81,12 +68,12 @@ void Application::ground(NS_MALTOR::NS_OUTPUT::Output* out) {
   std::vector<std::istream*> streams;
   for (const std::unique_ptr<std::istream>& input : inputs) streams.push_back(input.get());
 
-  phaseTimer(0);
+  phaseTimer(START_READING);
   if (groundInput) {
     // No grounding and no extension: the converter finalizes out itself.
     std::unique_ptr<LparseConverter> converter(new LparseConverter(streams));
     if (!converter->parse(out)) throw MaltorException("Error: Parsing failed.");
-    phaseTimer(4);
+    phaseTimer(STOP_READING);
     if (outputMode == TEXT_OUTPUT) out->atoms = countDomainAtoms(*converter);
     return;
   }
@@ -97,14 +84,19 @@ void Application::ground(NS_MALTOR::NS_OUTPUT::Output* out) {
   std::unique_ptr<LparseParser> parser(new LparseParser(grounder.get(), streams));
   if (!parser->parse(out)) throw MaltorException("Error: Parsing failed.");
   grounder->prepare(false);
-  phaseTimer(4);
-  phaseTimer(1);
+  phaseTimer(STOP_READING);
+  phaseTimer(START_GROUNDING);
   if (verbose) std::cerr << "Grounding..." << std::endl;
   grounder->ground();
-  phaseTimer(5);
+  phaseTimer(STOP_GROUNDING);
   if (outputMode == TEXT_OUTPUT) out->atoms = countDomainAtoms(*grounder);
   parser.reset();
-  retireGrounder(std::move(grounder), outputMode != SOLVE);
+  // When nothing follows the grounding (a print run), the objects nothing
+  // reads any more are kept to the end of the process: printRunGrounder.
+  if (!freeGrounder && outputMode != SOLVE) {
+    delete printRunGrounder;
+    printRunGrounder = grounder.release();
+  }
 }
 
 void printGrounderStats(const NS_MALTOR::NS_OUTPUT::Output& out, std::ostream& os) {

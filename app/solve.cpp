@@ -65,10 +65,10 @@ bool Application::solve() {
     if (!dimacsOutput) printer.symbolTable = symbolTable.get();
     solveParams.enumerator->printer = &printer;
   }
-  phaseTimer(3);
+  phaseTimer(START_SOLVING);
   if (verbose) std::cerr << (dimacsOutput ? "c " : "") << "Solving..." << std::endl;
   r = Plenk::solve(solver, static_cast<uint32_t>(numModels), solveParams);
-  phaseTimer(7);
+  phaseTimer(STOP_SOLVING);
   solveParams.enumerator->printer = nullptr;
   return r;
 }
@@ -87,12 +87,12 @@ bool Application::setupLogicProgram() {
   builder->suppModels = suppModels;
 
   if (plenkMode) {
-    phaseTimer(0);
+    phaseTimer(START_READING);
     Plenk::LparseReader reader;
     reader.transExt = transExt;
     reader.read(in, *builder);
     *ruleStats = reader.stats;
-    phaseTimer(4);
+    phaseTimer(STOP_READING);
   } else {
     // The grounding phase creates the extension (cspSolver) that is attached
     // to the solver below; its timers are the reading and grounding ones.
@@ -118,7 +118,7 @@ bool Application::setupLogicProgram() {
   }
   if (cspSolver != nullptr) cspSolver->setSolver(solver);
 
-  phaseTimer(2);
+  phaseTimer(START_PREPRO);
   if (verbose) std::cerr << "Preprocessing..." << std::endl;
   bool r = builder->endProgram(solver, initialLookahead, false);
   if (r && cspSolver != nullptr) r = cspSolver->initialize(*builder);
@@ -144,20 +144,20 @@ bool Application::setupLogicProgram() {
     }
   }
   if (r) r = solver.endAddConstraints(initialLookahead);
-  phaseTimer(6);
+  phaseTimer(STOP_PREPRO);
   return r;
 }
 
 bool Application::readDimacs() {
   std::istream& in = getInput();
-  phaseTimer(0);
+  phaseTimer(START_READING);
   Plenk::DimacsReader reader;
   bool r = reader.read(in, solver, numModels == 1);
-  phaseTimer(4);
+  phaseTimer(STOP_READING);
   if (!r) return false;
-  phaseTimer(2);
+  phaseTimer(START_PREPRO);
   if (verbose) std::cerr << "c Preprocessing..." << std::endl;
   r = solver.endAddConstraints(initialLookahead);
-  phaseTimer(6);
+  phaseTimer(STOP_PREPRO);
   return r;
 }

@@ -61,17 +61,17 @@ void averageLine(std::ostream& out, const char* name, uint64_t count, uint64_t l
 
 }  // namespace
 
-void Application::phaseTimer(int event) {
+void Application::phaseTimer(PhaseEvent event) {
   switch (event) {
-    case 0: readTimer.start(); break;
-    case 1: groundTimer.start(); break;
-    case 2: preproTimer.start(); break;
-    case 3: solveTimer.start(); break;
-    case 4: readTimer.stop(); break;
-    case 5: groundTimer.stop(); break;
-    case 6: preproTimer.stop(); break;
-    case 7: solveTimer.stop(); break;
-    default: break;
+    case START_READING: readTimer.start(); break;
+    case START_GROUNDING: groundTimer.start(); break;
+    case START_PREPRO: preproTimer.start(); break;
+    case START_SOLVING: solveTimer.start(); break;
+    case STOP_READING: readTimer.stop(); break;
+    case STOP_GROUNDING: groundTimer.stop(); break;
+    case STOP_PREPRO: preproTimer.stop(); break;
+    case STOP_SOLVING: solveTimer.stop(); break;
+    default: break;  // no event: nothing to do
   }
 }
 

@@ -25,12 +25,22 @@
 // constraints) come from a LanguageFactory that the language layer sets.
 //
 // Ownership: the Grounder owns its statements, #const terms, Programs and
-// the factory; the output and the extension are not its own.
+// the factory; the output and the extension are not its own. It also owns
+// the stacks that term evaluation reuses (EvaluationStacks).
+//
+// The objects of its trees (statements, literals, terms, Evaluators,
+// function symbols) are allocated from the process's ObjectPool
+// (ObjectPool::shared(), object_pool.h), not from a pool of the Grounder:
+// class-specific operator new sees no Grounder, and such objects exist
+// without one (the ground-text reader's function symbols, the objects the
+// tests make) or after it (a print run's Grounder is never freed, see the
+// grounding phase in app/ground.cpp).
 #ifndef ZORVANE_GROUNDER_ENGINE_GROUNDER_H
 #define ZORVANE_GROUNDER_ENGINE_GROUNDER_H
 
 #include <cassert>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -56,6 +66,20 @@ class LanguageFactory {
   virtual Literal* createPredicateLiteral(Grounder* grounder, int name, TermVector& args) = 0;
   // The rule without head whose body is the literals, in order.
   virtual Statement* createConstraint(Grounder* grounder, LiteralVector& body) = 0;
+};
+
+// What term evaluation reuses from one binding to the next, so that it
+// allocates nothing once the deepest nesting has been met.
+struct EvaluationStacks {
+  // The argument values of the function symbols under evaluation, one
+  // vector per level of nesting; the first openLevels are in use. A deque:
+  // opening a level leaves the vectors of the levels below in place.
+  std::deque<ValueVector> argumentLevels;
+  size_t openLevels = 0;
+  // The links of the long arithmetic chains under evaluation (all of them
+  // FunctionTerms), each chain's from the top down: a right operand that is
+  // a long chain itself stacks its links above those of its own chain.
+  std::vector<const Term*> chainLinks;
 };
 
 class Grounder : public GlobalStorage {
@@ -135,6 +159,7 @@ class Grounder : public GlobalStorage {
   int getIncStep() const { return incStep_; }
   bool isIncremental() const { return incremental_; }
   Evaluator* getEvaluator() const { return evaluator_; }
+  EvaluationStacks& evaluationStacks() { return evaluationStacks_; }
 
   // Called by the dependency analysis; takes the Program over.
   void addProgram(Program* program);
@@ -191,6 +216,7 @@ class Grounder : public GlobalStorage {
   std::vector<std::unique_ptr<Statement>> statements_;  // order added
   NS_OUTPUT::Output* output_ = nullptr;  // not owned
   Evaluator* evaluator_ = nullptr;       // the current Program's, while it is ground
+  EvaluationStacks evaluationStacks_;
   std::map<int32_t, Constant> constants_;  // name string index -> definition
   std::vector<Value> values_;              // by uid
   std::vector<int32_t> binders_;           // by uid

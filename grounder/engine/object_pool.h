@@ -66,8 +66,9 @@ class ObjectPool {
     free_[c] = object;
   }
 
-  // The pool of the process; never destroyed, so objects may still be
-  // freed during static destruction.
+  // The pool of the process, made at its first use and never destroyed,
+  // so objects may still be freed during static destruction. Why it is not
+  // the Grounder's: grounder.h.
   static ObjectPool& shared() {
     static ObjectPool* pool = new ObjectPool();
     return *pool;

@@ -130,7 +130,8 @@ TEST(LparseRun, RandomProgramsAgainstBruteForce) {
   };
   TempDir dir;
   int nonEmpty = 0;
-  for (uint32_t seed = 1; seed <= 120; ++seed) {
+  for (uint32_t i = 1; i <= 120; ++i) {
+    const uint32_t seed = zorvane_test::randomSeed(i);
     const int atoms = 4 + static_cast<int>(seed % 7);
     const std::string text = zorvane_test::randomLparse(atoms, atoms + 2 + static_cast<int>(seed % 5), seed);
     const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
@@ -161,7 +162,8 @@ TEST(LparseRun, RandomMinimizeAgainstBruteForce) {
   const std::vector<std::vector<std::string>> configs = {{}, {"--opt-restart"}, {"--eq=0", "--trans-ext=all"}};
   TempDir dir;
   int optimised = 0;
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
+  for (uint32_t i = 1; i <= 60; ++i) {
+    const uint32_t seed = zorvane_test::randomSeed(i);
     const int atoms = 4 + static_cast<int>(seed % 6);
     const std::string text = zorvane_test::randomLparse(atoms, atoms + 3, 1000 + seed, true);
     const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
@@ -228,39 +230,47 @@ std::vector<AnswerSet> expectedSupportedAnswers(const std::string& text) {
   return v;
 }
 
+// The option sets the corner programs run under: every --trans-ext value,
+// with and without equivalence and SAT preprocessing; supported: with
+// --supp-models.
+struct CornerConfig {
+  std::vector<std::string> options;
+  bool supported;
+};
+const std::vector<CornerConfig> cornerConfigs = {
+    {{}, false},
+    {{"--trans-ext=choice"}, false},
+    {{"--trans-ext=weight"}, false},
+    {{"--trans-ext=all"}, false},
+    {{"--eq=0"}, false},
+    {{"--eq=0", "--trans-ext=all"}, false},
+    {{"--eq=-1", "--trans-ext=choice", "--loops=distinct"}, false},
+    {{"--sat-prepro=yes"}, false},
+    {{"--sat-prepro=yes", "--trans-ext=all"}, false},
+    {{"--sat-prepro=yes", "--eq=0", "--trans-ext=weight"}, false},
+    {{"--supp-models"}, true},
+    {{"--supp-models", "--trans-ext=choice"}, true},
+    {{"--supp-models", "--trans-ext=weight"}, true},
+    {{"--supp-models", "--trans-ext=all", "--eq=3"}, true},
+    {{"--supp-models", "--sat-prepro=yes"}, true},
+    {{"--supp-models", "--sat-prepro=yes", "--trans-ext=all", "--heuristic=vsids"}, true},
+};
+
 // Random programs from the corners of reading and rewriting (unnamed atoms
 // at the top of the id range met only in held-back or dropped rules,
 // repeated literals and heads, heads in their own bodies, weight bodies on
-// positive loops) under every --trans-ext value, with and without
-// equivalence and SAT preprocessing: the stable models of the brute force,
-// and with --supp-models its supported models.
-TEST(LparseRun, RandomCornerProgramsAgainstBruteForce) {
-  struct Config {
-    std::vector<std::string> options;
-    bool supported;
-  };
-  const std::vector<Config> configs = {
-      {{}, false},
-      {{"--trans-ext=choice"}, false},
-      {{"--trans-ext=weight"}, false},
-      {{"--trans-ext=all"}, false},
-      {{"--eq=0"}, false},
-      {{"--eq=0", "--trans-ext=all"}, false},
-      {{"--eq=-1", "--trans-ext=choice", "--loops=distinct"}, false},
-      {{"--sat-prepro=yes"}, false},
-      {{"--sat-prepro=yes", "--trans-ext=all"}, false},
-      {{"--sat-prepro=yes", "--eq=0", "--trans-ext=weight"}, false},
-      {{"--supp-models"}, true},
-      {{"--supp-models", "--trans-ext=choice"}, true},
-      {{"--supp-models", "--trans-ext=weight"}, true},
-      {{"--supp-models", "--trans-ext=all", "--eq=3"}, true},
-      {{"--supp-models", "--sat-prepro=yes"}, true},
-      {{"--supp-models", "--sat-prepro=yes", "--trans-ext=all", "--heuristic=vsids"}, true},
-  };
+// positive loops) under one option set each: the stable models of the
+// brute force, and with --supp-models its supported models.
+class LparseCornerRun : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(LparseCornerRun, RandomCornerProgramsAgainstBruteForce) {
+  const size_t c = GetParam();
+  const CornerConfig& config = cornerConfigs[c];
   TempDir dir;
   int stableDiffers = 0;
   const uint32_t numPrograms = zorvane_test::scaledRandomCount(150);
-  for (uint32_t seed = 1; seed <= numPrograms; ++seed) {
+  for (uint32_t i = 1; i <= numPrograms; ++i) {
+    const uint32_t seed = zorvane_test::randomSeed(i);
     const int named = 3 + static_cast<int>(seed % 6);
     const int unnamed = static_cast<int>(seed % 4);
     const std::string text =
@@ -270,23 +280,24 @@ TEST(LparseRun, RandomCornerProgramsAgainstBruteForce) {
     const std::vector<AnswerSet> supported = expectedSupportedAnswers(text);
     stableDiffers += supported.size() != expected;
     const std::string path = dir.write("r.lp", text);
-    for (size_t c = 0; c != configs.size(); ++c) {
-      std::vector<std::string> args = {"--plenk", "--number=0"};
-      args.insert(args.end(), configs[c].options.begin(), configs[c].options.end());
-      args.push_back(path);
-      RunResult r = runZorvane(args);
-      const std::string what = "seed " + std::to_string(seed) + ", config " + std::to_string(c);
-      ASSERT_EQ(r.exitCode, 1) << what << "\n" << r.err << text;
-      if (configs[c].supported) {
-        EXPECT_EQ(sortedAnswers(r.out), supported) << what << "\n" << r.out << text;
-        continue;
-      }
-      EXPECT_EQ(checkPrintedModels(text, r.out, what), expected) << what << "\n" << r.out << text;
+    std::vector<std::string> args = {"--plenk", "--number=0"};
+    args.insert(args.end(), config.options.begin(), config.options.end());
+    args.push_back(path);
+    RunResult r = runZorvane(args);
+    const std::string what = "seed " + std::to_string(seed) + ", config " + std::to_string(c);
+    ASSERT_EQ(r.exitCode, 1) << what << "\n" << r.err << text;
+    if (config.supported) {
+      EXPECT_EQ(sortedAnswers(r.out), supported) << what << "\n" << r.out << text;
+      continue;
     }
+    EXPECT_EQ(checkPrintedModels(text, r.out, what), expected) << what << "\n" << r.out << text;
   }
   // Positive loops must make the two semantics differ now and then.
   EXPECT_GT(stableDiffers, 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryConfig, LparseCornerRun,
+                         ::testing::Range<size_t>(0, cornerConfigs.size()));
 
 // Corner programs on which a rewriting option, --sat-prepro or
 // --supp-models once went wrong.
@@ -549,7 +560,8 @@ TEST(LparseRun, RandomConsequencesAgainstBruteForce) {
     return atoms;
   };
   TempDir dir;
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
+  for (uint32_t i = 1; i <= 60; ++i) {
+    const uint32_t seed = zorvane_test::randomSeed(i);
     const int atoms = 4 + static_cast<int>(seed % 6);
     const std::string text = zorvane_test::randomLparse(atoms, atoms + 3, 5000 + seed);
     const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);

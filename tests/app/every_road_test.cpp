@@ -307,7 +307,9 @@ bool checkEveryRoad(const zorvane_test::RuleProgramText& program, const std::str
 // every how many programs may have min and max aggregates.
 void checkRandomPrograms(uint32_t seed, uint32_t count, zorvane_test::RuleProgramShape shape,
                          uint32_t minMaxEvery) {
-  std::mt19937 rng(seed);
+  const uint32_t used = zorvane_test::randomSeed(seed);
+  SCOPED_TRACE("random seed " + std::to_string(used));
+  std::mt19937 rng(used);
   TempDir dir;
   uint32_t run = 0, skipped = 0, textRoads = 0, optimizing = 0, incremental = 0;
   AspilsTally aspils;
@@ -361,7 +363,9 @@ TEST(EveryRoad, RandomConditionalProgramsHaveTheReferenceAnswerSets) {
     if (HasFailure()) break;  // one failing program is enough to read
     ++seed;
     ASSERT_LT(seed, 4 * count) << "too many programs exceed the brute force";
-    const conditional::Program program = conditional::Generator(seed).next();
+    const uint32_t used = zorvane_test::randomSeed(seed);
+    SCOPED_TRACE("random seed " + std::to_string(used));
+    const conditional::Program program = conditional::Generator(used).next();
     const std::optional<std::set<AnswerSet>> expected = conditional::Reference(program).answerSets(14);
     if (!expected) continue;
     const zorvane_test::RuleProgramText rule{conditional::text(program), false, false};
@@ -370,7 +374,7 @@ TEST(EveryRoad, RandomConditionalProgramsHaveTheReferenceAnswerSets) {
     expectSolved(solved, "direct", rule.text);
     EXPECT_EQ(show(sorted(printedOf(solved.out).answers)),
               show(std::vector<AnswerSet>(expected->begin(), expected->end())))
-        << "seed " << seed << "\n" << rule.text;
+        << "seed " << used << "\n" << rule.text;
     if (checkEveryRoad(rule, file, &aspils)) ++run;
   }
   std::printf("[ programs ] %u run on every road, %u skipped as too large; %u ASPils outputs read "

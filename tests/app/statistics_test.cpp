@@ -234,18 +234,18 @@ TEST(PhaseTimer, EventsStartAndStopTheirTimers) {
   Timer* timers[4] = {&a.readTimer, &a.groundTimer, &a.preproTimer, &a.solveTimer};
   burnCpu(3);
   for (int phase = 0; phase != 4; ++phase) {
-    a.phaseTimer(phase);
+    a.phaseTimer(static_cast<Application::PhaseEvent>(Application::START_READING + phase));
     for (int other = 0; other != 4; ++other) {
       EXPECT_EQ(timers[other]->startTick != 0, other <= phase) << phase << " " << other;
     }
   }
   Application b;
   Timer* unstarted[4] = {&b.readTimer, &b.groundTimer, &b.preproTimer, &b.solveTimer};
-  b.phaseTimer(8);
-  b.phaseTimer(-1);
+  b.phaseTimer(static_cast<Application::PhaseEvent>(8));
+  b.phaseTimer(static_cast<Application::PhaseEvent>(-1));
   for (int phase = 0; phase != 4; ++phase) {
     // A stop without start measures from the process start.
-    b.phaseTimer(phase + 4);
+    b.phaseTimer(static_cast<Application::PhaseEvent>(Application::STOP_READING + phase));
     for (int other = 0; other != 4; ++other) {
       const bool stopped = unstarted[other]->sec != 0 || unstarted[other]->msec != 0;
       EXPECT_EQ(stopped, other <= phase) << phase << " " << other;

@@ -226,7 +226,9 @@ TEST(EndProgram, SelfBlockingRuleUnderEquivalences) {
 }
 
 TEST(EndProgram, AnswerSetsEqualBruteForce) {
-  std::mt19937 rng(20261226);
+  const uint32_t seed = zorvane_test::randomSeed(20261226);
+  SCOPED_TRACE("random seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
   const int numPrograms = static_cast<int>(zorvane_test::scaledRandomCount(3000));
   for (int n = 0; n < numPrograms; ++n) {
     Program p = randomProgram(rng, false);

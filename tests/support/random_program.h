@@ -24,6 +24,15 @@ inline uint32_t scaledRandomCount(uint32_t count) {
   return factor > 1 ? count * static_cast<uint32_t>(factor) : count;
 }
 
+// The seed a random test runs with in place of its own seed `seed`: seed
+// plus the number in the environment variable ZORVANE_RANDOM_SEED (modulo
+// 2^32; nothing without it), so that one variable moves every random test
+// onto other programs. The tests print the seed in use when they fail.
+inline uint32_t randomSeed(uint32_t seed) {
+  const char* shift = std::getenv("ZORVANE_RANDOM_SEED");
+  return shift != nullptr ? seed + static_cast<uint32_t>(std::strtoul(shift, nullptr, 10)) : seed;
+}
+
 struct ProgramShape {
   uint32_t minAtoms = 2, maxAtoms = 5;
   uint32_t minRules = 2, maxRules = 7;

@@ -49,9 +49,9 @@ PredicateLiteral* asPredicateLiteral(Literal* literal) {
 
 // Stands for L in the element's graph when the weight has variables: L is
 // a head there, so its variables and the weight's are all needed.
-class HeadNodeHelper : public Literal {
+class WeightedHeadNode : public Literal {
  public:
-  HeadNodeHelper(Literal* literal, VarSet extra) : literal_(literal), extra_(std::move(extra)) {}
+  WeightedHeadNode(Literal* literal, VarSet extra) : literal_(literal), extra_(std::move(extra)) {}
 
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override {
     VarSet needed = extra_;
@@ -68,7 +68,7 @@ class HeadNodeHelper : public Literal {
   void removeDefinition() override {}
   bool solved() const override { return true; }
   bool isFact(Grounder*) override { return false; }
-  Literal* clone() const override { return new HeadNodeHelper(literal_, extra_); }
+  Literal* clone() const override { return new WeightedHeadNode(literal_, extra_); }
   IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override {
     return new IndexedDomainMatchOnly(this);
   }
@@ -341,12 +341,12 @@ void ConditionalLiteral::ground(Grounder* grounder, int step) {
                                                    graph_->getVars());
         } catch (...) {
           graph_.reset();
-          headHelper_.reset();
+          weightedHead_.reset();
           throw;
         }
       }
       graph_.reset();
-      headHelper_.reset();
+      weightedHead_.reset();
       break;
     case REPREPARE:
       if (search_ != nullptr) search_->reinit();
@@ -405,13 +405,13 @@ DependencyNode* ConditionalLiteral::createNode(ProgramDependencyGraph* graph,
 
 void ConditionalLiteral::createNode(GroundingOrderGraphBuilder* builder, bool) {
   graph_ = std::make_unique<GroundingOrderGraph>();
-  headHelper_.reset();
+  weightedHead_.reset();
   auto nested = std::make_unique<GroundingOrderGraphBuilder>(graph_.get());
   VarSet weightVars;
   if (weight_ != nullptr) weight_->getVars(weightVars);
   if (!weightVars.empty()) {
-    headHelper_ = std::make_unique<HeadNodeHelper>(literal_, std::move(weightVars));
-    nested->addHead(headHelper_.get());
+    weightedHead_ = std::make_unique<WeightedHeadNode>(literal_, std::move(weightVars));
+    nested->addHead(weightedHead_.get());
   } else {
     nested->addHead(literal_);
   }

@@ -134,7 +134,7 @@ class ConditionalLiteral : public Literal, public Groundable, public Expandable 
   Term* weight_ = nullptr;                   // owned, may be null
   std::unique_ptr<BinderSearch> search_;
   std::unique_ptr<GroundingOrderGraph> graph_;  // from createNode to the end of PREPARE
-  std::unique_ptr<Literal> headHelper_;        // head of graph_, when the weight has variables
+  std::unique_ptr<Literal> weightedHead_;        // head of graph_, when the weight has variables
   // Instances: values_[0 .. count_) are live; the entries beyond keep their
   // capacity for later evaluations. weights_ is parallel with a weight term.
   std::vector<ValueVector> values_;

@@ -15,36 +15,28 @@ namespace NS_MALTOR {
 
 namespace {
 
-// The argument values of the function terms under evaluation, one vector
-// per level of nesting. A deque: opening a level keeps the vectors of the
-// levels below where they are. One thread: the system has no other.
+// One open level of the Grounder's argument values (EvaluationStacks): the
+// values of one function term under evaluation.
 class ArgumentValues {
  public:
   // Opens the next level with n values.
-  explicit ArgumentValues(size_t n) {
-    std::deque<ValueVector>& levels = allLevels();
-    if (depth_ == levels.size()) levels.emplace_back();
-    values_ = &levels[depth_];
+  ArgumentValues(EvaluationStacks& stacks, size_t n) : stacks_(stacks) {
+    std::deque<ValueVector>& levels = stacks.argumentLevels;
+    if (stacks.openLevels == levels.size()) levels.emplace_back();
+    values_ = &levels[stacks.openLevels];
     values_->resize(n);
-    ++depth_;
+    ++stacks.openLevels;
   }
   ArgumentValues(const ArgumentValues&) = delete;
   ArgumentValues& operator=(const ArgumentValues&) = delete;
-  ~ArgumentValues() { --depth_; }
+  ~ArgumentValues() { --stacks_.openLevels; }
 
   ValueVector& values() { return *values_; }
 
  private:
-  static std::deque<ValueVector>& allLevels() {
-    static std::deque<ValueVector> levels;
-    return levels;
-  }
-
-  static size_t depth_;  // levels open
+  EvaluationStacks& stacks_;
   ValueVector* values_;
 };
-
-size_t ArgumentValues::depth_ = 0;
 
 }  // namespace
 
@@ -91,7 +83,7 @@ void FuncSymbolTerm::getVars(VarSet& vars) const {
 template <class Evaluate>
 Value FuncSymbolTerm::internOver(Grounder* grounder, Evaluate value) const {
   // The level stays open while the arguments open the levels above it.
-  ArgumentValues level(args_.size());
+  ArgumentValues level(grounder->evaluationStacks(), args_.size());
   ValueVector& values = level.values();
   for (size_t i = 0; i < args_.size(); ++i) values[i] = value(args_[i]);
   return Value(Value::FUNCSYMBOL, grounder->internFuncSymbol(name_, values));

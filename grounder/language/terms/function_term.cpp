@@ -183,21 +183,21 @@ Value FunctionTerm::getValue(Grounder* grounder) const {
 }
 
 Value FunctionTerm::chainValue(Grounder* grounder) const {
-  // The links of the chains under evaluation: a right operand that is a
-  // long chain itself stacks its links above those of its own chain.
-  static std::vector<const FunctionTerm*> stack;
+  // This chain's links go above those of the chains under evaluation.
+  std::vector<const Term*>& stack = grounder->evaluationStacks().chainLinks;
   const size_t base = stack.size();
   struct Unwind {
+    std::vector<const Term*>& stack;
     size_t base;
     ~Unwind() { stack.resize(base); }
-  } unwind{base};
+  } unwind{stack, base};
   for (const FunctionTerm* t = this; t != nullptr; t = t->leftOperand_.arithmetic()) {
     stack.push_back(t);
   }
-  const FunctionTerm* bottom = stack.back();
+  const FunctionTerm* bottom = static_cast<const FunctionTerm*>(stack.back());
   int32_t value = bottom->leftOperand_.value(bottom->left_, grounder).toInt();
   for (size_t i = stack.size(); i-- > base;) {
-    const FunctionTerm* t = stack[i];
+    const FunctionTerm* t = static_cast<const FunctionTerm*>(stack[i]);
     const int32_t r =
         t->right_ != nullptr ? t->rightOperand_.value(t->right_, grounder).toInt() : 0;
     value = applyOperator(t->op_, value, r);

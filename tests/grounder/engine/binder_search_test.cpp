@@ -1,3 +1,5 @@
+// The binder search: backjump targets from the binders' variables, and
+// scripted searches that jump, rerun, and rebuild their matchers.
 #include "grounder/engine/binder_search.h"
 
 #include <gtest/gtest.h>

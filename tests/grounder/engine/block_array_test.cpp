@@ -1,3 +1,5 @@
+// BlockArray: entries keep their place across blocks, and a throwing
+// constructor leaves the array as it was.
 #include "grounder/engine/block_array.h"
 
 #include <gtest/gtest.h>

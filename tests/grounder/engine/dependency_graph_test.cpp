@@ -1,3 +1,5 @@
+// The dependency graph: the grounding order of Programs and the types
+// (fact, basic, normal) of their components.
 #include "grounder/engine/dependency_graph.h"
 
 #include <gtest/gtest.h>

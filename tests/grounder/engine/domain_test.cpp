@@ -1,3 +1,5 @@
+// Domains: solved states, facts apart from atoms, walk order, growth, and
+// the probed insertion of facts.
 #include "grounder/engine/domain.h"
 
 #include <gtest/gtest.h>

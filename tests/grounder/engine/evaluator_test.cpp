@@ -1,3 +1,5 @@
+// The evaluators: the plain one prints what it enters, the basic one
+// computes least models in bucket order.
 #include "grounder/engine/evaluator.h"
 
 #include <gtest/gtest.h>

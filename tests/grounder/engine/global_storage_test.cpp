@@ -1,3 +1,5 @@
+// GlobalStorage: strings, interned function symbols and the Domains of
+// the predicates.
 #include "grounder/engine/global_storage.h"
 
 #include <gtest/gtest.h>

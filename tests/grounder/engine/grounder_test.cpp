@@ -1,3 +1,5 @@
+// The Grounder: #const definitions, variables, sections, warnings, the
+// steps of prepare and grounding in dependency order.
 #include "grounder/engine/grounder.h"
 
 #include <gtest/gtest.h>

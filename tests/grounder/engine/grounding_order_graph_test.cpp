@@ -1,3 +1,5 @@
+// The grounding-order graph: the order it gives a body, the variables it
+// records, and that every safe rule can be sorted.
 #include "grounder/engine/grounding_order_graph.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Indexed domains: the free variables bound in walk order, across index
+// growth, over a snapshot; the match-only form for tests.
 #include "grounder/engine/indexed_domain.h"
 
 #include <gtest/gtest.h>

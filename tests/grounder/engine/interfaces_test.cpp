@@ -1,3 +1,4 @@
+// The literal base class: its negation flag.
 #include "grounder/engine/interfaces.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The groundability check of Programs: what moves forward, what binds,
+// and which rule and variables the report names.
 #include "grounder/engine/program.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The safety graph: the fixpoint over needed and provided variables, and
+// the unbound variables and elements it reports.
 #include "grounder/engine/safety_graph.h"
 
 #include <gtest/gtest.h>

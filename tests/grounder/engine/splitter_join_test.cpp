@@ -1,3 +1,5 @@
+// The join of binder splitters: random bodies emit what the plain loop
+// emits, in its order, and only splitters that multiply are joined.
 #include "grounder/engine/splitter_join.h"
 #include "grounder/engine/tuple_table.h"
 

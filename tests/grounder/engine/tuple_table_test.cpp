@@ -1,3 +1,4 @@
+// TupleTable: distinct tuples numbered in order of insertion.
 #include "grounder/engine/tuple_table.h"
 
 #include <gtest/gtest.h>

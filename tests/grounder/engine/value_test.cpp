@@ -1,3 +1,5 @@
+// Values: the hashes of tuples and function symbols, comparison, integer
+// reading and the printed forms.
 #include "grounder/engine/value.h"
 
 #include <gtest/gtest.h>

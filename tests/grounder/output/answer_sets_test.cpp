@@ -21,7 +21,7 @@ namespace {
 using tree_test::AnswerSet;
 using tree_test::AnswerSets;
 
-std::string lparseText(const tree_test::Spec& spec) {
+std::string lparseText(const tree_test::SmallGroundProgram& spec) {
   tree_test::TreeBuilder trees(spec.numAtoms);
   std::ostringstream text;
   NS_MALTOR::NS_OUTPUT::SmodelsOutput writer(&text);
@@ -39,7 +39,7 @@ AnswerSets readAndSolve(const std::string& text, int transExt) {
   return tree_test::solveBuilder(b);
 }
 
-AnswerSets bridgeAndSolve(const tree_test::Spec& spec, int transExt) {
+AnswerSets bridgeAndSolve(const tree_test::SmallGroundProgram& spec, int transExt) {
   Plenk::ProgramBuilder b;
   tree_test::startBuilder(b);
   tree_test::TreeBuilder trees(spec.numAtoms);
@@ -62,7 +62,7 @@ TEST(ConvertedAnswerSets, AllRoadsAgreeOnRandomPrograms) {
   std::string captured;
   testing::internal::CaptureStderr();  // the negative-weight warnings
   for (uint32_t seed = 0; seed < 600; ++seed) {
-    const tree_test::Spec spec = tree_test::randomSpec(seed);
+    const tree_test::SmallGroundProgram spec = tree_test::randomSmallProgram(seed);
     const AnswerSets expected = tree_test::Meaning(spec).answerSets();
     const std::string text = lparseText(spec);
     SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + text);

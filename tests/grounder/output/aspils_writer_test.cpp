@@ -1,3 +1,5 @@
+// The ASPils writer: the lines of every statement and aggregate, hidden
+// atoms, what each normal form accepts or refuses, and random programs.
 #include "grounder/output/aspils_writer.h"
 
 #include <gtest/gtest.h>
@@ -506,12 +508,12 @@ std::string checkShape(const std::string& text, int nf, int drawn) {
 
 TEST(AspilsShape, RandomPrograms) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
-    tree_test::Spec spec = tree_test::randomSpec(seed);
+    tree_test::SmallGroundProgram spec = tree_test::randomSmallProgram(seed);
     // Normal form 5 takes no max and min aggregates: they become sums there.
     for (int nf : {5, 7}) {
       SCOPED_TRACE(testing::Message() << "seed " << seed << ", form " << nf);
-      tree_test::Spec s = spec;
-      auto adapt = [nf](tree_test::AggSpec& a) {
+      tree_test::SmallGroundProgram s = spec;
+      auto adapt = [nf](tree_test::SmallAggregate& a) {
         if (nf == 5 && a.type != Aggregate::COUNT) a.type = Aggregate::SUM;
       };
       for (tree_test::Statement& st : s.statements) {

@@ -46,7 +46,8 @@ struct Elem {
   int weight;
 };
 
-struct AggSpec {
+// An aggregate of a small ground program, over its atoms.
+struct SmallAggregate {
   int type = out::Aggregate::COUNT;
   bool negated = false;
   int bounds = 0;
@@ -58,7 +59,7 @@ struct AggSpec {
 struct BodyItem {
   bool isAggregate = false;
   Elem atom{1, false, 1};
-  AggSpec aggregate;
+  SmallAggregate aggregate;
 };
 
 struct Statement {
@@ -66,12 +67,13 @@ struct Statement {
   Kind kind = RULE;
   bool headIsAggregate = false;
   int head = 1;  // head atom
-  AggSpec headAggregate;
+  SmallAggregate headAggregate;
   std::vector<BodyItem> body;
   std::vector<Elem> elems;  // compute and optimize statements
 };
 
-struct Spec {
+// A small ground program over the atoms a1 .. a<numAtoms>.
+struct SmallGroundProgram {
   int numAtoms = 0;
   std::vector<Statement> statements;
 };
@@ -88,7 +90,7 @@ class TreeBuilder : public output_test::StorageFixture {
     for (int a = 1; a <= numAtoms; ++a) pred(atomName(a), 0);
   }
   out::Atom* atom(const Elem& e) { return new out::Atom(e.negated, e.atom - 1); }
-  out::Aggregate* aggregate(const AggSpec& s) {
+  out::Aggregate* aggregate(const SmallAggregate& s) {
     out::ObjectVector lits;
     std::vector<int> weights;
     for (const Elem& e : s.elems) {
@@ -135,7 +137,7 @@ class TreeBuilder : public output_test::StorageFixture {
     }
   }
   // initialize, every statement, finalize(true).
-  void feed(out::Output& output, const Spec& spec) {
+  void feed(out::Output& output, const SmallGroundProgram& spec) {
     output.initialize(&storage, storage.getPredicates());
     for (const Statement& st : spec.statements) {
       std::unique_ptr<out::Object> tree = statement(st);
@@ -149,7 +151,7 @@ class TreeBuilder : public output_test::StorageFixture {
 
 class Meaning {
  public:
-  explicit Meaning(const Spec& spec) : spec_(spec) {}
+  explicit Meaning(const SmallGroundProgram& spec) : spec_(spec) {}
 
   // All answer sets, by brute force over the atoms.
   AnswerSets answerSets() const {
@@ -175,7 +177,7 @@ class Meaning {
 
   // The aggregate's bound that reads positive elements in x ("lower"
   // part), and the one read in m; each true without its bound.
-  static bool readPart(const AggSpec& s, uint32_t x, uint32_t m, bool lowerPart) {
+  static bool readPart(const SmallAggregate& s, uint32_t x, uint32_t m, bool lowerPart) {
     const bool isMin = s.type == out::Aggregate::MIN;
     // MIN's upper bound is the one read like a body.
     const int flag = (lowerPart != isMin) ? out::Aggregate::LOWER : out::Aggregate::UPPER;
@@ -211,7 +213,7 @@ class Meaning {
     return sum <= int64_t{s.upper} + raise;
   }
 
-  static bool aggregateHolds(const AggSpec& s, uint32_t x, uint32_t m) {
+  static bool aggregateHolds(const SmallAggregate& s, uint32_t x, uint32_t m) {
     return readPart(s, x, m, true) && readPart(s, m, m, false);
   }
 
@@ -273,7 +275,7 @@ class Meaning {
     return true;
   }
 
-  const Spec& spec_;
+  const SmallGroundProgram& spec_;
 };
 
 // ---- random programs ----------------------------------------------------------
@@ -283,16 +285,16 @@ class Meaning {
 // aggregates, negative bounds and weights, bounds
 // at the edge of the 32-bit range, integrity constraints and sometimes a
 // compute statement; no disjunctions and no optimize statements.
-inline Spec randomSpec(uint32_t seed) {
+inline SmallGroundProgram randomSmallProgram(uint32_t seed) {
   std::mt19937 rng(seed);
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  Spec spec;
+  SmallGroundProgram spec;
   spec.numAtoms = pick(3, 5);
   auto elem = [&](int wlo, int whi) {
     return Elem{pick(1, spec.numAtoms), pick(0, 3) == 0, pick(wlo, whi)};
   };
   auto aggregate = [&](bool inBody) {
-    AggSpec s;
+    SmallAggregate s;
     const int types[] = {out::Aggregate::COUNT, out::Aggregate::SUM, out::Aggregate::MAX,
                          out::Aggregate::MIN};
     s.type = types[pick(0, 3)];

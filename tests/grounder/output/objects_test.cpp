@@ -1,3 +1,5 @@
+// The ground objects: ownership of their trees, uids and signs, aggregate
+// bounds, the facts a Domain takes, and CSP atoms.
 #include "grounder/output/objects.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The output base: atom numbering, atom tables, atom text and the
+// visibility of predicates.
 #include "grounder/output/output.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The plain-text writer: statement forms, counters, delta lines, and the
+// show and hide lines.
 #include "grounder/output/text_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Function terms: integer arithmetic, operand order, copies, printed
+// forms, long left chains and the extension's expressions.
 #include <climits>
 #include <memory>
 

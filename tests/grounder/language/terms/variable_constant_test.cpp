@@ -1,3 +1,5 @@
+// Variables and constants: uids, unification, const substitution, the
+// incremental parameter and the leaves for the extension.
 #include <memory>
 
 #include "grounder/language/terms/cterm.h"
