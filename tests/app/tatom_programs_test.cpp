@@ -28,7 +28,7 @@
 // answers.
 //
 // ZORVANE_RANDOM_SCALE multiplies the number of programs; ZORVANE_RANDOM_SEED
-// sets the seed of the first one (program i uses seed + i). A failure prints
+// shifts their seeds (program i uses 20261227 + shift + i). A failure prints
 // the seed of its program, the program, and the program made as small as it
 // stays failing.
 #include <gtest/gtest.h>
@@ -1021,14 +1021,8 @@ Program shrink(Program p, const std::vector<std::string>& options, const TempDir
   return p;
 }
 
-uint32_t seedFromEnvironment(uint32_t fallback) {
-  const char* text = std::getenv("ZORVANE_RANDOM_SEED");
-  if (text == nullptr || *text == '\0') return fallback;
-  return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
-}
-
 TEST(TAtomPrograms, RandomProgramsMatchNaiveGroundingAndBruteForce) {
-  const uint32_t first = seedFromEnvironment(20261227);
+  const uint32_t first = zorvane_test::randomSeed(20261227);
   const uint32_t count = zorvane_test::scaledRandomCount(100);
   TempDir dir;
   uint32_t run = 0, skipped = 0, empty = 0;
@@ -1047,7 +1041,7 @@ TEST(TAtomPrograms, RandomProgramsMatchNaiveGroundingAndBruteForce) {
     empty += o.answers == 0 ? 1 : 0;
     if (o.mismatch.empty()) continue;
     const Program small = shrink(program, options, dir);
-    ADD_FAILURE() << "seed " << seed << " (ZORVANE_RANDOM_SEED=" << seed << " runs it first), "
+    ADD_FAILURE() << "seed " << seed << " (ZORVANE_RANDOM_SEED=" << seed - 20261227 << " runs it first), "
                   << commandLine(options) << ":\n"
                   << text(program) << o.mismatch << "made smaller:\n"
                   << text(small) << check(small, options, dir).mismatch;

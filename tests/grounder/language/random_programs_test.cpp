@@ -329,7 +329,8 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(LeastModel, RandomPositiveProgramsPrintTheirLeastModel) {
-  for (unsigned seed = 1; seed <= 400; ++seed) {
+  for (unsigned i = 1; i <= 400; ++i) {
+    const unsigned seed = zorvane_test::randomSeed(i);
     RandomProgram program(seed, false);
     for (bool split : {true, false}) {
       GrounderOptions options;
@@ -457,7 +458,8 @@ std::optional<std::set<std::set<std::string>>> groundAnswerSets(const std::strin
 
 TEST(AnswerSets, RandomProgramsWithNegationKeepTheirAnswerSets) {
   int checked = 0;
-  for (unsigned seed = 1; seed <= 300; ++seed) {
+  for (unsigned i = 1; i <= 300; ++i) {
+    const unsigned seed = zorvane_test::randomSeed(i);
     RandomProgram program(seed, true);
     std::optional<std::set<std::set<std::string>>> expected =
         referenceAnswerSets(program.rules());
@@ -492,7 +494,8 @@ TEST(AnswerSets, RandomConditionalProgramsKeepTheirAnswerSets) {
   while (checked < count) {
     ++seed;
     ASSERT_LT(seed, 4 * count) << "too many programs exceed the brute force";
-    const conditional::Program program = conditional::Generator(seed).next();
+    const uint32_t used = zorvane_test::randomSeed(seed);
+    const conditional::Program program = conditional::Generator(used).next();
     const std::string text = conditional::text(program);
     const std::optional<std::set<std::set<std::string>>> expected =
         conditional::Reference(program).answerSets(14);
@@ -507,13 +510,13 @@ TEST(AnswerSets, RandomConditionalProgramsKeepTheirAnswerSets) {
         error = e.what();
       }
       const std::string warnings = ::testing::internal::GetCapturedStderr();
-      ASSERT_EQ(error, "") << "seed " << seed << (split ? "" : " without bindersplit") << "\n" << text << warnings;
+      ASSERT_EQ(error, "") << "seed " << used << (split ? "" : " without bindersplit") << "\n" << text << warnings;
       const zorvane_test::LpProgram lp = zorvane_test::parseLparse(lparse);
       std::vector<uint32_t> masks;
       if (!zorvane_test::stableModelsByGuess(lp.program, 16, &masks)) continue;
       compared = true;
       ASSERT_EQ(named(lp, masks), *expected)
-          << "seed " << seed << (split ? "" : " without bindersplit") << "\n" << text << lparse << warnings;
+          << "seed " << used << (split ? "" : " without bindersplit") << "\n" << text << lparse << warnings;
     }
     if (compared) ++checked;
   }
@@ -529,12 +532,13 @@ TEST(LeastModel, RandomStratifiedConditionalProgramsPrintTheirAnswerSet) {
   while (checked < count) {
     ++seed;
     ASSERT_LT(seed, 4 * count) << "too many programs exceed the brute force";
-    const conditional::Program program = conditional::Generator(seed, true).next();
+    const uint32_t used = zorvane_test::randomSeed(seed);
+    const conditional::Program program = conditional::Generator(used, true).next();
     const std::string text = conditional::text(program);
     const std::optional<std::set<std::set<std::string>>> expected =
         conditional::Reference(program).answerSets(14);
     if (!expected) continue;
-    ASSERT_EQ(expected->size(), 1u) << "seed " << seed << "\n" << text;
+    ASSERT_EQ(expected->size(), 1u) << "seed " << used << "\n" << text;
     std::vector<std::string> facts;
     for (const std::string& atom : *expected->begin()) facts.push_back(atom + ".");
     std::sort(facts.begin(), facts.end());
@@ -547,7 +551,7 @@ TEST(LeastModel, RandomStratifiedConditionalProgramsPrintTheirAnswerSet) {
         printed = std::string("exception: ") + e.what();
       }
       const std::string warnings = ::testing::internal::GetCapturedStderr();
-      ASSERT_EQ(lines(printed), facts) << "seed " << seed << (split ? "" : " without bindersplit") << "\n"
+      ASSERT_EQ(lines(printed), facts) << "seed " << used << (split ? "" : " without bindersplit") << "\n"
                                        << text << warnings;
     }
     ++checked;
