@@ -2,10 +2,10 @@
 //
 // Separate chaining over a prime number of buckets, after the classic SGI
 // hashtable: an array of bucket heads, each the front of a singly linked
-// chain. Every tuple set, interning table, index and atom table uses it,
-// because the order in which a table is walked decides the order of matches,
-// ground rules and atom numbers, and that order must follow these rules
-// exactly:
+// chain. Every tuple set, index and atom table uses it, because the order
+// in which a table is walked decides the order of matches, ground rules and
+// atom numbers, and that order must follow these rules exactly (the
+// interning tables are never walked and use an InternIndex instead):
 // - a new table has the smallest bucket count of the prime list that is at
 //   least its size hint (hint 100: 193 buckets);
 // - growing for n entries, when n exceeds the bucket count, takes the
@@ -37,15 +37,15 @@
 // integers), and that hash is weak: the tuples (i, j) of small numbers share
 // one hash per value of 16i + j, so a chain can hold thousands of entries
 // with one and the same hash. A table whose Traits set `lookupIndex` can
-// keep a lookup index besides: an open-addressing array (linear probing,
-// at most 70% full, power-of-two size) of entry pointers with their
-// well-mixed lookup hash (Traits::lookupHash). It starts without one: the
+// keep a lookup index besides: an OpenAddressIndex of entry pointers by
+// their well-mixed lookup hash (Traits::lookupHash), at most 70% full (its
+// 16-byte slots are probed only for tables with long chains, where a
+// sparser array buys little and costs memory). It starts without one: the
 // ordered chains are short in most tables, and their buckets follow the
 // keys' order (neighbouring keys, neighbouring buckets), which the mixed
 // hash would scatter. The first insertion whose search walks more than
 // lookupActivation entries of one ordered chain builds the index; from then
-// on find, the insertions' search and erase's search use it (erase shifts
-// later slots back, so the array needs no tombstones). The ordered chains
+// on find, the insertions' search and erase's search use it. The ordered chains
 // still decide every walk, and growing still re-links them by the rule
 // above; entries carry nothing for the index. Erase unlinks from the
 // ordered chain by a walk that compares pointers only.
@@ -66,6 +66,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "grounder/engine/open_address_index.h"
 
 namespace NS_MALTOR {
 
@@ -200,7 +202,7 @@ class ChainedHashTable {
     return findOrdered(hash, probe, walked);
   }
   // Whether the lookup index is built (never for a table without one).
-  bool lookupActive() const { return indexed && !lookup_.empty(); }
+  bool lookupActive() const { return indexed && lookup_.allocated(); }
   template <class Probe>
   Entry* find(const Probe& probe) const {
     return find(Traits::hash(probe), probe);
@@ -331,11 +333,7 @@ class ChainedHashTable {
   // consolidate all its small free chunks at once.
   static constexpr size_t maxBlockSlots = 16384 / sizeof(Slot) > 4 ? 16384 / sizeof(Slot) : 4;
 
-  // One slot of the lookup index; entry null when free.
-  struct LookupSlot {
-    Entry* entry;
-    uint32_t hash;  // Traits::lookupHash of entry's key
-  };
+  using LookupIndex = OpenAddressIndex<Entry*, nullptr, 70, 64>;
 
   template <class Probe>
   static uint32_t lookupHashOf(const Probe& probe) {
@@ -350,12 +348,7 @@ class ChainedHashTable {
   // The entry equal to probe through the lookup index, which is built.
   template <class Probe>
   Entry* findIndexed(uint32_t lookupHash, const Probe& probe) const {
-    const size_t mask = lookup_.size() - 1;
-    for (size_t i = lookupHash & mask;; i = (i + 1) & mask) {
-      const LookupSlot& slot = lookup_[i];
-      if (slot.entry == nullptr) return nullptr;
-      if (slot.hash == lookupHash && Traits::equal(slot.entry->key, probe)) return slot.entry;
-    }
+    return lookup_.find(lookupHash, [&probe](const Entry* e) { return Traits::equal(e->key, probe); });
   }
 
   // The ordered chain's search; walked counts the entries visited.
@@ -380,52 +373,23 @@ class ChainedHashTable {
     return e;
   }
 
-  // Puts e into the index's first free slot from its home on; the index has
-  // a free slot.
-  void placeInLookup(Entry* e, uint32_t lookupHash) {
-    const size_t mask = lookup_.size() - 1;
-    size_t i = lookupHash & mask;
-    while (lookup_[i].entry != nullptr) i = (i + 1) & mask;
-    lookup_[i] = LookupSlot{e, lookupHash};
-  }
-
   // Builds the index anew over every entry, sized for n entries.
   void buildLookup(size_t n) {
-    size_t count = 64;
-    while (count * 7 < n * 10) count *= 2;
-    lookup_.assign(count, LookupSlot{nullptr, 0});
-    for (Entry* front : buckets_) {
-      for (Entry* e = front; e != nullptr; e = e->next) placeInLookup(e, lookupHashOf(e->key));
-    }
+    lookup_.rebuild(n, [this](auto&& add) {
+      for (Entry* front : buckets_) {
+        for (Entry* e = front; e != nullptr; e = e->next) add(lookupHashOf(e->key), e);
+      }
+    });
   }
 
   // Adds a new entry, already linked into its ordered chain, to the built
-  // index; beyond 70% load the index is built anew, e included.
+  // index.
   void addToLookup(Entry* e) {
-    if ((size_ + 1) * 10 > lookup_.size() * 7) {
-      buildLookup(2 * (size_ + 1));
-      return;
-    }
-    placeInLookup(e, lookupHashOf(e->key));
+    lookup_.reserveOne();
+    lookup_.insertAbsent(lookupHashOf(e->key), e);
   }
 
-  // Frees e's slot and shifts back the slots after it that would otherwise
-  // no longer be reached from their home.
-  void removeFromLookup(Entry* e) {
-    const size_t mask = lookup_.size() - 1;
-    size_t i = lookupHashOf(e->key) & mask;
-    while (lookup_[i].entry != e) i = (i + 1) & mask;
-    for (size_t j = (i + 1) & mask; lookup_[j].entry != nullptr; j = (j + 1) & mask) {
-      const size_t home = lookup_[j].hash & mask;
-      // Slot j may move to the hole at i when its home does not lie in the
-      // cyclic range (i, j].
-      const bool homeAfterHole = i < j ? (home > i && home <= j) : (home > i || home <= j);
-      if (homeAfterHole) continue;
-      lookup_[i] = lookup_[j];
-      i = j;
-    }
-    lookup_[i] = LookupSlot{nullptr, 0};
-  }
+  void removeFromLookup(Entry* e) { lookup_.erase(lookupHashOf(e->key), e); }
 
   Entry* pushFront(uint32_t hash, Key&& key) {
     assert(!buckets_.empty());
@@ -558,7 +522,7 @@ class ChainedHashTable {
   size_t slotsInUse() const { return blocks_ == nullptr ? 0 : slotCount_ - blocks_->count + blockUsed_; }
 
   std::vector<Entry*> buckets_;
-  std::vector<LookupSlot> lookup_;  // the lookup index; empty until built
+  LookupIndex lookup_;  // unallocated until built
   size_t size_ = 0;
   Block* blocks_ = nullptr;  // owned; the newest first
   Slot* freeSlots_ = nullptr;

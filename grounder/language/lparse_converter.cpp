@@ -9,6 +9,7 @@
 
 #include "grounder/engine/value.h"
 #include "grounder/output/objects.h"
+#include "grounder/language/token_cursor.h"
 #include "grounder/output/output.h"
 
 namespace NS_MALTOR {
@@ -19,8 +20,13 @@ using T = PlainToken;
 using NS_OUTPUT::Object;
 using NS_OUTPUT::ObjectVector;
 
-// Thrown when the end of input is rejected: the parse is over.
-struct InputRejected {};
+// The plain lexer with the text of its current token.
+struct TextLexer {
+  PlainLparseLexer& lexer;
+  std::unique_ptr<std::string> value;  // null for a token without text
+  int lex() { return lexer.lex(value); }
+  void reset(std::istream* in) { lexer.reset(in); }
+};
 
 // The NUMBER text (digits only) modulo 2^32.
 uint32_t numberBits(const std::string& text) {
@@ -64,34 +70,30 @@ class PlainLparseGrammar {
  public:
   PlainLparseGrammar(LparseConverter& converter, PlainLparseLexer& lexer,
                      const std::vector<std::istream*>& streams)
-      : converter_(converter), lexer_(lexer), streams_(streams) {}
+      : converter_(converter), lexer_{lexer, nullptr}, cursor_(lexer_, converter, streams) {}
 
   void parseProgram();
   bool initialized() const { return initialized_; }
 
  private:
   // ---- tokens ------------------------------------------------------------
-  void next();
-  void shift() {
-    --errorCountdown_;
-    value_.reset();
-    next();
-  }
+  int tok() const { return cursor_.token(); }
+  void shift() { cursor_.shift(); }
   std::unique_ptr<std::string> take() {
-    std::unique_ptr<std::string> text = std::move(value_);
+    std::unique_ptr<std::string> text = std::move(lexer_.value);
     shift();
     return text;
   }
   // Reports and drops the current token; the caller tries the next one at
   // the same point. The end of input ends the parse.
-  void syntaxError();
+  void syntaxError() { cursor_.syntaxError(); }
   void expect(int code) {
-    while (tok_ != code) syntaxError();
+    while (tok() != code) syntaxError();
     shift();
   }
   // Drops tokens until one of the two codes is current.
   void expectEither(int a, int b) {
-    while (tok_ != a && tok_ != b) syntaxError();
+    while (tok() != a && tok() != b) syntaxError();
   }
 
   // ---- directives ----------------------------------------------------------
@@ -123,14 +125,8 @@ class PlainLparseGrammar {
   void print(std::unique_ptr<Object> statement) { converter_.getOutput()->print(statement.get()); }
 
   LparseConverter& converter_;
-  PlainLparseLexer& lexer_;
-  const std::vector<std::istream*>& streams_;
-  size_t stream_ = 0;  // index of the stream the lexer reads
-  int tok_ = T::END_OF_INPUT;
-  std::unique_ptr<std::string> value_;  // text of the current token
-  // A syntax error is reported only when at least three tokens have been
-  // consumed since the last one.
-  int errorCountdown_ = -1;
+  TextLexer lexer_;
+  TokenCursor<T, TextLexer, MaltorParser> cursor_;
   // The function terms parseArg has open, innermost last.
   struct OpenFunction {
     std::unique_ptr<std::string> name;
@@ -140,32 +136,13 @@ class PlainLparseGrammar {
   bool initialized_ = false;
 };
 
-void PlainLparseGrammar::next() {
-  while (stream_ < streams_.size()) {
-    tok_ = lexer_.lex(value_);
-    if (tok_ != T::END) return;
-    if (++stream_ < streams_.size()) lexer_.reset(streams_[stream_]);
-  }
-  tok_ = T::END_OF_INPUT;
-  value_.reset();
-}
-
-void PlainLparseGrammar::syntaxError() {
-  if (errorCountdown_ <= 0) converter_.handleError();
-  errorCountdown_ = 3;
-  if (tok_ == T::END_OF_INPUT) throw InputRejected();
-  value_.reset();
-  next();
-}
-
 void PlainLparseGrammar::parseProgram() {
-  if (!streams_.empty()) lexer_.reset(streams_[0]);
-  next();
+  cursor_.start();
   try {
-    while (tok_ == T::SHOW || tok_ == T::HIDE) {
-      bool show = tok_ == T::SHOW;
+    while (tok() == T::SHOW || tok() == T::HIDE) {
+      bool show = tok() == T::SHOW;
       shift();
-      if (!show && tok_ == T::DOT) {
+      if (!show && tok() == T::DOT) {
         converter_.getOutput()->hideAll();
         shift();
         continue;
@@ -174,13 +151,13 @@ void PlainLparseGrammar::parseProgram() {
     }
     converter_.getOutput()->initialize(&converter_, converter_.getPredicates());
     initialized_ = true;
-    while (tok_ != T::END_OF_INPUT) {
-      if (!startsStatement(tok_)) {
+    while (tok() != T::END_OF_INPUT) {
+      if (!startsStatement(tok())) {
         syntaxError();
         continue;
       }
       std::unique_ptr<Object> statement = parseStatement();
-      while (tok_ != T::DOT) syntaxError();
+      while (tok() != T::DOT) syntaxError();
       print(std::move(statement));
       shift();
     }
@@ -194,9 +171,9 @@ void PlainLparseGrammar::parseProgram() {
 
 std::unique_ptr<std::string> PlainLparseGrammar::parsePredName() {
   expectEither(T::IDENTIFIER, T::MINUS);
-  if (tok_ == T::IDENTIFIER) return take();
+  if (tok() == T::IDENTIFIER) return take();
   shift();
-  while (tok_ != T::IDENTIFIER) syntaxError();
+  while (tok() != T::IDENTIFIER) syntaxError();
   std::unique_ptr<std::string> name = take();
   name->insert(name->begin(), '-');
   return name;
@@ -206,25 +183,25 @@ void PlainLparseGrammar::parseDirectiveList(bool show) {
   for (;;) {
     std::unique_ptr<std::string> name = parsePredName();
     int arity = 0;
-    if (tok_ == T::SLASH) {
+    if (tok() == T::SLASH) {
       shift();
-      while (tok_ != T::NUMBER) syntaxError();
+      while (tok() != T::NUMBER) syntaxError();
       arity = static_cast<int32_t>(numberBits(*take()));
-    } else if (tok_ == T::LPAREN) {
+    } else if (tok() == T::LPAREN) {
       shift();
       for (;;) {
-        while (tok_ != T::VARIABLE) syntaxError();
+        while (tok() != T::VARIABLE) syntaxError();
         shift();  // the variable's name is dropped
         ++arity;
         expectEither(T::COMMA, T::RPAREN);
-        bool more = tok_ == T::COMMA;
+        bool more = tok() == T::COMMA;
         shift();
         if (!more) break;
       }
     }
     converter_.getOutput()->setVisible(intern(std::move(name)), arity, show);
     expectEither(T::COMMA, T::DOT);
-    bool more = tok_ == T::COMMA;
+    bool more = tok() == T::COMMA;
     shift();
     if (!more) return;
   }
@@ -233,7 +210,7 @@ void PlainLparseGrammar::parseDirectiveList(bool show) {
 // ---- statements --------------------------------------------------------------
 
 std::unique_ptr<Object> PlainLparseGrammar::parseStatement() {
-  switch (tok_) {
+  switch (tok()) {
     case T::IF: {
       shift();
       std::unique_ptr<NS_OUTPUT::Conjunction> body =
@@ -245,7 +222,7 @@ std::unique_ptr<Object> PlainLparseGrammar::parseStatement() {
     case T::COMPUTE: {
       shift();
       int32_t models = 1;
-      if (tok_ == T::NUMBER || tok_ == T::MINUS) models = parseNumber();
+      if (tok() == T::NUMBER || tok() == T::MINUS) models = parseNumber();
       ObjectVector none;
       auto compute = std::make_unique<NS_OUTPUT::Compute>(none, models);
       expect(T::LBRACE);
@@ -255,13 +232,13 @@ std::unique_ptr<Object> PlainLparseGrammar::parseStatement() {
     }
     case T::MINIMIZE:
     case T::MAXIMIZE: {
-      int type = tok_ == T::MINIMIZE ? NS_OUTPUT::Optimize::MINIMIZE : NS_OUTPUT::Optimize::MAXIMIZE;
+      int type = tok() == T::MINIMIZE ? NS_OUTPUT::Optimize::MINIMIZE : NS_OUTPUT::Optimize::MAXIMIZE;
       shift();
       ObjectVector none;
       std::vector<int> noWeights;
       auto optimize = std::make_unique<NS_OUTPUT::Optimize>(type, none, noWeights);
       expectEither(T::LBRACE, T::LBRACK);
-      bool weighted = tok_ == T::LBRACK;
+      bool weighted = tok() == T::LBRACK;
       shift();
       parseElements(weighted ? T::RBRACK : T::RBRACE, weighted, optimize->literals,
                     optimize->weights);
@@ -270,7 +247,7 @@ std::unique_ptr<Object> PlainLparseGrammar::parseStatement() {
     default: break;
   }
   std::unique_ptr<Object> head = parseHead();
-  bool fact = tok_ != T::IF;
+  bool fact = tok() != T::IF;
   if (!fact) {
     shift();
     fact = !bodyFollows();
@@ -290,27 +267,27 @@ std::unique_ptr<Object> PlainLparseGrammar::parseStatement() {
 std::unique_ptr<Object> PlainLparseGrammar::parseHead() {
   std::unique_ptr<Object> head;
   for (;;) {
-    if (tok_ == T::IDENTIFIER) {
+    if (tok() == T::IDENTIFIER) {
       head = parseAtom(false);
       break;
     }
-    if (tok_ == T::MINUS) {
+    if (tok() == T::MINUS) {
       shift();
       expectEither(T::IDENTIFIER, T::NUMBER);
-      if (tok_ == T::IDENTIFIER) {
+      if (tok() == T::IDENTIFIER) {
         head = parseAtom(true);
         break;
       }
       int32_t lower = static_cast<int32_t>(0u - numberBits(*take()));
       return parseBoundedAggregate(true, lower);
     }
-    if (tok_ == T::NUMBER || startsAggregate(tok_)) return parseBoundedAggregate(false, 0);
+    if (tok() == T::NUMBER || startsAggregate(tok())) return parseBoundedAggregate(false, 0);
     syntaxError();
   }
-  while (tok_ == T::BAR) {
+  while (tok() == T::BAR) {
     shift();
     expectEither(T::IDENTIFIER, T::MINUS);
-    bool classical = tok_ == T::MINUS;
+    bool classical = tok() == T::MINUS;
     if (classical) shift();
     std::unique_ptr<NS_OUTPUT::Atom> atom = parseAtom(classical);
     if (auto* disjunction = dynamic_cast<NS_OUTPUT::Disjunction*>(head.get())) {
@@ -329,14 +306,14 @@ std::unique_ptr<Object> PlainLparseGrammar::parseHead() {
 
 bool PlainLparseGrammar::bodyFollows() {
   for (;;) {
-    switch (tok_) {
+    switch (tok()) {
       case T::DOT: return false;
       case T::NOT:
       case T::IDENTIFIER:
       case T::MINUS:
       case T::NUMBER: return true;
       default:
-        if (startsAggregate(tok_)) return true;
+        if (startsAggregate(tok())) return true;
         syntaxError();
     }
   }
@@ -348,34 +325,34 @@ std::unique_ptr<NS_OUTPUT::Conjunction> PlainLparseGrammar::parseBody() {
     adopt(body->literals, parseBodyLiteral());
     // A body always ends its statement.
     expectEither(T::COMMA, T::DOT);
-    if (tok_ == T::DOT) return body;
+    if (tok() == T::DOT) return body;
     shift();
   }
 }
 
 std::unique_ptr<Object> PlainLparseGrammar::parseBodyLiteral() {
   bool negated = false;
-  if (tok_ == T::NOT) {
+  if (tok() == T::NOT) {
     negated = true;
     shift();
   }
   std::unique_ptr<Object> literal;
   for (;;) {
-    if (tok_ == T::IDENTIFIER) {
+    if (tok() == T::IDENTIFIER) {
       literal = parseAtom(false);
       break;
     }
-    if (tok_ == T::MINUS) {
+    if (tok() == T::MINUS) {
       shift();
       expectEither(T::IDENTIFIER, T::NUMBER);
-      if (tok_ == T::IDENTIFIER) {
+      if (tok() == T::IDENTIFIER) {
         literal = parseAtom(true);
       } else {
         literal = parseBoundedAggregate(true, static_cast<int32_t>(0u - numberBits(*take())));
       }
       break;
     }
-    if (tok_ == T::NUMBER || startsAggregate(tok_)) {
+    if (tok() == T::NUMBER || startsAggregate(tok())) {
       literal = parseBoundedAggregate(false, 0);
       break;
     }
@@ -387,7 +364,7 @@ std::unique_ptr<Object> PlainLparseGrammar::parseBodyLiteral() {
 
 std::unique_ptr<NS_OUTPUT::Aggregate> PlainLparseGrammar::parseBoundedAggregate(bool hasLower,
                                                                                 int32_t lower) {
-  if (!hasLower && tok_ == T::NUMBER) {
+  if (!hasLower && tok() == T::NUMBER) {
     lower = parseNumber();
     hasLower = true;
   }
@@ -396,7 +373,7 @@ std::unique_ptr<NS_OUTPUT::Aggregate> PlainLparseGrammar::parseBoundedAggregate(
     aggregate->bounds |= NS_OUTPUT::Aggregate::LOWER;
     aggregate->lower = lower;
   }
-  if (tok_ == T::NUMBER || tok_ == T::MINUS) {
+  if (tok() == T::NUMBER || tok() == T::MINUS) {
     aggregate->bounds |= NS_OUTPUT::Aggregate::UPPER;
     aggregate->upper = parseNumber();
   }
@@ -404,11 +381,11 @@ std::unique_ptr<NS_OUTPUT::Aggregate> PlainLparseGrammar::parseBoundedAggregate(
 }
 
 std::unique_ptr<NS_OUTPUT::Aggregate> PlainLparseGrammar::parseAggregate() {
-  while (!startsAggregate(tok_)) syntaxError();
+  while (!startsAggregate(tok())) syntaxError();
   int type = NS_OUTPUT::Aggregate::SUM;
   int close = T::RBRACK;
   bool weighted = true;
-  switch (tok_) {
+  switch (tok()) {
     case T::SUM:
       shift();
       expect(T::LBRACE);
@@ -418,10 +395,10 @@ std::unique_ptr<NS_OUTPUT::Aggregate> PlainLparseGrammar::parseAggregate() {
     case T::MIN:
     case T::MAX:
       // Both bracket forms: the text writer writes square brackets.
-      type = tok_ == T::MIN ? NS_OUTPUT::Aggregate::MIN : NS_OUTPUT::Aggregate::MAX;
+      type = tok() == T::MIN ? NS_OUTPUT::Aggregate::MIN : NS_OUTPUT::Aggregate::MAX;
       shift();
       expectEither(T::LBRACE, T::LBRACK);
-      close = tok_ == T::LBRACE ? T::RBRACE : T::RBRACK;
+      close = tok() == T::LBRACE ? T::RBRACE : T::RBRACK;
       shift();
       break;
     case T::COUNT:
@@ -445,21 +422,21 @@ std::unique_ptr<NS_OUTPUT::Aggregate> PlainLparseGrammar::parseAggregate() {
 
 void PlainLparseGrammar::parseElements(int close, bool weighted, ObjectVector& literals,
                                        std::vector<int>& weights) {
-  if (tok_ == close) {
+  if (tok() == close) {
     shift();
     return;
   }
   for (;;) {
     std::unique_ptr<Object> literal = parseAggLiteral();
     int32_t weight = 1;
-    if (weighted && tok_ == T::ASSIGN) {
+    if (weighted && tok() == T::ASSIGN) {
       shift();
       weight = parseNumber();
     }
     weights.push_back(weight);
     adopt(literals, std::move(literal));
     expectEither(T::COMMA, close);
-    bool more = tok_ == T::COMMA;
+    bool more = tok() == T::COMMA;
     shift();
     if (!more) return;
   }
@@ -467,12 +444,12 @@ void PlainLparseGrammar::parseElements(int close, bool weighted, ObjectVector& l
 
 std::unique_ptr<Object> PlainLparseGrammar::parseAggLiteral() {
   bool negated = false;
-  if (tok_ == T::NOT) {
+  if (tok() == T::NOT) {
     negated = true;
     shift();
   }
   expectEither(T::IDENTIFIER, T::MINUS);
-  bool classical = tok_ == T::MINUS;
+  bool classical = tok() == T::MINUS;
   if (classical) shift();
   std::unique_ptr<NS_OUTPUT::Atom> atom = parseAtom(classical);
   atom->negated = negated;
@@ -480,11 +457,11 @@ std::unique_ptr<Object> PlainLparseGrammar::parseAggLiteral() {
 }
 
 std::unique_ptr<NS_OUTPUT::Atom> PlainLparseGrammar::parseAtom(bool classical) {
-  while (tok_ != T::IDENTIFIER) syntaxError();
+  while (tok() != T::IDENTIFIER) syntaxError();
   std::unique_ptr<std::string> name = take();
   if (classical) name->insert(name->begin(), '-');
   ValueVector args;
-  if (tok_ == T::LPAREN) {
+  if (tok() == T::LPAREN) {
     shift();
     args = parseArgs();
   }
@@ -497,7 +474,7 @@ ValueVector PlainLparseGrammar::parseArgs() {
   for (;;) {
     args.push_back(parseArg());
     expectEither(T::COMMA, T::RPAREN);
-    bool more = tok_ == T::COMMA;
+    bool more = tok() == T::COMMA;
     shift();
     if (!more) return args;
   }
@@ -516,10 +493,10 @@ Value PlainLparseGrammar::parseArg() {
   } unwind{open_, base};
   for (;;) {
     Value value;
-    switch (tok_) {
+    switch (tok()) {
       case T::IDENTIFIER: {
         std::unique_ptr<std::string> name = take();
-        if (tok_ != T::LPAREN) {
+        if (tok() != T::LPAREN) {
           value = Value(Value::STRING, intern(std::move(name)));
           break;
         }
@@ -539,7 +516,7 @@ Value PlainLparseGrammar::parseArg() {
       if (open_.size() == base) return value;
       open_.back().args.push_back(value);
       expectEither(T::COMMA, T::RPAREN);
-      bool more = tok_ == T::COMMA;
+      bool more = tok() == T::COMMA;
       shift();
       if (more) break;
       OpenFunction& done = open_.back();
@@ -551,9 +528,9 @@ Value PlainLparseGrammar::parseArg() {
 }
 
 int32_t PlainLparseGrammar::parseNumber() {
-  bool negative = tok_ == T::MINUS;
+  bool negative = tok() == T::MINUS;
   if (negative) shift();
-  while (tok_ != T::NUMBER) syntaxError();
+  while (tok() != T::NUMBER) syntaxError();
   uint32_t bits = numberBits(*take());
   return static_cast<int32_t>(negative ? 0u - bits : bits);
 }

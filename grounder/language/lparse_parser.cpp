@@ -33,6 +33,7 @@
 #include "grounder/language/terms/multiple_args_term.h"
 #include "grounder/language/terms/range_term.h"
 #include "grounder/language/terms/variable.h"
+#include "grounder/language/token_cursor.h"
 #include "grounder/output/output.h"
 
 namespace NS_MALTOR {
@@ -40,9 +41,6 @@ namespace NS_MALTOR {
 namespace {
 
 using T = LparseToken;
-
-// Thrown when the end of input is rejected: the parse is over.
-struct InputRejected {};
 
 // A list of owned objects under construction, held in place. release()
 // hands the list and its elements over on the heap; a constructor that takes
@@ -210,7 +208,7 @@ class LparseGrammar {
  public:
   LparseGrammar(MaltorParser& front, LparseLexer& lexer, Grounder& grounder,
                 const std::vector<std::istream*>& streams)
-      : front_(front), lexer_(lexer), grounder_(grounder), streams_(streams) {}
+      : front_(front), lexer_(lexer), grounder_(grounder), cursor_(lexer, front, streams) {}
 
   void parseProgram();
 
@@ -218,23 +216,9 @@ class LparseGrammar {
   using Nesting = NestingLevel<LparseParser::MAX_NESTING>;
 
   // ---- tokens ----------------------------------------------------------
-  // The next token of the sequence: the streams one after the other, then
-  // END_OF_INPUT.
-  void next() {
-    if (stream_ < streams_.size()) {
-      tok_ = lexer_.lex();
-      if (tok_ != T::END) return;
-    }
-    nextStream();
-  }
-  // next() at the end of a stream: the first token of the next stream
-  // that has one, else END_OF_INPUT.
-  void nextStream();
-  // Consumes the current token.
-  void shift() {
-    --errorCountdown_;
-    next();
-  }
+  int tok() const { return cursor_.token(); }
+  void next() { cursor_.next(); }
+  void shift() { cursor_.shift(); }
   // Consumes the current token and gives its text.
   std::string take() {
     std::string text(lexer_.tokenText());
@@ -249,21 +233,21 @@ class LparseGrammar {
   }
   // Reports and drops the current token; the caller tries the next one at
   // the same point. The end of input ends the parse.
-  void syntaxError();
+  void syntaxError() { cursor_.syntaxError(); }
   void expect(int code) {
-    while (tok_ != code) syntaxError();
+    while (tok() != code) syntaxError();
     shift();
   }
   // Behind a list item: drops tokens until `close` or "," is current; steps
   // over a "," and gives true, leaves `close` current and gives false.
   bool continuesList(int close) {
-    while (tok_ != close && tok_ != T::COMMA) syntaxError();
-    if (tok_ == close) return false;
+    while (tok() != close && tok() != T::COMMA) syntaxError();
+    if (tok() == close) return false;
     shift();
     return true;
   }
   std::string expectValue(int code) {
-    while (tok_ != code) syntaxError();
+    while (tok() != code) syntaxError();
     return take();
   }
 
@@ -345,39 +329,16 @@ class LparseGrammar {
   MaltorParser& front_;
   LparseLexer& lexer_;
   Grounder& grounder_;
-  const std::vector<std::istream*>& streams_;
-  size_t stream_ = 0;  // index of the stream the lexer reads
-  int tok_ = T::END_OF_INPUT;
-  // A syntax error is reported only when at least three tokens have been
-  // consumed since the last one.
-  int errorCountdown_ = -1;
+  TokenCursor<T, LparseLexer, MaltorParser> cursor_;
   int depth_ = 0;  // nesting of the operands being parsed
 };
 
-void LparseGrammar::nextStream() {
-  while (stream_ < streams_.size()) {
-    if (++stream_ == streams_.size()) break;
-    lexer_.reset(streams_[stream_]);
-    tok_ = lexer_.lex();
-    if (tok_ != T::END) return;
-  }
-  tok_ = T::END_OF_INPUT;
-}
-
-void LparseGrammar::syntaxError() {
-  if (errorCountdown_ <= 0) front_.handleError();
-  errorCountdown_ = 3;
-  if (tok_ == T::END_OF_INPUT) throw InputRejected();
-  next();
-}
-
 void LparseGrammar::parseProgram() {
-  if (!streams_.empty()) lexer_.reset(streams_[0]);
-  next();
+  cursor_.start();
   try {
     for (;;) {
       try {
-        switch (tok_) {
+        switch (tok()) {
           case T::END_OF_INPUT: return;
           case T::BASE:
             shift();
@@ -421,7 +382,7 @@ void LparseGrammar::parseProgram() {
             break;
           }
           default:
-            if (!startsStatement(tok_)) {
+            if (!startsStatement(tok())) {
               syntaxError();
               break;
             }
@@ -433,11 +394,11 @@ void LparseGrammar::parseProgram() {
       } catch (const NestingTooDeep&) {
         // The statement is dropped up to its dot.
         front_.handleNestingError(LparseParser::MAX_NESTING);
-        errorCountdown_ = 3;
-        while (tok_ != T::DOT && tok_ != T::END_OF_INPUT) {
+        cursor_.reported();
+        while (tok() != T::DOT && tok() != T::END_OF_INPUT) {
           next();
         }
-        if (tok_ == T::DOT) shift();
+        if (tok() == T::DOT) shift();
       }
     }
   } catch (const InputRejected&) {
@@ -455,8 +416,8 @@ void LparseGrammar::parseSection(int part) {
 }
 
 std::string LparseGrammar::parsePredName() {
-  while (tok_ != T::IDENTIFIER && tok_ != T::MINUS) syntaxError();
-  if (tok_ == T::IDENTIFIER) return take();
+  while (tok() != T::IDENTIFIER && tok() != T::MINUS) syntaxError();
+  if (tok() == T::IDENTIFIER) return take();
   shift();
   std::string name = expectValue(T::IDENTIFIER);
   name.insert(name.begin(), '-');
@@ -483,7 +444,7 @@ void LparseGrammar::parseShowList(bool show) {
 }
 
 void LparseGrammar::parseShowItem(bool show) {
-  if (tok_ == T::NHERB) {
+  if (tok() == T::NHERB) {
     shift();
     std::pair<int, int> signature = parseSignature();
     Plenk::CSPSolver* csp = grounder_.getCSPSolver();
@@ -498,11 +459,11 @@ void LparseGrammar::parseShowItem(bool show) {
 std::pair<int, int> LparseGrammar::parseSignature() {
   std::string name = parsePredName();
   int arity = 0;
-  if (tok_ == T::LPAREN) {
+  if (tok() == T::LPAREN) {
     shift();
     arity = parseVarList();
     shift();
-  } else if (tok_ == T::DIVIDE) {
+  } else if (tok() == T::DIVIDE) {
     shift();
     arity = numberValue(expectValue(T::NUMBER));
   }
@@ -512,7 +473,7 @@ std::pair<int, int> LparseGrammar::parseSignature() {
 void LparseGrammar::parseNherb() {
   Plenk::CSPSolver* csp = grounder_.getCSPSolver();
   assert(csp != nullptr);
-  if (tok_ == T::DOT) {
+  if (tok() == T::DOT) {
     shift();
     csp->setAllFTerms();
     return;
@@ -529,16 +490,16 @@ void LparseGrammar::parseNherb() {
 
 void LparseGrammar::parseHide() {
   for (;;) {
-    if (tok_ == T::DOT) {
+    if (tok() == T::DOT) {
       grounder_.getOutput()->hideAll();
       if (Plenk::CSPSolver* csp = grounder_.getCSPSolver()) csp->hideAllFTerms();
       shift();
       return;
     }
-    if (tok_ == T::NHERB) {
+    if (tok() == T::NHERB) {
       // "#hide nherb." hides the f-terms; "#hide nherb f/1, ..." is a list.
       shift();
-      if (tok_ == T::DOT) {
+      if (tok() == T::DOT) {
         Plenk::CSPSolver* csp = grounder_.getCSPSolver();
         assert(csp != nullptr);
         csp->hideAllFTerms();
@@ -556,7 +517,7 @@ void LparseGrammar::parseHide() {
       parseShowList(false);
       return;
     }
-    if (tok_ == T::IDENTIFIER || tok_ == T::MINUS) {
+    if (tok() == T::IDENTIFIER || tok() == T::MINUS) {
       parseShowList(false);
       return;
     }
@@ -568,7 +529,7 @@ std::vector<int32_t> LparseGrammar::parseAlternatives() {
   std::vector<int32_t> names;
   for (;;) {
     names.push_back(intern(expectValue(T::VARIABLE)));
-    if (tok_ != T::SEMI) return names;
+    if (tok() != T::SEMI) return names;
     shift();
   }
 }
@@ -580,7 +541,7 @@ void LparseGrammar::parseDomainItem() {
   for (;;) {
     // Only variables inside the parentheses: a declaration there would
     // hand on no alternatives.
-    while (tok_ != T::VARIABLE) syntaxError();
+    while (tok() != T::VARIABLE) syntaxError();
     arguments.push_back(parseAlternatives());
     if (!continuesList(T::RPAREN)) {
       shift();
@@ -596,11 +557,11 @@ void LparseGrammar::parseDomain() {
   bool declarations = false;
   for (;;) {
     for (;;) {
-      if (tok_ == T::VARIABLE && !declarations) {
+      if (tok() == T::VARIABLE && !declarations) {
         parseAlternatives();
         break;
       }
-      if (tok_ == T::IDENTIFIER || tok_ == T::MINUS) {
+      if (tok() == T::IDENTIFIER || tok() == T::MINUS) {
         parseDomainItem();
         declarations = true;
         break;
@@ -626,16 +587,16 @@ void LparseGrammar::parseConst() {
 
 std::unique_ptr<Statement> LparseGrammar::parseStatement() {
   std::unique_ptr<Literal> head;
-  if (tok_ != T::IF) head = parseHead();
+  if (tok() != T::IF) head = parseHead();
   for (;;) {
-    if (tok_ == T::DOT) return std::unique_ptr<Statement>(new NormalRule(head.release(), nullptr));
-    if (tok_ == T::IF) break;
+    if (tok() == T::DOT) return std::unique_ptr<Statement>(new NormalRule(head.release(), nullptr));
+    if (tok() == T::IF) break;
     syntaxError();
   }
   shift();
   for (;;) {
-    if (tok_ == T::DOT) return std::unique_ptr<Statement>(new NormalRule(head.release(), nullptr));
-    if (startsBodyLiteral(tok_)) break;
+    if (tok() == T::DOT) return std::unique_ptr<Statement>(new NormalRule(head.release(), nullptr));
+    if (startsBodyLiteral(tok())) break;
     syntaxError();
   }
   OwnedList<Literal> body;
@@ -644,18 +605,18 @@ std::unique_ptr<Statement> LparseGrammar::parseStatement() {
     if (!continuesList(T::DOT)) {
       return std::unique_ptr<Statement>(new NormalRule(head.release(), body.release()));
     }
-    while (!startsBodyLiteral(tok_)) syntaxError();
+    while (!startsBodyLiteral(tok())) syntaxError();
   }
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseHead() {
-  if (startsAggregate(tok_)) return parseBoundedAggregate(true, nullptr);
+  if (startsAggregate(tok())) return parseBoundedAggregate(true, nullptr);
   AtomOrTerm head = parseAtomOrTerm();
   if (head.isAtom) return parseHeadList(makeAtom(head));
   // A term leads a bounded aggregate or a "#=" t-atom.
   for (;;) {
-    if (startsAggregate(tok_)) return parseBoundedAggregate(true, std::move(head.term.term));
-    if (tok_ == T::TEQ) return parseHeadList(atomFrom(head, true));
+    if (startsAggregate(tok())) return parseBoundedAggregate(true, std::move(head.term.term));
+    if (tok() == T::TEQ) return parseHeadList(atomFrom(head, true));
     syntaxError();
   }
 }
@@ -665,13 +626,13 @@ std::unique_ptr<Literal> LparseGrammar::parseHeadList(std::unique_ptr<Literal> f
   assert(dynamic_cast<PredicateLiteral*>(first.get()) != nullptr);
   // A lone atom without conditions is the head itself, as the disjunction
   // of one plain element would give it; made without the element around it.
-  if (tok_ != T::COLON && tok_ != T::BAR) return first;
+  if (tok() != T::COLON && tok() != T::BAR) return first;
   OwnedList<Literal> elements;
   std::unique_ptr<Literal> atom = std::move(first);
   for (;;) {
     LiteralVector* conditions = parseConditions();
     elements.push(std::unique_ptr<Literal>(new ConditionalLiteral(atom.release(), conditions)));
-    if (tok_ != T::BAR) break;
+    if (tok() != T::BAR) break;
     shift();
     atom = parseAtom(true);
   }
@@ -679,14 +640,14 @@ std::unique_ptr<Literal> LparseGrammar::parseHeadList(std::unique_ptr<Literal> f
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseAtom(bool head) {
-  while (!startsTerm(tok_)) syntaxError();
+  while (!startsTerm(tok())) syntaxError();
   AtomOrTerm atom = parseAtomOrTerm();
   return atomFrom(atom, head);
 }
 
 std::unique_ptr<Literal> LparseGrammar::atomFrom(AtomOrTerm& atom, bool head) {
   if (atom.isAtom) return makeAtom(atom);
-  while (head ? tok_ != T::TEQ : !isTAtomRelation(tok_)) syntaxError();
+  while (head ? tok() != T::TEQ : !isTAtomRelation(tok())) syntaxError();
   if (!head) return parseTAtom(std::move(atom.term));
   shift();
   ParsedTerm right = parseTerm(false);
@@ -695,12 +656,12 @@ std::unique_ptr<Literal> LparseGrammar::atomFrom(AtomOrTerm& atom, bool head) {
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseBodyLiteral() {
-  if (tok_ == T::NOT) {
+  if (tok() == T::NOT) {
     shift();
     // A comparison cannot be negated, nor a negation.
-    while (!startsTerm(tok_) && !startsAggregate(tok_)) syntaxError();
+    while (!startsTerm(tok()) && !startsAggregate(tok())) syntaxError();
     std::unique_ptr<Literal> literal;
-    if (startsAggregate(tok_)) {
+    if (startsAggregate(tok())) {
       literal = parseBoundedAggregate(false, nullptr);
     } else {
       AtomOrTerm atom = parseAtomOrTerm();
@@ -708,11 +669,11 @@ std::unique_ptr<Literal> LparseGrammar::parseBodyLiteral() {
         literal = withConditions(makeAtom(atom));
       } else {
         for (;;) {
-          if (startsAggregate(tok_)) {
+          if (startsAggregate(tok())) {
             literal = parseBoundedAggregate(false, std::move(atom.term.term));
             break;
           }
-          if (isTAtomRelation(tok_)) {
+          if (isTAtomRelation(tok())) {
             literal = withConditions(parseTAtom(std::move(atom.term)));
             break;
           }
@@ -723,13 +684,13 @@ std::unique_ptr<Literal> LparseGrammar::parseBodyLiteral() {
     literal->setNeg(true);
     return literal;
   }
-  if (startsAggregate(tok_)) return parseBoundedAggregate(false, nullptr);
-  if (tok_ == T::VARIABLE) {
+  if (startsAggregate(tok())) return parseBoundedAggregate(false, nullptr);
+  if (tok() == T::VARIABLE) {
     std::string name = take();
-    if (tok_ == T::ASSIGN) {
+    if (tok() == T::ASSIGN) {
       shift();
-      while (!startsTerm(tok_) && !startsAggregate(tok_)) syntaxError();
-      if (startsAggregate(tok_)) {
+      while (!startsTerm(tok()) && !startsAggregate(tok())) syntaxError();
+      if (startsAggregate(tok())) {
         std::unique_ptr<AggregateLiteral> aggregate = parseAggregate(false);
         std::unique_ptr<Term> variable = makeVariable(std::move(name));
         aggregate->setEqual(static_cast<Variable*>(variable.release()));
@@ -751,14 +712,14 @@ std::unique_ptr<Literal> LparseGrammar::parseBodyLiteral() {
 
 std::unique_ptr<Literal> LparseGrammar::parseAfterBodyTerm(ParsedTerm left, bool aggregates) {
   for (;;) {
-    if (aggregates && startsAggregate(tok_)) {
+    if (aggregates && startsAggregate(tok())) {
       return parseBoundedAggregate(false, std::move(left.term));
     }
-    if (isTAtomRelation(tok_)) {
+    if (isTAtomRelation(tok())) {
       std::unique_ptr<Literal> tatom = parseTAtom(std::move(left));
       return aggregates ? withConditions(std::move(tatom)) : std::move(tatom);
     }
-    if (relationCode(tok_) >= 0) return parseComparison(std::move(left));
+    if (relationCode(tok()) >= 0) return parseComparison(std::move(left));
     syntaxError();
   }
 }
@@ -769,26 +730,26 @@ std::unique_ptr<Literal> LparseGrammar::withConditions(std::unique_ptr<Literal> 
 }
 
 LiteralVector* LparseGrammar::parseConditions() {
-  if (tok_ != T::COLON) return nullptr;
+  if (tok() != T::COLON) return nullptr;
   OwnedList<Literal> conditions;
-  while (tok_ == T::COLON) {
+  while (tok() == T::COLON) {
     shift();
-    while (!startsCondition(tok_)) syntaxError();
+    while (!startsCondition(tok())) syntaxError();
     conditions.push(parseCondition());
   }
   return conditions.release();
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseCondition() {
-  if (tok_ == T::NOT) {
+  if (tok() == T::NOT) {
     shift();
     std::unique_ptr<Literal> atom = parseAtom(false);
     atom->setNeg(true);
     return atom;
   }
-  if (tok_ == T::VARIABLE) {
+  if (tok() == T::VARIABLE) {
     std::string name = take();
-    if (tok_ == T::ASSIGN) {
+    if (tok() == T::ASSIGN) {
       shift();
       ParsedTerm term = parseTerm(false);
       std::unique_ptr<Term> variable = makeVariable(std::move(name));
@@ -804,13 +765,13 @@ std::unique_ptr<Literal> LparseGrammar::parseCondition() {
 }
 
 std::unique_ptr<AggregateLiteral> LparseGrammar::parseAggregate(bool head) {
-  const int keyword = tok_;
+  const int keyword = tok();
   if (keyword != T::LBRACK && keyword != T::LBRACE) {
     shift();
     const int opener = keyword == T::COUNT ? T::LBRACE : T::LBRACK;
-    while (tok_ != opener) syntaxError();
+    while (tok() != opener) syntaxError();
   }
-  const bool weighted = tok_ == T::LBRACK;
+  const bool weighted = tok() == T::LBRACK;
   shift();
   OwnedList<Literal> elements = parseElements(weighted, weighted ? T::RBRACK : T::RBRACE, head);
   shift();
@@ -828,13 +789,13 @@ std::unique_ptr<AggregateLiteral> LparseGrammar::parseAggregate(bool head) {
 std::unique_ptr<Literal> LparseGrammar::parseBoundedAggregate(bool head, std::unique_ptr<Term> lower) {
   std::unique_ptr<AggregateLiteral> aggregate = parseAggregate(head);
   std::unique_ptr<Term> upper;
-  if (startsTerm(tok_)) upper = std::move(parseTerm(false).term);
+  if (startsTerm(tok())) upper = std::move(parseTerm(false).term);
   aggregate->setBounds(lower.release(), upper.release());
   return aggregate;
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseTAtom(ParsedTerm left) {
-  int relation = tatomCode(tok_);
+  int relation = tatomCode(tok());
   assert(relation >= 0);
   shift();
   ParsedTerm right = parseTerm(false);
@@ -843,13 +804,13 @@ std::unique_ptr<Literal> LparseGrammar::parseTAtom(ParsedTerm left) {
 }
 
 std::unique_ptr<Statement> LparseGrammar::parseOptimizeOrCompute() {
-  const int keyword = tok_;
+  const int keyword = tok();
   shift();
   int models = 1;
-  if (keyword == T::COMPUTE && tok_ == T::NUMBER) models = takeNumber();
+  if (keyword == T::COMPUTE && tok() == T::NUMBER) models = takeNumber();
   // Compute statements take brace lists only.
-  while (tok_ != T::LBRACE && (keyword == T::COMPUTE || tok_ != T::LBRACK)) syntaxError();
-  const bool set = tok_ == T::LBRACE;
+  while (tok() != T::LBRACE && (keyword == T::COMPUTE || tok() != T::LBRACK)) syntaxError();
+  const bool set = tok() == T::LBRACE;
   const int close = set ? T::RBRACE : T::RBRACK;
   shift();
   OwnedList<Literal> elements = parseElements(!set, close);
@@ -869,18 +830,18 @@ std::unique_ptr<Statement> LparseGrammar::parseOptimizeOrCompute() {
 
 OwnedList<Literal> LparseGrammar::parseElements(bool weighted, int close, bool head) {
   OwnedList<Literal> elements;
-  while (tok_ != close && tok_ != T::NOT && !startsTerm(tok_)) syntaxError();
-  if (tok_ == close) return elements;
+  while (tok() != close && tok() != T::NOT && !startsTerm(tok())) syntaxError();
+  if (tok() == close) return elements;
   for (;;) {
     elements.push(parseElement(weighted, head));
     if (!continuesList(close)) return elements;
-    while (tok_ != T::NOT && !startsTerm(tok_)) syntaxError();
+    while (tok() != T::NOT && !startsTerm(tok())) syntaxError();
   }
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseElement(bool weighted, bool head) {
   bool neg = false;
-  if (tok_ == T::NOT) {
+  if (tok() == T::NOT) {
     shift();
     neg = true;
   }
@@ -889,7 +850,7 @@ std::unique_ptr<Literal> LparseGrammar::parseElement(bool weighted, bool head) {
   LiteralVector* conditions = parseConditions();
   std::unique_ptr<ConditionalLiteral> element(new ConditionalLiteral(literal.release(), conditions));
   std::unique_ptr<Term> weight;
-  if (weighted && tok_ == T::ASSIGN) {
+  if (weighted && tok() == T::ASSIGN) {
     shift();
     weight = std::move(parseTerm(false).term);
   } else {
@@ -901,7 +862,7 @@ std::unique_ptr<Literal> LparseGrammar::parseElement(bool weighted, bool head) {
 
 std::unique_ptr<Literal> LparseGrammar::parseComparison(ParsedTerm left) {
   for (;;) {
-    int relation = relationCode(tok_);
+    int relation = relationCode(tok());
     if (relation >= 0) {
       shift();
       ParsedTerm right = parseTerm(false);
@@ -916,21 +877,21 @@ std::unique_ptr<Literal> LparseGrammar::parseComparison(ParsedTerm left) {
 
 AtomOrTerm LparseGrammar::parseAtomOrTerm() {
   AtomOrTerm result;
-  if (tok_ == T::MINUS) {
+  if (tok() == T::MINUS) {
     shift();
     result.classical = true;
-    if (tok_ != T::IDENTIFIER) {
+    if (tok() != T::IDENTIFIER) {
       Nesting nesting(depth_);
       ParsedTerm operand = parseOperand(false);
       result.term = parseOperators(makeUnary(FunctionTerm::MINUS, std::move(operand)), 1, false);
       return result;
     }
-  } else if (tok_ != T::IDENTIFIER) {
+  } else if (tok() != T::IDENTIFIER) {
     result.term = parseTerm(false);
     return result;
   }
   result.name = take();
-  bool hasArgs = tok_ == T::LPAREN;
+  bool hasArgs = tok() == T::LPAREN;
   int depth = 0;
   if (hasArgs) {
     Nesting nesting(depth_);
@@ -938,7 +899,7 @@ AtomOrTerm LparseGrammar::parseAtomOrTerm() {
     result.args = parseTermList(false, depth);
     shift();
   }
-  if (!continuesAsTerm(tok_)) {
+  if (!continuesAsTerm(tok())) {
     result.isAtom = true;
     return result;
   }
@@ -955,9 +916,9 @@ ParsedTerm LparseGrammar::parseTerm(bool constTerm) {
 
 ParsedTerm LparseGrammar::parseOperators(ParsedTerm left, int minLevel, bool constTerm) {
   for (;;) {
-    int level = operatorLevel(tok_, constTerm);
+    int level = operatorLevel(tok(), constTerm);
     if (level == 0 || level < minLevel) return left;
-    int op = tok_;
+    int op = tok();
     shift();
     ParsedTerm right = parseOperators(parseOperand(constTerm), level + 1, constTerm);
     left = makeBinary(op, std::move(left), std::move(right));
@@ -967,13 +928,13 @@ ParsedTerm LparseGrammar::parseOperators(ParsedTerm left, int minLevel, bool con
 ParsedTerm LparseGrammar::parseOperand(bool constTerm) {
   Nesting nesting(depth_);
   for (;;) {
-    switch (tok_) {
+    switch (tok()) {
       case T::VARIABLE:
         if (constTerm) break;
         return leaf(makeVariable(take()).release());
       case T::IDENTIFIER: {
         std::string name = take();
-        if (tok_ != T::LPAREN) return leaf(new Constant(Value(Value::STRING, intern(std::move(name)))));
+        if (tok() != T::LPAREN) return leaf(new Constant(Value(Value::STRING, intern(std::move(name)))));
         shift();
         int depth = 0;
         OwnedList<Term> args = parseTermList(constTerm, depth);

@@ -11,6 +11,7 @@
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/engine/safety_graph.h"
 #include "grounder/language/aggregates/aggregate_literal.h"
+#include "grounder/language/literals/internal_literal.h"
 #include "grounder/language/literals/predicate_literal.h"
 #include "grounder/output/objects.h"
 
@@ -49,7 +50,7 @@ PredicateLiteral* asPredicateLiteral(Literal* literal) {
 
 // Stands for L in the element's graph when the weight has variables: L is
 // a head there, so its variables and the weight's are all needed.
-class WeightedHeadNode : public Literal {
+class WeightedHeadNode : public InternalLiteral {
  public:
   WeightedHeadNode(Literal* literal, VarSet extra) : literal_(literal), extra_(std::move(extra)) {}
 
@@ -58,27 +59,15 @@ class WeightedHeadNode : public Literal {
     literal_->getVars(needed);
     builder->addLiteralNode(literal_, head, needed, VarSet(), false);
   }
+  using InternalLiteral::createNode;
   double heuristicValue() const override { return std::numeric_limits<double>::quiet_NaN(); }
 
-  void print(const GlobalStorage*, std::ostream&) const override {}
-  void getVars(VarSet&) const override {}
-  bool checkConditions(LiteralVector&) override { return true; }
-  void preprocess(Grounder*, Expandable*) override {}
-  void addDefinition() override {}
-  void removeDefinition() override {}
-  bool solved() const override { return true; }
   bool isFact(Grounder*) override { return false; }
   Literal* clone() const override { return new WeightedHeadNode(literal_, extra_); }
   IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override {
     return new IndexedDomainMatchOnly(this);
   }
   bool match(Grounder*) override { return false; }
-  NS_OUTPUT::Object* convert() override { return nullptr; }
-  DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
-    return nullptr;
-  }
-  void createNode(SafetyGraph*, bool, bool) override {}
-  void addIncParam(Grounder*, const Value&) override {}
 
  private:
   Literal* literal_;  // not owned: the element's L

@@ -27,10 +27,11 @@
 #define ZORVANE_GROUNDER_LANGUAGE_LITERALS_BINDER_SPLITTER_H
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/language/literals/internal_literal.h"
 
 namespace NS_MALTOR {
 
-class BinderSplitter : public Literal {
+class BinderSplitter : public InternalLiteral {
  public:
   // vars: the relevant variables of the atom, ascending; copied.
   BinderSplitter(Domain* domain, const TermVector* args, const VarVector& vars)
@@ -41,27 +42,15 @@ class BinderSplitter : public Literal {
   // "true"
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   void getVars(VarSet& vars) const override { vars.insert(vars_.begin(), vars_.end()); }
-  bool checkConditions(LiteralVector&) override { return true; }
-  void preprocess(Grounder*, Expandable*) override {}
-  void addDefinition() override {}
-  void removeDefinition() override {}
-  bool solved() const override { return true; }
   bool isFact(Grounder*) override { return true; }
   Literal* clone() const override { return new BinderSplitter(*this); }
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   // Never asked (its index always binds). True is sound: the atom it was
   // made for stays in the body and tests the binding itself.
   bool match(Grounder*) override { return true; }
-  // Never asked: it is a fact.
-  NS_OUTPUT::Object* convert() override { return nullptr; }
-  DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
-    return nullptr;
-  }
   // Needs nothing, provides its variables.
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
-  void createNode(SafetyGraph*, bool, bool) override {}
-  double heuristicValue() const override { return 0.0; }
-  void addIncParam(Grounder*, const Value&) override {}
+  using InternalLiteral::createNode;
 
  private:
   Domain* domain_;          // not owned

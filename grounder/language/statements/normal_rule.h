@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/language/literals/internal_literal.h"
 
 namespace NS_MALTOR {
 
@@ -107,17 +108,12 @@ class NormalRule : public Statement, public Expandable {
 
 // The body marker of a #volatile rule; a DeltaObject in the ground rule
 // unless the number of steps is fixed.
-class DeltaLiteral : public Literal {
+class DeltaLiteral : public InternalLiteral {
  public:
   DeltaLiteral() = default;
 
   // "delta"
   void print(const GlobalStorage* storage, std::ostream& out) const override;
-  void getVars(VarSet&) const override {}
-  bool checkConditions(LiteralVector&) override { return true; }
-  void preprocess(Grounder*, Expandable*) override {}
-  void addDefinition() override {}
-  void removeDefinition() override {}
   bool solved() const override { return false; }
   // With a fixed number of steps (ifixed 0 or more) it is dropped.
   bool isFact(Grounder* grounder) override;
@@ -130,9 +126,7 @@ class DeltaLiteral : public Literal {
                              int mode) override;
   // Needs and provides nothing.
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
-  void createNode(SafetyGraph*, bool, bool) override {}
-  double heuristicValue() const override { return 0.0; }
-  void addIncParam(Grounder*, const Value&) override {}
+  using InternalLiteral::createNode;  // the safety-graph form
 };
 
 }  // namespace NS_MALTOR

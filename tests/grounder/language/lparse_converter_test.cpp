@@ -163,6 +163,29 @@ TEST(LparseConverterTest, LaterStatementsAreReadAfterAnError) {
             "syntax error on line 4 column 6 unexpected token: +\n");
 }
 
+// After a reported error, the next one is reported only once three tokens
+// have been consumed since the last error, reported or not.
+TEST(LparseConverterTest, ErrorReportedAgainAfterThreeConsumedTokens) {
+  struct Case {
+    const char* input;
+    const char* errors;
+  };
+  const Case cases[] = {
+      // ")" consumed, then "c": silent.
+      {"p(a b) c.\nd.", "syntax error on line 1 column 5 unexpected token: b\n"},
+      // ")", "." and "c" consumed, then "d": reported.
+      {"p(a b). c d.", "syntax error on line 1 column 5 unexpected token: b\n"
+                       "syntax error on line 1 column 11 unexpected token: d\n"},
+      // The silent error at "c" starts the count anew: "e" is silent.
+      {"p(a b) c. d e.", "syntax error on line 1 column 5 unexpected token: b\n"},
+  };
+  for (const Case& c : cases) {
+    Read r = readText(c.input);
+    EXPECT_FALSE(r.ok) << c.input;
+    EXPECT_EQ(r.errors, c.errors) << c.input;
+  }
+}
+
 TEST(LparseConverterTest, StatementMaySpanStreams) {
   Read r = readInto<NS_OUTPUT::LparseOutput>({"a :- ", "b.\nc", "."});
   EXPECT_TRUE(r.ok) << r.errors;

@@ -298,6 +298,30 @@ TEST_F(LparseParserTest, SyntaxErrorsAndRecovery) {
   }
 }
 
+// After a reported error, the next one is reported only once three tokens
+// have been consumed since the last error, reported or not.
+TEST_F(LparseParserTest, ErrorReportedAgainAfterThreeConsumedTokens) {
+  const ErrorCase cases[] = {
+      // ")" consumed, then "c": silent.
+      {"p(a b) c.\nd.", "syntax error on line 1 column 5 unexpected token: b\n"},
+      // ")", "." and "c" consumed, then "d": reported.
+      {"p(a b). c d.", "syntax error on line 1 column 5 unexpected token: b\n"
+                       "syntax error on line 1 column 11 unexpected token: d\n"},
+      // The silent error at "c" starts the count anew: "e" is silent.
+      {"p(a b) c. d e.", "syntax error on line 1 column 5 unexpected token: b\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    Grounder fresh{GrounderOptions()};
+    fresh.setCSPSolver(&csp);
+    std::istringstream in(c.input);
+    std::ostringstream messages;
+    LparseParser parser(&fresh, &in);
+    parser.setErrorStream(&messages);
+    EXPECT_FALSE(parser.parse(&output)) << c.input;
+    EXPECT_EQ(messages.str(), c.messages) << c.input;
+  }
+}
+
 TEST_F(LparseParserTest, TAtomsAndOptimizeAndComputeStatements) {
   EXPECT_TRUE(parse("#nherb f/1, g(X, Y), h.\n"
                     "#show nherb f/1.\n"
