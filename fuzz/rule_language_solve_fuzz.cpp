@@ -22,12 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "app/run_setup.h"
 #include "extension/nerif_solver.h"
 #include "fuzz/rule_text_fuzz.h"
 #include "fuzz/solve_fuzz.h"
-#include "grounder/engine/grounder.h"
 #include "grounder/engine/maltor_exception.h"
-#include "grounder/language/lparse_parser.h"
 #include "grounder/output/lparse_writer.h"
 #include "grounder/output/solver_bridge.h"
 #include "logic_program/program_builder.h"
@@ -58,13 +57,10 @@ constexpr uint32_t kMaxAtoms = 16;
 bool groundInto(const std::string& text, NS_MALTOR::NS_OUTPUT::Output* out) {
   std::istringstream in(text);
   Plenk::NerifSolver ext(true, false, true, -1, false);
-  std::unique_ptr<NS_MALTOR::Grounder> grounder(new NS_MALTOR::Grounder(GrounderOptions()));
-  grounder->setCSPSolver(&ext);
-  std::unique_ptr<NS_MALTOR::LparseParser> parser(new NS_MALTOR::LparseParser(grounder.get(), &in));
+  GroundingPhase phase(GrounderOptions(), &ext);
   try {
-    if (!parser->parse(out)) return false;
-    grounder->prepare(false);
-    grounder->ground();
+    if (!phase.read({&in}, out)) return false;
+    phase.ground();
   } catch (const MaltorException&) {
     return false;
   } catch (const Plenk::NerifError&) {

@@ -34,15 +34,12 @@
 
 namespace {
 
-using NS_MALTOR::Grounder;
 
 // Grounds the text, read by the rule-language parser, into out (the run's
 // extension in place).
 void groundInto(const std::string& text, const GrounderOptions& options, Plenk::NerifSolver* ext,
                 NS_MALTOR::NS_OUTPUT::Output* out) {
-  Grounder grounder(options);
-  grounder.setCSPSolver(ext);
-  zorvane_test::groundProgram(&grounder, text, out);
+  zorvane_test::groundProgram(text, out, options, ext);
 }
 
 // What a solve run of the text under the command line prints on standard
