@@ -45,6 +45,8 @@ class Output;
 }
 }  // namespace NS_MALTOR
 
+struct ProgramSetup;
+
 namespace ProgramOptions {
 class OptionGroup;
 class OptionParser;
@@ -129,6 +131,8 @@ class Application {
   // for (none for a first value of 0), applied to s before it is filled.
   void prepareSolver(Plenk::Solver& s);
   bool solve();
+  // The solve options of the logic program's set-up (app/run_setup.h).
+  ProgramSetup programSetup() const;
   bool setupLogicProgram();
   bool readDimacs();
 

@@ -30,7 +30,6 @@
 #include "grounder/output/lparse_writer.h"
 #include "grounder/output/solver_bridge.h"
 #include "logic_program/program_builder.h"
-#include "logic_program/unfounded_check.h"
 #include "solver/enumerator.h"
 #include "solver/minimize_constraint.h"
 #include "solver/solve.h"
@@ -144,15 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t config = size % commandLines.size();
   Application& app = applyCommandLine({"--number=0"}, commandLines[config], config, s);
   Plenk::ProgramBuilder b;
-  b.startProgram(std::make_unique<Plenk::DefaultUnfoundedCheck>(
-                     static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops)),
-                 app.eqIterations);
+  startProgram(b, app.programSetup());
   {
     BoundedWriter<NS_MALTOR::NS_OUTPUT::PlenkOutput> bridge(kMaxStatements, &b, app.transExt);
     if (!groundInto(text, &bridge)) differs("the solve road fails to ground", config, text, lparse);
   }
   Collect found;
-  found.table = &b.symbols;
   solveEveryModel(b, s, app, found);
 
   // The brute-force answer sets, each with the names of its atoms.
