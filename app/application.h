@@ -13,7 +13,8 @@
 // solver (option_checks.cpp), phase timers and statistics (statistics.cpp),
 // input opening (application.cpp); the interrupt report is interrupt.h. The
 // grounding phase, the run sequence and the solve driver live in files of
-// their own.
+// their own; the set-up steps they share with the tests, fuzz targets and
+// benches are app/run_setup.h.
 #ifndef ZORVANE_APP_APPLICATION_H
 #define ZORVANE_APP_APPLICATION_H
 
