@@ -13,7 +13,8 @@
 // solver (option_checks.cpp), phase timers and statistics (statistics.cpp),
 // input opening (application.cpp); the interrupt report is interrupt.h. The
 // grounding phase, the run sequence and the solve driver live in files of
-// their own.
+// their own; the set-up steps they share with the tests, fuzz targets and
+// benches are app/run_setup.h.
 #ifndef ZORVANE_APP_APPLICATION_H
 #define ZORVANE_APP_APPLICATION_H
 
@@ -44,6 +45,8 @@ namespace NS_OUTPUT {
 class Output;
 }
 }  // namespace NS_MALTOR
+
+struct ProgramSetup;
 
 namespace ProgramOptions {
 class OptionGroup;
@@ -129,6 +132,8 @@ class Application {
   // for (none for a first value of 0), applied to s before it is filled.
   void prepareSolver(Plenk::Solver& s);
   bool solve();
+  // The solve options of the logic program's set-up (app/run_setup.h).
+  ProgramSetup programSetup() const;
   bool setupLogicProgram();
   bool readDimacs();
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/run_setup.h"
 #include "extension/nerif_solver.h"
 #include "grounder/engine/domain.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/engine/object_pool.h"
 #include "grounder/language/lparse_converter.h"
-#include "grounder/language/lparse_parser.h"
 #include "grounder/output/output.h"
 
 namespace {
@@ -77,25 +77,21 @@ void Application::ground(NS_MALTOR::NS_OUTPUT::Output* out) {
     if (outputMode == TEXT_OUTPUT) out->atoms = countDomainAtoms(*converter);
     return;
   }
-  std::unique_ptr<Grounder> grounder(new Grounder(grounderOptions));
   cspSolver = std::make_unique<Plenk::NerifSolver>(cspLazyLearn, cspUseCdg, weakAnswerSets,
                                                    cspNumAs, grounderOptions.debug);
-  grounder->setCSPSolver(cspSolver.get());
-  std::unique_ptr<LparseParser> parser(new LparseParser(grounder.get(), streams));
-  if (!parser->parse(out)) throw MaltorException("Error: Parsing failed.");
-  grounder->prepare(false);
+  GroundingPhase phase(grounderOptions, cspSolver.get());
+  if (!phase.read(streams, out)) throw MaltorException("Error: Parsing failed.");
   phaseTimer(STOP_READING);
   phaseTimer(START_GROUNDING);
   if (verbose) std::cerr << "Grounding..." << std::endl;
-  grounder->ground();
+  phase.ground();
   phaseTimer(STOP_GROUNDING);
-  if (outputMode == TEXT_OUTPUT) out->atoms = countDomainAtoms(*grounder);
-  parser.reset();
+  if (outputMode == TEXT_OUTPUT) out->atoms = countDomainAtoms(phase.grounder());
   // When nothing follows the grounding (a print run), the objects nothing
   // reads any more are kept to the end of the process: printRunGrounder.
   if (!freeGrounder && outputMode != SOLVE) {
     delete printRunGrounder;
-    printRunGrounder = grounder.release();
+    printRunGrounder = phase.release().release();
   }
 }
 

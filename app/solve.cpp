@@ -5,14 +5,11 @@
 #include <memory>
 
 #include "app/application.h"
+#include "app/run_setup.h"
 #include "extension/csp_solver.h"
 #include "grounder/output/solver_bridge.h"
 #include "logic_program/dimacs_reader.h"
-#include "logic_program/lparse_reader.h"
 #include "logic_program/program_builder.h"
-#include "logic_program/unfounded_check.h"
-#include "solver/consequences.h"
-#include "solver/minimize_constraint.h"
 #include "solver/model_printer.h"
 #include "solver/random.h"
 #include "solver/sat_elite.h"
@@ -73,25 +70,30 @@ bool Application::solve() {
   return r;
 }
 
+ProgramSetup Application::programSetup() const {
+  ProgramSetup setup;
+  setup.suppModels = suppModels;
+  setup.loops = loops;
+  setup.eqIterations = eqIterations;
+  setup.initialLookahead = initialLookahead;
+  setup.consequences = consequences;
+  setup.quiet = quiet;
+  setup.optimizeMode = optimizeMode;
+  setup.optValues = optValues;
+  return setup;
+}
+
 bool Application::setupLogicProgram() {
   std::istream& in = getInput();
   ruleStats.reset(new Plenk::RuleStats());
   symbolTable.reset(new Plenk::SymbolTable());
+  const ProgramSetup setup = programSetup();
   std::unique_ptr<Plenk::ProgramBuilder> builder(new Plenk::ProgramBuilder());
-  std::unique_ptr<Plenk::DefaultUnfoundedCheck> check;
-  if (!suppModels) {
-    check = std::make_unique<Plenk::DefaultUnfoundedCheck>(
-        static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(loops));
-  }
-  builder->startProgram(std::move(check), eqIterations);
-  builder->suppModels = suppModels;
+  startProgram(*builder, setup);
 
   if (plenkMode) {
     phaseTimer(START_READING);
-    Plenk::LparseReader reader;
-    reader.transExt = transExt;
-    reader.read(in, *builder);
-    *ruleStats = reader.stats;
+    *ruleStats = readLparse(in, *builder, transExt);
     phaseTimer(STOP_READING);
   } else {
     // The grounding phase creates the extension (cspSolver) that is attached
@@ -116,34 +118,11 @@ bool Application::setupLogicProgram() {
                 << std::endl;
     }
   }
-  if (cspSolver != nullptr) cspSolver->setSolver(solver);
 
   phaseTimer(START_PREPRO);
   if (verbose) std::cerr << "Preprocessing..." << std::endl;
-  bool r = builder->endProgram(solver, initialLookahead, false);
-  if (r && cspSolver != nullptr) r = cspSolver->initialize(*builder);
-  symbolTable->swap(builder->symbols);
-
-  if (!consequences.empty()) {
-    enumerator.reset(new Plenk::CBConsequences(solver, *symbolTable,
-                                               consequences == "brave" ? 0 : 1, quiet));
-    solveParams.enumerator = enumerator.get();
-  } else if (hasMinimize) {
-    Plenk::ConstraintPtr<Plenk::MinimizeConstraint> owned;
-    if (r) owned = builder->createMinimize(solver);
-    Plenk::MinimizeConstraint* mc = owned.get();
-    if (mc != nullptr) {
-      mc->allOptimal = optimizeMode == 1;
-      mc->restartOnModel = optimizeMode == 2;
-      for (uint32_t i = 0; i < optValues.size() && i < mc->numLevels(); ++i) {
-        mc->level(i).bound = optValues[i];
-      }
-      enumerator.reset(new Plenk::MinimizeEnumerator(std::move(owned)));
-      solveParams.enumerator = enumerator.get();
-      if (!optValues.empty()) r = mc->integrateBounds(solver);
-    }
-  }
-  if (r) r = solver.endAddConstraints(initialLookahead);
+  bool r = endProgram(*builder, solver, cspSolver.get(), setup, *symbolTable, enumerator);
+  if (enumerator) solveParams.enumerator = enumerator.get();
   phaseTimer(STOP_PREPRO);
   return r;
 }

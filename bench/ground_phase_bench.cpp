@@ -33,10 +33,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/run_setup.h"
 #include "extension/nerif_solver.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/maltor_exception.h"
-#include "grounder/language/lparse_parser.h"
 #include "grounder/output/lparse_writer.h"
 #include "grounder/output/objects.h"
 #include "grounder/output/output.h"
@@ -199,17 +199,14 @@ Times groundInto(NS_MALTOR::NS_OUTPUT::Output* out, const std::vector<std::strin
   }
   Times t;
   const double start = processSeconds();
-  auto grounder = std::make_unique<Grounder>(options);
   Plenk::NerifSolver csp(true, false, true, -1, false);
-  grounder->setCSPSolver(&csp);
-  auto parser = std::make_unique<LparseParser>(grounder.get(), streams);
-  if (!parser->parse(out)) throw MaltorException("Error: Parsing failed.");
-  grounder->prepare(false);
+  GroundingPhase phase(options, &csp);
+  if (!phase.read(streams, out)) throw MaltorException("Error: Parsing failed.");
   const double prepared = processSeconds();
-  grounder->ground();
+  phase.ground();
   t.parse = prepared - start;
   t.ground = processSeconds() - prepared;
-  if (kept != nullptr) *kept = std::move(grounder);
+  if (kept != nullptr) *kept = phase.release();
   return t;
 }
 

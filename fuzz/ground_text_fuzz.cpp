@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/run_setup.h"
 #include "fuzz/rule_text_fuzz.h"
 #include "grounder/engine/maltor_exception.h"
 #include "grounder/language/lparse_converter.h"
@@ -22,7 +23,9 @@
 #include "grounder/output/text_writer.h"
 #include "logic_program/program_builder.h"
 #include "logic_program/unfounded_check.h"
+#include "solver/enumerator.h"
 #include "solver/solver.h"
+#include "solver/symbol_table.h"
 
 namespace {
 
@@ -68,8 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     default: {
+      // A solve run's set-up, with the loop mode of common reasons.
+      ProgramSetup setup;
+      setup.loops = Plenk::DefaultUnfoundedCheck::commonReason;
       Plenk::ProgramBuilder builder;
-      builder.startProgram(std::make_unique<Plenk::DefaultUnfoundedCheck>(Plenk::DefaultUnfoundedCheck::commonReason), 5);
+      startProgram(builder, setup);
       bool ok;
       {
         PlenkOutput bridge(&builder, 0);
@@ -77,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       if (ok) {
         Plenk::Solver s;
-        if (builder.endProgram(s, false, false)) s.endAddConstraints(false);
+        Plenk::SymbolTable symbols;
+        std::unique_ptr<Plenk::Enumerator> enumerator;
+        endProgram(builder, s, nullptr, setup, symbols, enumerator);
       }
       break;
     }

@@ -23,9 +23,7 @@
 #include <vector>
 
 #include "fuzz/solve_fuzz.h"
-#include "logic_program/lparse_reader.h"
 #include "logic_program/program_builder.h"
-#include "logic_program/unfounded_check.h"
 #include "solver/enumerator.h"
 #include "solver/minimize_constraint.h"
 #include "solver/solve.h"
@@ -204,20 +202,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // As the solve run sets up a logic program.
   Plenk::ProgramBuilder b;
-  std::unique_ptr<Plenk::DefaultUnfoundedCheck> check;
-  if (!app.suppModels) {
-    check = std::make_unique<Plenk::DefaultUnfoundedCheck>(
-        static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops));
-  }
-  b.startProgram(std::move(check), app.eqIterations);
-  b.suppModels = app.suppModels;
+  startProgram(b, app.programSetup());
   std::istringstream in(text);
-  Plenk::LparseReader reader;
-  reader.transExt = app.transExt;
-  reader.read(in, b);
+  readLparse(in, b, app.transExt);
   const zorvane_test::LpProgram p = zorvane_test::parseLparse(text);
   Collect found;
-  found.table = &b.symbols;
   found.numAtoms = named;
   solveEveryModel(b, s, app, found);
 

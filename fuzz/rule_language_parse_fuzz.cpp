@@ -9,15 +9,13 @@
 // option): none, 1 or 2.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <sstream>
 #include <string>
 
+#include "app/run_setup.h"
 #include "extension/nerif_solver.h"
 #include "fuzz/rule_text_fuzz.h"
-#include "grounder/engine/grounder.h"
 #include "grounder/engine/maltor_exception.h"
-#include "grounder/language/lparse_parser.h"
 #include "grounder/output/text_writer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -29,24 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (asksWideInterval(data, size)) return 0;
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   BoundedWriter<NS_MALTOR::NS_OUTPUT::LparseOutput> out(20000, &nullStream());
-  // As the application's grounding phase: extension, grounder, parser.
+  // The application's grounding phase, with a run's default extension.
   Plenk::NerifSolver ext(true, false, true, -1, false);
   GrounderOptions options;
   options.ifixed = static_cast<int>(size % 3) - 1;
   if (options.ifixed == 0) options.ifixed = 2;
-  std::unique_ptr<NS_MALTOR::Grounder> grounder(new NS_MALTOR::Grounder(options));
-  grounder->setCSPSolver(&ext);
-  std::unique_ptr<NS_MALTOR::LparseParser> parser(new NS_MALTOR::LparseParser(grounder.get(), &in));
+  GroundingPhase phase(options, &ext);
   try {
-    if (parser->parse(&out)) {
-      grounder->prepare(false);
-      grounder->ground();
-    }
+    if (phase.read({&in}, &out)) phase.ground();
   } catch (const MaltorException&) {
   } catch (const Plenk::NerifError&) {
   } catch (const GroundingTooLarge&) {
   }
-  parser.reset();
-  grounder.reset();
   return 0;
 }

@@ -22,16 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "app/run_setup.h"
 #include "extension/nerif_solver.h"
 #include "fuzz/rule_text_fuzz.h"
 #include "fuzz/solve_fuzz.h"
-#include "grounder/engine/grounder.h"
 #include "grounder/engine/maltor_exception.h"
-#include "grounder/language/lparse_parser.h"
 #include "grounder/output/lparse_writer.h"
 #include "grounder/output/solver_bridge.h"
 #include "logic_program/program_builder.h"
-#include "logic_program/unfounded_check.h"
 #include "solver/enumerator.h"
 #include "solver/minimize_constraint.h"
 #include "solver/solve.h"
@@ -58,13 +56,10 @@ constexpr uint32_t kMaxAtoms = 16;
 bool groundInto(const std::string& text, NS_MALTOR::NS_OUTPUT::Output* out) {
   std::istringstream in(text);
   Plenk::NerifSolver ext(true, false, true, -1, false);
-  std::unique_ptr<NS_MALTOR::Grounder> grounder(new NS_MALTOR::Grounder(GrounderOptions()));
-  grounder->setCSPSolver(&ext);
-  std::unique_ptr<NS_MALTOR::LparseParser> parser(new NS_MALTOR::LparseParser(grounder.get(), &in));
+  GroundingPhase phase(GrounderOptions(), &ext);
   try {
-    if (!parser->parse(out)) return false;
-    grounder->prepare(false);
-    grounder->ground();
+    if (!phase.read({&in}, out)) return false;
+    phase.ground();
   } catch (const MaltorException&) {
     return false;
   } catch (const Plenk::NerifError&) {
@@ -148,15 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t config = size % commandLines.size();
   Application& app = applyCommandLine({"--number=0"}, commandLines[config], config, s);
   Plenk::ProgramBuilder b;
-  b.startProgram(std::make_unique<Plenk::DefaultUnfoundedCheck>(
-                     static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops)),
-                 app.eqIterations);
+  startProgram(b, app.programSetup());
   {
     BoundedWriter<NS_MALTOR::NS_OUTPUT::PlenkOutput> bridge(kMaxStatements, &b, app.transExt);
     if (!groundInto(text, &bridge)) differs("the solve road fails to ground", config, text, lparse);
   }
   Collect found;
-  found.table = &b.symbols;
   solveEveryModel(b, s, app, found);
 
   // The brute-force answer sets, each with the names of its atoms.

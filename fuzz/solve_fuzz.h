@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/run_setup.h"
 #include "app/program_options/option_values.h"
 #include "logic_program/program_builder.h"
 #include "solver/enumerator.h"
 #include "solver/minimize_constraint.h"
 #include "solver/solve.h"
 #include "solver/solver.h"
+#include "solver/symbol_table.h"
 #include "tests/support/cnf.h"
 
 // Byte 1: the number of variables (at most 12); from byte 2 on one byte per
@@ -70,29 +72,23 @@ inline Application& applyCommandLine(const std::vector<std::string>& options,
   return app;
 }
 
-// Ends the program of b in s and enumerates every model into found (an
-// enumerator with a field inner to which it hands each model on): a program
-// with a minimize statement goes through a minimize enumerator set up as
-// app's optimize mode asks.
+// Ends the program of b in s as a solve run does and enumerates every
+// model into found (an enumerator with a symbol table `table`, set here,
+// and a field inner to which it hands each model on): a program with a
+// minimize statement goes through the minimize enumerator the run chooses.
 template <class Collect>
 inline void solveEveryModel(Plenk::ProgramBuilder& b, Plenk::Solver& s, Application& app,
                             Collect& found) {
-  std::unique_ptr<Plenk::MinimizeEnumerator> optimizer;
-  bool ok = b.endProgram(s, app.initialLookahead, false);
-  if (ok && b.hasMinimize()) {
-    Plenk::ConstraintPtr<Plenk::MinimizeConstraint> mc = b.createMinimize(s);
-    if (mc != nullptr) {
-      mc->allOptimal = app.optimizeMode == 1;
-      mc->restartOnModel = app.optimizeMode == 2;
-      optimizer.reset(new Plenk::MinimizeEnumerator(std::move(mc)));
-      found.inner = optimizer.get();
-    }
-  }
-  if (ok && s.endAddConstraints(app.initialLookahead)) {
+  Plenk::SymbolTable symbols;
+  std::unique_ptr<Plenk::Enumerator> chosen;
+  if (endProgram(b, s, nullptr, app.programSetup(), symbols, chosen)) {
+    found.table = &symbols;
+    found.inner = chosen.get();
     Plenk::SolveParams params = app.solveParams;
     params.enumerator = &found;
     Plenk::solve(s, 0, params);
   }
+  found.table = nullptr;
   found.inner = nullptr;
 }
 

@@ -1,10 +1,9 @@
 // Rule-language programs with optimize and compute statements and t-atoms,
 // read by the rule-language parser, ground through the solver bridge into
-// a ProgramBuilder and solved in the application's order: the extension
-// made from the options and handed to the Grounder, the program ground
-// into the bridge, setSolver, endProgram, the extension's initialize, the
-// minimize constraint and its enumerator when the program has minimize
-// statements, endAddConstraints, and the search over the command line's
+// a ProgramBuilder and solved by the application's own set-up steps
+// (app/run_setup.h): the extension made from the options and handed to the
+// grounding phase, the builder started and ended into the solver with the
+// enumerator the run chooses, and the search over the command line's
 // number of models with the standard model printer. The tests compare what
 // that run prints.
 #include <gtest/gtest.h>
@@ -24,7 +23,7 @@
 #include "grounder/output/lparse_writer.h"
 #include "grounder/output/solver_bridge.h"
 #include "logic_program/program_builder.h"
-#include "logic_program/unfounded_check.h"
+#include "app/run_setup.h"
 #include "solver/minimize_constraint.h"
 #include "solver/model_printer.h"
 #include "solver/solve.h"
@@ -34,15 +33,12 @@
 
 namespace {
 
-using NS_MALTOR::Grounder;
 
 // Grounds the text, read by the rule-language parser, into out (the run's
 // extension in place).
 void groundInto(const std::string& text, const GrounderOptions& options, Plenk::NerifSolver* ext,
                 NS_MALTOR::NS_OUTPUT::Output* out) {
-  Grounder grounder(options);
-  grounder.setCSPSolver(ext);
-  zorvane_test::groundProgram(&grounder, text, out);
+  zorvane_test::groundProgram(text, out, options, ext);
 }
 
 // What a solve run of the text under the command line prints on standard
@@ -57,36 +53,17 @@ std::string solveText(const std::string& text, const std::vector<std::string>& o
 
   std::unique_ptr<Plenk::NerifSolver> ext(new Plenk::NerifSolver(
       app.cspLazyLearn, app.cspUseCdg, app.weakAnswerSets, app.cspNumAs, false));
+  const ProgramSetup setup = app.programSetup();
   std::unique_ptr<Plenk::ProgramBuilder> builder(new Plenk::ProgramBuilder());
-  std::unique_ptr<Plenk::DefaultUnfoundedCheck> check;
-  if (!app.suppModels) {
-    check = std::make_unique<Plenk::DefaultUnfoundedCheck>(
-        static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops));
-  }
-  builder->startProgram(std::move(check), app.eqIterations);
+  startProgram(*builder, setup);
   {
     NS_MALTOR::NS_OUTPUT::PlenkOutput bridge(builder.get(), app.transExt);
     groundInto(text, app.grounderOptions, ext.get(), &bridge);
   }
-  const bool hasMinimize = builder->hasMinimize();
-  ext->setSolver(s);
-  bool ok = builder->endProgram(s, app.initialLookahead, false);
-  if (ok) ok = ext->initialize(*builder);
   Plenk::SymbolTable symbols;
-  symbols.swap(builder->symbols);
   std::unique_ptr<Plenk::Enumerator> enumerator;
-  if (hasMinimize) {
-    Plenk::ConstraintPtr<Plenk::MinimizeConstraint> owned;
-    if (ok) owned = builder->createMinimize(s);
-    Plenk::MinimizeConstraint* mc = owned.get();
-    if (mc != nullptr) {
-      mc->allOptimal = app.optimizeMode == 1;
-      mc->restartOnModel = app.optimizeMode == 2;
-      enumerator.reset(new Plenk::MinimizeEnumerator(std::move(owned)));
-      app.solveParams.enumerator = enumerator.get();
-    }
-  }
-  if (ok) ok = s.endAddConstraints(app.initialLookahead);
+  bool ok = endProgram(*builder, s, ext.get(), setup, symbols, enumerator);
+  if (enumerator) app.solveParams.enumerator = enumerator.get();
   builder.reset();
   std::string printed = "set-up failed";
   if (ok) {

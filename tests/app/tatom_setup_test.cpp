@@ -3,9 +3,9 @@
 // grounder's solver bridge feeds it (atoms named as they come, a t-atom that
 // is not a seed frozen after the extra atom "dorvyExtraAtom" was made once,
 // every t-atom registered with the extension, bodies negative literals
-// first), the command line is applied as a solve run applies it, and then
-// setSolver, endProgram, initialize, endAddConstraints and the search over
-// all models follow as in the solve driver. Every run must give exactly the
+// first), the command line is applied as a solve run applies it, the
+// builder is started and ended into the solver by the application's own
+// set-up steps (app/run_setup.h), and all models are searched. Every run must give exactly the
 // brute-force answers of tests/support/tatom_answers.h.
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include "extension/csp_constraint.h"
 #include "extension/nerif_solver.h"
 #include "logic_program/program_builder.h"
-#include "logic_program/unfounded_check.h"
+#include "app/run_setup.h"
 #include "solver/enumerator.h"
 #include "solver/solve.h"
 #include "tests/app/app_fixture.h"
@@ -178,22 +178,16 @@ RunOutcome runInApplicationOrder(const TProgram& p, const std::vector<std::strin
 
   std::unique_ptr<Plenk::NerifSolver> ext(
       new Plenk::NerifSolver(app.cspLazyLearn, app.cspUseCdg, app.weakAnswerSets, app.cspNumAs, false));
+  const ProgramSetup setup = app.programSetup();
   std::unique_ptr<Plenk::ProgramBuilder> builder(new Plenk::ProgramBuilder());
-  std::unique_ptr<Plenk::DefaultUnfoundedCheck> check;
-  if (!app.suppModels) {
-    check = std::make_unique<Plenk::DefaultUnfoundedCheck>(
-        static_cast<Plenk::DefaultUnfoundedCheck::LoopMode>(app.loops));
-  }
-  builder->startProgram(std::move(check), app.eqIterations);
-  builder->suppModels = app.suppModels;
+  startProgram(*builder, setup);
   BridgeFeed(p, *builder, *ext, app.transExt).feed();
 
-  ext->setSolver(s);
-  bool ok = builder->endProgram(s, app.initialLookahead, false);
-  if (ok) ok = ext->initialize(*builder);
   Plenk::SymbolTable symbols;
-  symbols.swap(builder->symbols);
-  if (ok) ok = s.endAddConstraints(app.initialLookahead);
+  // The programs have no minimize statement: the search collects every
+  // model itself.
+  std::unique_ptr<Plenk::Enumerator> unused;
+  bool ok = endProgram(*builder, s, ext.get(), setup, symbols, unused);
   builder.reset();
   if (ok) {
     Collect collect(symbols, *ext, outcome.answers);

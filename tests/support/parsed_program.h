@@ -1,7 +1,6 @@
 // Rule-language text through the real front end, for the tests: the text
-// read by LparseParser into a Grounder that was handed an output, then
-// prepared (not incrementally) and ground into it, as a run's grounding
-// phase does. A syntax error throws std::runtime_error with the parser's
+// read by LparseParser into a Grounder that was handed an output, and
+// through the application's grounding phase prepared and ground into it. A syntax error throws std::runtime_error with the parser's
 // messages, so that a test text outside the grammar fails loudly.
 #ifndef ZORVANE_TESTS_SUPPORT_PARSED_PROGRAM_H
 #define ZORVANE_TESTS_SUPPORT_PARSED_PROGRAM_H
@@ -10,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/run_setup.h"
 #include "extension/nerif_solver.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/language/lparse_parser.h"
@@ -33,12 +33,19 @@ inline void parseProgram(NS_MALTOR::Grounder* grounder, const std::string& text,
   }
 }
 
-// Parses, prepares and grounds the text into the output.
-inline void groundProgram(NS_MALTOR::Grounder* grounder, const std::string& text,
-                          NS_MALTOR::NS_OUTPUT::Output* output) {
-  parseProgram(grounder, text, output);
-  grounder->prepare(false);
-  grounder->ground();
+// Parses, prepares and grounds the text into the output as a run's
+// grounding phase does, in a fresh Grounder with the extension ext (not
+// owned, may be null).
+inline void groundProgram(const std::string& text, NS_MALTOR::NS_OUTPUT::Output* output,
+                          const GrounderOptions& options = GrounderOptions(),
+                          Plenk::CSPSolver* ext = nullptr) {
+  std::istringstream in(text);
+  std::ostringstream errors;
+  GroundingPhase phase(options, ext);
+  if (!phase.read({&in}, output, &errors)) {
+    throw std::runtime_error("syntax error in: " + text + "\n" + errors.str());
+  }
+  phase.ground();
 }
 
 // Grounds the text, with an extension in place as a run always has one,
@@ -46,11 +53,9 @@ inline void groundProgram(NS_MALTOR::Grounder* grounder, const std::string& text
 template <class Writer>
 std::string groundWith(const std::string& text, const GrounderOptions& options) {
   Plenk::NerifSolver csp(false, false, false, 1, false);
-  NS_MALTOR::Grounder grounder(options);
-  grounder.setCSPSolver(&csp);
   std::ostringstream out;
   Writer output(&out);
-  groundProgram(&grounder, text, &output);
+  groundProgram(text, &output, options, &csp);
   return out.str();
 }
 

@@ -26,11 +26,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/run_setup.h"
 #include "extension/csp_solver.h"
 #include "grounder/output/objects.h"
 #include "grounder/output/output.h"
 #include "logic_program/program_builder.h"
-#include "logic_program/unfounded_check.h"
+#include "solver/symbol_table.h"
 #include "output_fixture.h"
 #include "solver/enumerator.h"
 #include "solver/solve.h"
@@ -366,21 +367,26 @@ inline SmallGroundProgram randomSmallProgram(uint32_t seed) {
 
 // ---- solving ----------------------------------------------------------------------
 
-// A builder started with the unfounded-set check, as the application does.
-inline void startBuilder(Plenk::ProgramBuilder& b) {
-  b.startProgram(std::make_unique<Plenk::DefaultUnfoundedCheck>(Plenk::DefaultUnfoundedCheck::LoopMode(0)), 0);
+// The solve options of these tests: the unfounded-set check, no
+// equivalence preprocessing.
+inline ProgramSetup treeSetup() {
+  ProgramSetup setup;
+  setup.eqIterations = 0;
+  return setup;
 }
+
+// A builder started with the unfounded-set check, as the application does.
+inline void startBuilder(Plenk::ProgramBuilder& b) { startProgram(b, treeSetup()); }
 
 // Ends b's program and enumerates every answer set as the set of names of
 // its true named atoms; none when the program is inconsistent.
 inline AnswerSets solveBuilder(Plenk::ProgramBuilder& b, Plenk::CSPSolver* extension = nullptr) {
   Plenk::Solver s;
-  if (extension != nullptr) extension->setSolver(s);
   AnswerSets result;
-  bool ok = b.endProgram(s, false, false);
-  if (ok && extension != nullptr) ok = extension->initialize(b);
-  ok = ok && s.endAddConstraints(false);
-  if (!ok) return result;
+  Plenk::SymbolTable symbols;
+  // A minimize statement's enumerator is not used: every model is collected.
+  std::unique_ptr<Plenk::Enumerator> unused;
+  if (!endProgram(b, s, extension, treeSetup(), symbols, unused)) return result;
   struct Collect : Plenk::Enumerator {
     const Plenk::SymbolTable* table;
     AnswerSets* out;
@@ -392,7 +398,7 @@ inline AnswerSets solveBuilder(Plenk::ProgramBuilder& b, Plenk::CSPSolver* exten
       out->insert(m);
     }
   } collect;
-  collect.table = &b.symbols;
+  collect.table = &symbols;
   collect.out = &result;
   Plenk::SolveParams params;
   params.enumerator = &collect;

@@ -49,8 +49,7 @@ AnswerSets solve(const std::string& text) {
     NS_MALTOR::NS_OUTPUT::PlenkOutput bridge(&b, 0);
     // No extension: the programs have no t-atoms, and the solve below
     // gives none a solver.
-    Grounder grounder((GrounderOptions()));
-    zorvane_test::groundProgram(&grounder, text, &bridge);
+    zorvane_test::groundProgram(text, &bridge);
   }
   return tree_test::solveBuilder(b);
 }
