@@ -46,6 +46,19 @@ class LparseParserTest : public ::testing::Test {
   }
   bool parse(const std::string& text) { return parse(std::vector<std::string>{text}); }
 
+  // The messages of parsing input into a grounder of its own; the parse
+  // must fail.
+  std::string failedParseMessages(const std::string& input) {
+    Grounder fresh{GrounderOptions()};
+    fresh.setCSPSolver(&csp);
+    std::istringstream in(input);
+    std::ostringstream messages;
+    LparseParser parser(&fresh, &in);
+    parser.setErrorStream(&messages);
+    EXPECT_FALSE(parser.parse(&output)) << input;
+    return messages.str();
+  }
+
   // The statements handed to the grounder, one printed statement per line.
   std::string statements() {
     std::ostringstream out;
@@ -284,15 +297,8 @@ TEST_F(LparseParserTest, SyntaxErrorsAndRecovery) {
       {"p(\"open\n).", "syntax error on line 1 column 3 unexpected token: \"\n"},
   };
   for (const ErrorCase& c : cases) {
-    Grounder fresh{GrounderOptions()};
-    fresh.setCSPSolver(&csp);
-    std::istringstream in(c.input);
-    std::ostringstream messages;
-    LparseParser parser(&fresh, &in);
-    parser.setErrorStream(&messages);
-    EXPECT_FALSE(parser.parse(&output)) << c.input;
     // Only the first messages of the forms not yet built are fixed.
-    std::string got = messages.str();
+    std::string got = failedParseMessages(c.input);
     std::string want = c.messages;
     EXPECT_EQ(got.substr(0, want.size()), want) << c.input;
   }
@@ -311,14 +317,7 @@ TEST_F(LparseParserTest, ErrorReportedAgainAfterThreeConsumedTokens) {
       {"p(a b) c. d e.", "syntax error on line 1 column 5 unexpected token: b\n"},
   };
   for (const ErrorCase& c : cases) {
-    Grounder fresh{GrounderOptions()};
-    fresh.setCSPSolver(&csp);
-    std::istringstream in(c.input);
-    std::ostringstream messages;
-    LparseParser parser(&fresh, &in);
-    parser.setErrorStream(&messages);
-    EXPECT_FALSE(parser.parse(&output)) << c.input;
-    EXPECT_EQ(messages.str(), c.messages) << c.input;
+    EXPECT_EQ(failedParseMessages(c.input), c.messages) << c.input;
   }
 }
 
