@@ -13,10 +13,10 @@
 #include "app/application.h"
 #include "app/run_setup.h"
 #include "extension/nerif_solver.h"
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/engine/grounder.h"
-#include "grounder/engine/maltor_exception.h"
-#include "grounder/engine/object_pool.h"
+#include "grounder/base/maltor_exception.h"
+#include "grounder/base/object_pool.h"
 #include "grounder/language/lparse_converter.h"
 #include "grounder/output/output.h"
 

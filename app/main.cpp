@@ -7,7 +7,7 @@
 #include "app/application.h"
 #include "app/interrupt.h"
 #include "extension/nerif_solver.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "logic_program/read_error.h"
 
 int main(int argc, char** argv) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "grounder/engine/binder_search.h"
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"

@@ -36,7 +36,7 @@
 #include "app/run_setup.h"
 #include "extension/nerif_solver.h"
 #include "grounder/engine/grounder.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/output/lparse_writer.h"
 #include "grounder/output/objects.h"
 #include "grounder/output/output.h"

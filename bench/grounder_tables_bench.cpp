@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/domain.h"
-#include "grounder/engine/global_storage.h"
+#include "grounder/base/domain.h"
+#include "grounder/base/global_storage.h"
 #include "grounder/output/objects.h"
 #include "grounder/output/output.h"
 

@@ -15,7 +15,7 @@
 
 #include "app/run_setup.h"
 #include "fuzz/rule_text_fuzz.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/language/lparse_converter.h"
 #include "grounder/output/aspils_writer.h"
 #include "grounder/output/lparse_writer.h"

@@ -15,7 +15,7 @@
 #include "app/run_setup.h"
 #include "extension/nerif_solver.h"
 #include "fuzz/rule_text_fuzz.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/output/text_writer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -26,7 +26,7 @@
 #include "extension/nerif_solver.h"
 #include "fuzz/rule_text_fuzz.h"
 #include "fuzz/solve_fuzz.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/output/lparse_writer.h"
 #include "grounder/output/solver_bridge.h"
 #include "logic_program/program_builder.h"

@@ -7,7 +7,7 @@
 
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/engine/splitter_join.h"
 
 namespace NS_MALTOR {

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <limits>
 
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/program.h"
 

@@ -37,7 +37,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "grounder/engine/block_array.h"
+#include "grounder/base/block_array.h"
 #include "grounder/engine/interfaces.h"
 
 namespace NS_MALTOR {

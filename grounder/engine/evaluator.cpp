@@ -5,7 +5,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/output/objects.h"
 #include "grounder/output/output.h"

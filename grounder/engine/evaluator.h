@@ -42,11 +42,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "grounder/engine/block_array.h"
-#include "grounder/engine/domain.h"
-#include "grounder/engine/hash_table.h"
+#include "grounder/base/block_array.h"
+#include "grounder/base/domain.h"
+#include "grounder/base/hash_table.h"
 #include "grounder/engine/interfaces.h"
-#include "grounder/engine/object_pool.h"
+#include "grounder/base/object_pool.h"
 
 namespace NS_MALTOR {
 

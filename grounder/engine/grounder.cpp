@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "grounder/engine/dependency_graph.h"
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/engine/evaluator.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/engine/program.h"
 #include "grounder/output/output.h"
 

@@ -48,7 +48,7 @@
 #include <utility>
 #include <vector>
 
-#include "grounder/engine/global_storage.h"
+#include "grounder/base/global_storage.h"
 #include "grounder/engine/grounder_options.h"
 #include "grounder/engine/interfaces.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 
 namespace NS_MALTOR {
 

@@ -29,11 +29,11 @@
 #ifndef ZORVANE_GROUNDER_ENGINE_INDEXED_DOMAIN_H
 #define ZORVANE_GROUNDER_ENGINE_INDEXED_DOMAIN_H
 
-#include "grounder/engine/domain.h"
-#include "grounder/engine/hash_table.h"
+#include "grounder/base/domain.h"
+#include "grounder/base/hash_table.h"
 #include "grounder/engine/interfaces.h"
 #include "grounder/engine/tuple_table.h"
-#include "grounder/engine/value.h"
+#include "grounder/base/value.h"
 
 namespace NS_MALTOR {
 

@@ -29,8 +29,8 @@
 #include <set>
 #include <vector>
 
-#include "grounder/engine/object_pool.h"
-#include "grounder/engine/value.h"
+#include "grounder/base/object_pool.h"
+#include "grounder/base/value.h"
 
 class CSPConstraint;
 

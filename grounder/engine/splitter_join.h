@@ -59,7 +59,7 @@
 
 #include "grounder/engine/interfaces.h"
 #include "grounder/engine/tuple_table.h"
-#include "grounder/engine/value.h"
+#include "grounder/base/value.h"
 
 namespace NS_MALTOR {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "grounder/engine/value.h"
+#include "grounder/base/value.h"
 
 namespace NS_MALTOR {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "grounder/engine/value.h"
+#include "grounder/base/value.h"
 #include "grounder/output/objects.h"
 #include "grounder/language/token_cursor.h"
 #include "grounder/output/output.h"

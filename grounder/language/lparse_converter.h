@@ -40,8 +40,8 @@
 #include <memory>
 #include <vector>
 
-#include "grounder/engine/global_storage.h"
-#include "grounder/engine/hash_table.h"
+#include "grounder/base/global_storage.h"
+#include "grounder/base/hash_table.h"
 #include "grounder/language/maltor_parser.h"
 #include "grounder/language/plain_lparse_lexer.h"
 

@@ -12,7 +12,7 @@
 #include "extension/csp_solver.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/interfaces.h"
-#include "grounder/engine/value.h"
+#include "grounder/base/value.h"
 #include "grounder/language/language_factory.h"
 #include "grounder/language/nesting_level.h"
 #include "grounder/language/literals/assignment_literal.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 
 namespace NS_MALTOR {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/output/objects.h"
 
 namespace NS_MALTOR {

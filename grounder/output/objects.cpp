@@ -1,6 +1,6 @@
 #include "grounder/output/objects.h"
 
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 
 namespace NS_MALTOR {
 namespace NS_OUTPUT {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "extension/csp_constraint.h"
-#include "grounder/engine/value.h"
+#include "grounder/base/value.h"
 
 namespace NS_MALTOR {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/output/objects.h"
 
 namespace NS_MALTOR {

@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/global_storage.h"
-#include "grounder/engine/hash_table.h"
-#include "grounder/engine/value.h"
+#include "grounder/base/global_storage.h"
+#include "grounder/base/hash_table.h"
+#include "grounder/base/value.h"
 
 namespace NS_MALTOR {
 namespace NS_OUTPUT {

@@ -7,7 +7,7 @@
 
 #include "extension/csp_solver.h"
 #include "extension/nerif_solver.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/output/objects.h"
 
 namespace NS_MALTOR {

@@ -11,7 +11,7 @@
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/engine/safety_graph.h"
 #include "grounder/language/aggregates/conditional_literal.h"
 #include "grounder/language/terms/variable.h"

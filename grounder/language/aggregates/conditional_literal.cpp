@@ -8,7 +8,7 @@
 #include "grounder/engine/binder_search.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/engine/safety_graph.h"
 #include "grounder/language/aggregates/aggregate_literal.h"
 #include "grounder/language/literals/internal_literal.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "grounder/engine/hash_table.h"
-#include "grounder/engine/value.h"
+#include "grounder/base/hash_table.h"
+#include "grounder/base/value.h"
 #include "grounder/language/aggregates/conditional_literal.h"
 #include "grounder/output/objects.h"
 

@@ -5,10 +5,10 @@
 #include <ostream>
 
 #include "grounder/engine/binder_search.h"
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
-#include "grounder/engine/hash_table.h"
+#include "grounder/base/hash_table.h"
 #include "grounder/engine/indexed_domain.h"
 
 namespace NS_MALTOR {

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "grounder/engine/dependency_graph.h"
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/engine/evaluator.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"

@@ -5,7 +5,7 @@
 #include "grounder/engine/dependency_graph.h"
 #include "grounder/engine/evaluator.h"
 #include "grounder/engine/grounder.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/engine/safety_graph.h"
 #include "grounder/output/objects.h"
 

@@ -8,9 +8,9 @@
 
 #include "grounder/engine/dependency_graph.h"
 #include "grounder/engine/grounding_order_graph.h"
-#include "grounder/engine/hash_table.h"
+#include "grounder/base/hash_table.h"
 #include "grounder/engine/indexed_domain.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/engine/safety_graph.h"
 #include "grounder/language/aggregates/conditional_literal.h"
 #include "grounder/output/objects.h"

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "grounder/engine/grounder.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/language/terms/csp_leaf.h"
 #include "grounder/language/terms/cterm.h"
 

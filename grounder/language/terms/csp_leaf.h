@@ -7,7 +7,7 @@
 #ifndef ZORVANE_GROUNDER_LANGUAGE_TERMS_CSP_LEAF_H
 #define ZORVANE_GROUNDER_LANGUAGE_TERMS_CSP_LEAF_H
 
-#include "grounder/engine/value.h"
+#include "grounder/base/value.h"
 
 class CSPConstraint;
 

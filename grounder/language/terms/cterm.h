@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "grounder/engine/value.h"
+#include "grounder/base/value.h"
 
 namespace NS_MALTOR {
 

@@ -8,7 +8,7 @@
 
 #include "extension/csp_constraint.h"
 #include "grounder/engine/grounder.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/language/terms/cterm.h"
 #include "grounder/language/terms/left_chain.h"
 

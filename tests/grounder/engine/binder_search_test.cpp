@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "search_fakes.h"
 
 namespace {

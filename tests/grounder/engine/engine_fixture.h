@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "grounder/engine/dependency_graph.h"
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/engine/evaluator.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/safety_graph.h"

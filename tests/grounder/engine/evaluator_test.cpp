@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "grounder/engine/domain.h"
-#include "grounder/engine/hash_table.h"
+#include "grounder/base/domain.h"
+#include "grounder/base/hash_table.h"
 #include "grounder/engine/program.h"
 
 namespace engine_test {

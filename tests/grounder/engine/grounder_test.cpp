@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/engine/program.h"
 
 namespace engine_test {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "search_fakes.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "grounder/engine/binder_search.h"
-#include "grounder/engine/global_storage.h"
+#include "grounder/base/global_storage.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"

@@ -14,7 +14,7 @@
 #include "extension/nerif_solver.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/interfaces.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/language/literals/predicate_literal.h"
 #include "grounder/language/terms/constant.h"
 #include "grounder/language/terms/variable.h"

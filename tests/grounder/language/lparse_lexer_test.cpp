@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/language/lparse_lexer.h"
 
 namespace {

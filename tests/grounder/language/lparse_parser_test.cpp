@@ -13,7 +13,7 @@
 
 #include "extension/nerif_solver.h"
 #include "grounder/engine/grounder.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/language/lparse_parser.h"
 #include "grounder/language/statements/literal_statement.h"
 #include "grounder/language/statements/normal_rule.h"

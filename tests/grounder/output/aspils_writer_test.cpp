@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/output/objects.h"
 #include "tests/grounder/output/ground_trees.h"
 #include "tests/grounder/output/output_fixture.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "output_fixture.h"
 
 namespace {

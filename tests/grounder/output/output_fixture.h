@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/global_storage.h"
-#include "grounder/engine/value.h"
+#include "grounder/base/global_storage.h"
+#include "grounder/base/value.h"
 #include "grounder/output/objects.h"
 #include "grounder/output/output.h"
 

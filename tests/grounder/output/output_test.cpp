@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/output/objects.h"
 #include "output_fixture.h"
 

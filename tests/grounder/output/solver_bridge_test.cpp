@@ -14,7 +14,7 @@
 
 #include "extension/csp_constraint.h"
 #include "extension/nerif_solver.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/output/objects.h"
 #include "ground_trees.h"
 #include "logic_program/program_builder.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/language/aggregates/aggregate_literal.h"
 #include "grounder/language/aggregates/conditional_literal.h"
 #include "grounder/language/literals/predicate_literal.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "grounder/engine/grounder.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/output/solver_bridge.h"
 #include "grounder/output/text_writer.h"
 #include "logic_program/program_builder.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "grounder/engine/binder_search.h"
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/language/literals/binder_splitter.h"

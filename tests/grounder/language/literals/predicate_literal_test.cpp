@@ -8,7 +8,7 @@
 
 #include "grounder/engine/binder_search.h"
 #include "grounder/engine/dependency_graph.h"
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/safety_graph.h"

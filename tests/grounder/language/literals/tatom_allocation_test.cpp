@@ -3,7 +3,7 @@
 // their questions to the extension, allocate nothing.
 #include <memory>
 
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/language/literals/tatom_literal.h"
 #include "grounder/language/terms/func_symbol_term.h"
 #include "tests/grounder/language/language_fixture.h"

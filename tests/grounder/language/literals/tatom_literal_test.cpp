@@ -11,7 +11,7 @@
 
 #include "extension/csp_constraint.h"
 #include "grounder/engine/dependency_graph.h"
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/engine/indexed_domain.h"
 #include "grounder/engine/safety_graph.h"
 #include "grounder/language/literals/assignment_literal.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 #include "grounder/engine/evaluator.h"
 #include "grounder/language/statements/normal_rule.h"
 #include "grounder/output/objects.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/maltor_exception.h"
 #include "grounder/language/statements/literal_statement.h"
 #include "grounder/language/statements/optimize_compute.h"
 #include "tests/grounder/language/language_fixture.h"

@@ -1,6 +1,6 @@
 // Values: the hashes of tuples and function symbols, comparison, integer
 // reading and the printed forms.
-#include "grounder/engine/value.h"
+#include "grounder/base/value.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/global_storage.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/global_storage.h"
+#include "grounder/base/maltor_exception.h"
 
 namespace {
 

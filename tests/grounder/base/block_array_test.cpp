@@ -1,6 +1,6 @@
 // BlockArray: entries keep their place across blocks, and a throwing
 // constructor leaves the array as it was.
-#include "grounder/engine/block_array.h"
+#include "grounder/base/block_array.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 //
 // Failure: only reserve, reserveOne and rebuild allocate; when they throw,
 // the index is as it was. insertAbsent and erase never allocate.
-#ifndef ZORVANE_GROUNDER_ENGINE_OPEN_ADDRESS_INDEX_H
-#define ZORVANE_GROUNDER_ENGINE_OPEN_ADDRESS_INDEX_H
+#ifndef ZORVANE_GROUNDER_BASE_OPEN_ADDRESS_INDEX_H
+#define ZORVANE_GROUNDER_BASE_OPEN_ADDRESS_INDEX_H
 
 #include <cassert>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // OpenAddressIndex: erasing shifts later slots back so that every other
 // stored reference stays reachable, also within long runs of equal hashes
 // and runs that wrap around the end of the array.
-#include "grounder/engine/open_address_index.h"
+#include "grounder/base/open_address_index.h"
 
 #include <gtest/gtest.h>
 

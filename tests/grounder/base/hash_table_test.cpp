@@ -1,6 +1,6 @@
 // The chained hash table: bucket counts, walk and chain order, the two
 // insertion rules, erasing, moving, and owning keys.
-#include "grounder/engine/hash_table.h"
+#include "grounder/base/hash_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "grounder/engine/global_storage.h"
+#include "grounder/base/global_storage.h"
 
 #include <cstddef>
 #include <memory>
 #include <new>
 
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 
 namespace NS_MALTOR {
 

@@ -33,15 +33,15 @@
 // against its own records; marking a fact clears it.
 //
 // A Domain is owned by the GlobalStorage, one per predicate index.
-#ifndef ZORVANE_GROUNDER_ENGINE_DOMAIN_H
-#define ZORVANE_GROUNDER_ENGINE_DOMAIN_H
+#ifndef ZORVANE_GROUNDER_BASE_DOMAIN_H
+#define ZORVANE_GROUNDER_BASE_DOMAIN_H
 
 #include <cassert>
 #include <cstdint>
 #include <utility>
 
-#include "grounder/engine/hash_table.h"
-#include "grounder/engine/value.h"
+#include "grounder/base/hash_table.h"
+#include "grounder/base/value.h"
 
 namespace NS_MALTOR {
 

@@ -1,6 +1,6 @@
 // Domains: solved states, facts apart from atoms, walk order, growth, and
 // the probed insertion of facts.
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 
 #include <gtest/gtest.h>
 

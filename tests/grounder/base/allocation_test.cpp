@@ -10,8 +10,8 @@
 #include <new>
 #include <string>
 
-#include "grounder/engine/domain.h"
-#include "grounder/engine/global_storage.h"
+#include "grounder/base/domain.h"
+#include "grounder/base/global_storage.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 // GlobalStorage is the base of the Grounder and of the plain ground-text
 // reader; the output reads names, function symbols and the signature table
 // through it.
-#ifndef ZORVANE_GROUNDER_ENGINE_GLOBAL_STORAGE_H
-#define ZORVANE_GROUNDER_ENGINE_GLOBAL_STORAGE_H
+#ifndef ZORVANE_GROUNDER_BASE_GLOBAL_STORAGE_H
+#define ZORVANE_GROUNDER_BASE_GLOBAL_STORAGE_H
 
 #include <cassert>
 #include <cstdint>
@@ -43,9 +43,9 @@
 #include <utility>
 #include <vector>
 
-#include "grounder/engine/hash_table.h"
-#include "grounder/engine/intern_index.h"
-#include "grounder/engine/value.h"
+#include "grounder/base/hash_table.h"
+#include "grounder/base/intern_index.h"
+#include "grounder/base/value.h"
 
 namespace Plenk {
 class CSPSolver;

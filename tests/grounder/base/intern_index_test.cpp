@@ -1,6 +1,6 @@
 // InternIndex: every stored key is found across growth, and keys are
 // compared only on equal hashes.
-#include "grounder/engine/intern_index.h"
+#include "grounder/base/intern_index.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "grounder/engine/object_pool.h"
+#include "grounder/base/object_pool.h"
 
 namespace NS_MALTOR {
 

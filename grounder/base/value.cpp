@@ -1,4 +1,4 @@
-#include "grounder/engine/value.h"
+#include "grounder/base/value.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/global_storage.h"
-#include "grounder/engine/maltor_exception.h"
+#include "grounder/base/global_storage.h"
+#include "grounder/base/maltor_exception.h"
 
 namespace NS_MALTOR {
 

@@ -1,6 +1,6 @@
 // MaltorException: the grounder's one exception type, a message text.
-#ifndef ZORVANE_GROUNDER_ENGINE_MALTOR_EXCEPTION_H
-#define ZORVANE_GROUNDER_ENGINE_MALTOR_EXCEPTION_H
+#ifndef ZORVANE_GROUNDER_BASE_MALTOR_EXCEPTION_H
+#define ZORVANE_GROUNDER_BASE_MALTOR_EXCEPTION_H
 
 #include <stdexcept>
 #include <string>

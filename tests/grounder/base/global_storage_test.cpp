@@ -1,13 +1,13 @@
 // GlobalStorage: strings, interned function symbols and the Domains of
 // the predicates.
-#include "grounder/engine/global_storage.h"
+#include "grounder/base/global_storage.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "grounder/engine/domain.h"
+#include "grounder/base/domain.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 // Blocks hold `1 << BlockBits` entries and are allocated uninitialised;
 // an entry is constructed when it is appended. Only `clear` and the
 // destructor remove entries, all of them at once.
-#ifndef ZORVANE_GROUNDER_ENGINE_BLOCK_ARRAY_H
-#define ZORVANE_GROUNDER_ENGINE_BLOCK_ARRAY_H
+#ifndef ZORVANE_GROUNDER_BASE_BLOCK_ARRAY_H
+#define ZORVANE_GROUNDER_BASE_BLOCK_ARRAY_H
 
 #include <cassert>
 #include <cstddef>

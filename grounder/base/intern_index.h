@@ -6,12 +6,12 @@
 // line), at most half full: a miss then reads about three slots, most often
 // within one cache line; at 70% the runs grow long enough to cost
 // measurably more on these hot probes.
-#ifndef ZORVANE_GROUNDER_ENGINE_INTERN_INDEX_H
-#define ZORVANE_GROUNDER_ENGINE_INTERN_INDEX_H
+#ifndef ZORVANE_GROUNDER_BASE_INTERN_INDEX_H
+#define ZORVANE_GROUNDER_BASE_INTERN_INDEX_H
 
 #include <cstdint>
 
-#include "grounder/engine/open_address_index.h"
+#include "grounder/base/open_address_index.h"
 
 namespace NS_MALTOR {
 

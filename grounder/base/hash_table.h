@@ -55,8 +55,8 @@
 // goes onto a free list and is reused first. Destruction destroys the live
 // entries and frees the blocks, not one entry at a time. Where the entries
 // lie in memory never influences any order.
-#ifndef ZORVANE_GROUNDER_ENGINE_HASH_TABLE_H
-#define ZORVANE_GROUNDER_ENGINE_HASH_TABLE_H
+#ifndef ZORVANE_GROUNDER_BASE_HASH_TABLE_H
+#define ZORVANE_GROUNDER_BASE_HASH_TABLE_H
 
 #include <cassert>
 #include <cstddef>
@@ -67,7 +67,7 @@
 #include <utility>
 #include <vector>
 
-#include "grounder/engine/open_address_index.h"
+#include "grounder/base/open_address_index.h"
 
 namespace NS_MALTOR {
 

@@ -16,8 +16,8 @@
 // The tuple hash is the ELF symbol hash (System V ABI) over the payloads,
 // FUNCSYMBOL payloads complemented; every tuple table of the grounder and of
 // the output relies on it, as their walk order follows from it.
-#ifndef ZORVANE_GROUNDER_ENGINE_VALUE_H
-#define ZORVANE_GROUNDER_ENGINE_VALUE_H
+#ifndef ZORVANE_GROUNDER_BASE_VALUE_H
+#define ZORVANE_GROUNDER_BASE_VALUE_H
 
 #include <cassert>
 #include <cstddef>
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "grounder/engine/object_pool.h"
+#include "grounder/base/object_pool.h"
 
 namespace NS_MALTOR {
 

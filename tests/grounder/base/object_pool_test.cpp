@@ -1,6 +1,6 @@
 // ObjectPool: disjoint live objects, reuse by size class and large
 // requests passed through.
-#include "grounder/engine/object_pool.h"
+#include "grounder/base/object_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -22,8 +22,8 @@
 // that the sanitizer keeps seeing every object.
 //
 // One thread: the system has no other.
-#ifndef ZORVANE_GROUNDER_ENGINE_OBJECT_POOL_H
-#define ZORVANE_GROUNDER_ENGINE_OBJECT_POOL_H
+#ifndef ZORVANE_GROUNDER_BASE_OBJECT_POOL_H
+#define ZORVANE_GROUNDER_BASE_OBJECT_POOL_H
 
 #include <cstddef>
 #include <new>
