@@ -250,6 +250,7 @@ ProgramBuilder& ProgramBuilder::unfreeze(uint32_t id) {
 
 ProgramBuilder& ProgramBuilder::addRule(BuilderRule& r) {
   resolveRuleAtoms(r);
+  prefetchRuleAtoms(r);
   RuleSummary s = r.simplify(atomMarks, suppModels);
   if (r.type == noRule) {
     clearRuleMarks(r);
@@ -264,6 +265,10 @@ void ProgramBuilder::resolveRuleAtoms(const BuilderRule& r) {
   for (uint32_t h : r.heads) highest = std::max(highest, h);
   for (const WeightLiteral& wl : r.body) highest = std::max(highest, varOf(wl.lit));
   resolveAtom(highest);
+}
+
+void ProgramBuilder::prefetchRuleAtoms(const BuilderRule& r) {
+  for (const WeightLiteral& wl : r.body) __builtin_prefetch(atomNode(varOf(wl.lit)), 1);
 }
 
 void ProgramBuilder::clearRuleMarks(const BuilderRule& r) {

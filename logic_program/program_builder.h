@@ -420,6 +420,11 @@ class ProgramBuilder {
   // The body node of r, shared with an equal body when one exists; clears
   // the marks of r's body atoms.
   std::pair<BuilderBody*, uint32_t> findOrAddBody(BuilderRule& r, const RuleSummary& s);
+  // Starts loading the nodes of r's body atoms, which storing a new body
+  // writes (their occurrence lists): in a large program they are cache
+  // misses, which then overlap simplification and the body index's probe
+  // instead of following them one by one.
+  void prefetchRuleAtoms(const BuilderRule& r);
   // Clears the marks simplify left for a rule that is not stored.
   void clearRuleMarks(const BuilderRule& r);
   IncrementalState& incrementalState();
