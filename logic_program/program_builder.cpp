@@ -250,7 +250,7 @@ ProgramBuilder& ProgramBuilder::unfreeze(uint32_t id) {
 
 ProgramBuilder& ProgramBuilder::addRule(BuilderRule& r) {
   resolveRuleAtoms(r);
-  prefetchRuleAtoms(r);
+  prefetchRule(r);
   RuleSummary s = r.simplify(atomMarks, suppModels);
   if (r.type == noRule) {
     clearRuleMarks(r);
@@ -267,8 +267,15 @@ void ProgramBuilder::resolveRuleAtoms(const BuilderRule& r) {
   resolveAtom(highest);
 }
 
-void ProgramBuilder::prefetchRuleAtoms(const BuilderRule& r) {
-  for (const WeightLiteral& wl : r.body) __builtin_prefetch(atomNode(varOf(wl.lit)), 1);
+void ProgramBuilder::prefetchRule(const BuilderRule& r) {
+  uint32_t hash = 0;
+  for (const WeightLiteral& wl : r.body) {
+    __builtin_prefetch(atomNode(varOf(wl.lit)), 1);
+    hash += literalHash(wl.lit);
+  }
+  // The hash simplify will give unless the body has repeated literals or
+  // loses some; a wrong guess only loads a slot for nothing.
+  if (r.type != weightRule && r.type != minimizeRule) bodyIndex.prefetch(hash);
 }
 
 void ProgramBuilder::clearRuleMarks(const BuilderRule& r) {
