@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "logic_program/block_store.h"
 #include "solver/pod_vector.h"
 
 namespace Plenk {
@@ -294,7 +295,7 @@ class BodyIndex {
   // The slot of hash, none when the hash was never filed.
   uint32_t findSlot(uint32_t hash) const {
     if (slots_.empty()) return none;
-    const uint32_t mask = slots_.size() - 1;
+    const uint32_t mask = static_cast<uint32_t>(slots_.size()) - 1;
     for (uint32_t s = home(hash);; s = (s + 1) & mask) {
       if (slots_[s].first == freeSlot) return none;
       if (slots_[s].hash == hash) return s;
@@ -302,7 +303,7 @@ class BodyIndex {
   }
   // The slot of hash, taken when the hash is new; a free slot must exist.
   uint32_t slotFor(uint32_t hash) {
-    const uint32_t mask = slots_.size() - 1;
+    const uint32_t mask = static_cast<uint32_t>(slots_.size()) - 1;
     for (uint32_t s = home(hash);; s = (s + 1) & mask) {
       Slot& slot = slots_[s];
       if (slot.first == freeSlot) {
@@ -314,19 +315,20 @@ class BodyIndex {
     }
   }
   void grow() {
-    PodVector<Slot> old;
+    const uint32_t n = slots_.empty() ? 16 : 2 * static_cast<uint32_t>(slots_.size());
+    LargeArray<Slot> old;
+    old.assign(n, Slot{0, freeSlot});
     old.swap(slots_);
-    const uint32_t n = old.empty() ? 16 : 2 * old.size();
     bits_ = 0;
     while ((uint64_t{1} << bits_) < n) ++bits_;
-    slots_.resize(n, Slot{0, freeSlot});
     usedSlots_ = 0;
     for (const Slot& o : old) {
       if (o.first != freeSlot) slots_[slotFor(o.hash)] = o;
     }
   }
 
-  PodVector<Slot> slots_;  // size 0 or a power of two, at most half used
+  // Size 0 or a power of two, at most half used; on huge pages when large.
+  LargeArray<Slot> slots_;
   Overflow overflow_;      // the ids after each hash's first
   uint32_t bits_ = 0;      // log2 of the table size
   uint32_t usedSlots_ = 0;
