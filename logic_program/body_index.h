@@ -229,11 +229,6 @@ class BodyIndex {
     return {Iterator(this, hash, slots_[s].first), Iterator()};
   }
 
-  // Starts loading the home slot of hash, for a lookup to come.
-  void prefetch(uint32_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[home(hash)]);
-  }
-
   // Files body under hash, behind the entries already filed there.
   void emplace(uint32_t hash, uint32_t body) {
     assert(body <= maxBody);

@@ -249,7 +249,6 @@ ProgramBuilder& ProgramBuilder::unfreeze(uint32_t id) {
 
 ProgramBuilder& ProgramBuilder::addRule(BuilderRule& r) {
   resolveRuleAtoms(r);
-  prefetchRule(r);
   RuleSummary s = r.simplify(atomMarks, suppModels);
   if (r.type == noRule) {
     clearRuleMarks(r);
@@ -264,17 +263,6 @@ void ProgramBuilder::resolveRuleAtoms(const BuilderRule& r) {
   for (uint32_t h : r.heads) highest = std::max(highest, h);
   for (const WeightLiteral& wl : r.body) highest = std::max(highest, varOf(wl.lit));
   resolveAtom(highest);
-}
-
-void ProgramBuilder::prefetchRule(const BuilderRule& r) {
-  uint32_t hash = 0;
-  for (const WeightLiteral& wl : r.body) {
-    __builtin_prefetch(atomNode(varOf(wl.lit)), 1);
-    hash += literalHash(wl.lit);
-  }
-  // The hash simplify will give unless the body has repeated literals or
-  // loses some; a wrong guess only loads a slot for nothing.
-  if (r.type != weightRule && r.type != minimizeRule) bodyIndex.prefetch(hash);
 }
 
 void ProgramBuilder::clearRuleMarks(const BuilderRule& r) {

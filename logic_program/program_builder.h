@@ -421,11 +421,6 @@ class ProgramBuilder {
   // The body node of r, shared with an equal body when one exists; clears
   // the marks of r's body atoms.
   std::pair<BuilderBody*, uint32_t> findOrAddBody(BuilderRule& r, const RuleSummary& s);
-  // Starts loading the nodes of r's body atoms, which storing a new body
-  // writes (their occurrence lists), and the body index's slot of r's body:
-  // in a large program they are cache misses, which then overlap
-  // simplification and each other instead of following one by one.
-  void prefetchRule(const BuilderRule& r);
   // Clears the marks simplify left for a rule that is not stored.
   void clearRuleMarks(const BuilderRule& r);
   IncrementalState& incrementalState();
