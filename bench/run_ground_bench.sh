@@ -389,7 +389,7 @@ while read -r family size file extra; do
     echo "$family $name $tuples $zv_s $sq_s $sw_s $check" >>"$compared"
   fi
 
-  # parse_s null_s lparse_s write_s bytes
+  # parse_s null_s lparse_s write_s bytes bridge_s
   # The phase bench grounds 4 * PHASE_RUNS times: the limit of as many runs.
   ph=()
   phase_rc=124
