@@ -1,21 +1,27 @@
 // Splits the time of a --lparse run into grounding and writing:
 //
-//   ground_phase_bench [--bindersplit=no] [--runs=N] FILE...
+//   ground_phase_bench [--bindersplit=no] [--runs=N] [--bridge-only] FILE...
 //
 // Parses, prepares and grounds the rule-language files N times (default 2)
-// into each of three outputs, alternating, each time in a fresh Grounder as
+// into each of four outputs, alternating, each time in a fresh Grounder as
 // the application does: an output that drops every statement (the
 // grounder's own work), the numeric Lparse writer over a stream that counts
-// the bytes and drops them (grounding plus writing), and an output that
-// records a copy of every statement. The recorded program is then handed to
+// the bytes and drops them (grounding plus writing), an output that
+// records a copy of every statement, and the solve run's bridge into a
+// fresh program builder started as a solve run with default options starts
+// it (grounding plus handing the program over: the "Grounding" of a solve
+// run's statistics). The recorded program is then handed to
 // a fresh Lparse writer alone, statement by statement as the grounder hands
 // it, and only that is timed: the writing, atom numbering and the smodels
 // conversion of aggregates included, measured by itself rather than as a
 // difference of two groundings, so it stays meaningful under load.
-// Prints one line "parse_s null_s lparse_s write_s bytes": process seconds
-// of parsing and preparing, of the fastest grounding into the dropping
-// output and into the writer, of the fastest writing of the recorded
-// program, and the size of the Lparse text in bytes. The recorded program
+// Prints one line "parse_s null_s lparse_s write_s bytes bridge_s": process
+// seconds of parsing and preparing, of the fastest grounding into the
+// dropping output and into the writer, of the fastest writing of the
+// recorded program, the size of the Lparse text in bytes, and the process
+// seconds of the fastest grounding into the bridge. With --bridge-only the
+// files are ground into the bridge alone, N times, and only "bridge_s" is
+// printed: the run to profile the hand-over with. The recorded program
 // must give as many bytes as the grounding into the writer, or the run
 // fails.
 // Errors are reported as the application does and give exit code 1.
@@ -40,6 +46,8 @@
 #include "grounder/output/lparse_writer.h"
 #include "grounder/output/objects.h"
 #include "grounder/output/output.h"
+#include "grounder/output/solver_bridge.h"
+#include "logic_program/program_builder.h"
 
 namespace {
 
@@ -210,18 +218,30 @@ Times groundInto(NS_MALTOR::NS_OUTPUT::Output* out, const std::vector<std::strin
   return t;
 }
 
+// Grounds the files into the solve run's bridge over a fresh builder;
+// process seconds of grounding.
+double groundIntoBridge(const std::vector<std::string>& files, const GrounderOptions& options) {
+  Plenk::ProgramBuilder builder;
+  startProgram(builder, ProgramSetup());
+  NS_MALTOR::NS_OUTPUT::PlenkOutput bridge(&builder, 0);
+  return groundInto(&bridge, files, options).ground;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   GrounderOptions options;
   std::vector<std::string> files;
   int runs = 2;
+  bool bridgeOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--bindersplit=no") == 0) {
       options.bindersplit = false;
     } else if (std::strncmp(argv[i], "--runs=", 7) == 0) {
       runs = std::atoi(argv[i] + 7);
       if (runs < 1) runs = 1;
+    } else if (std::strcmp(argv[i], "--bridge-only") == 0) {
+      bridgeOnly = true;
     } else if (argv[i][0] == '-') {
       std::fprintf(stderr, "ground_phase_bench: unknown option %s\n", argv[i]);
       return 2;
@@ -230,14 +250,24 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    std::fprintf(stderr, "usage: ground_phase_bench [--bindersplit=no] [--runs=N] FILE...\n");
+    std::fprintf(stderr, "usage: ground_phase_bench [--bindersplit=no] [--runs=N] [--bridge-only] FILE...\n");
     return 2;
   }
   try {
+    if (bridgeOnly) {
+      double bridged = 0;
+      for (int run = 0; run < runs; ++run) {
+        const double b = groundIntoBridge(files, options);
+        if (run == 0 || b < bridged) bridged = b;
+      }
+      std::printf("%.3f\n", bridged);
+      return 0;
+    }
     // Alternating runs, the fastest of each kind: the first run of a
     // process also pays for growing the heap.
     Times dropped, written;
     double writing = 0;
+    double bridged = 0;
     long long bytes = 0;
     for (int run = 0; run < runs; ++run) {
       DroppingOutput dropping;
@@ -263,12 +293,14 @@ int main(int argc, char** argv) {
         throw MaltorException("Error: the recorded program wrote " + std::to_string(replayedBytes) +
                               " bytes, the grounding " + std::to_string(bytes));
       }
+      const double b = groundIntoBridge(files, options);
+      if (run == 0 || b < bridged) bridged = b;
       if (run == 0 || d.ground < dropped.ground) dropped = d;
       if (run == 0 || w.ground < written.ground) written = w;
       if (run == 0 || replayed < writing) writing = replayed;
     }
-    std::printf("%.3f %.3f %.3f %.3f %lld\n", dropped.parse, dropped.ground, written.ground, writing,
-                bytes);
+    std::printf("%.3f %.3f %.3f %.3f %lld %.3f\n", dropped.parse, dropped.ground, written.ground,
+                writing, bytes, bridged);
   } catch (const MaltorException& e) {
     std::cerr << "\nmaltor " << e.what() << std::endl;
     return 1;

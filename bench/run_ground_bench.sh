@@ -8,7 +8,7 @@
 #   bench/run_ground_bench.sh [BUILD_DIR]        (default: build)
 #
 # Environment: LIMIT seconds per run (default 120; the phase bench, which
-# grounds 3 * PHASE_RUNS times, gets as many limits), KEEP=1 keeps the
+# grounds 4 * PHASE_RUNS times, gets as many limits), KEEP=1 keeps the
 # instances (their folder is printed), OPTS extra options for every run
 # (e.g. OPTS=--bindersplit=no), ONLY a regular expression of the families to
 # run (e.g. ONLY='tc|facts'), JOIN_SIZES the numbers of facts of the join
@@ -23,9 +23,9 @@
 # Lparse output to /dev/null (--lparse --stats, timed) and --text into a
 # file (timed; ROUNDS times in a compared family); and by
 # bench/ground_phase_bench, which grounds it into an output that drops
-# everything, into the Lparse writer and into a recording output whose
-# program it then writes alone, PHASE_RUNS times each (default 2), and
-# keeps the fastest of each. When the --lparse run passes LIMIT, the --text
+# everything, into the Lparse writer, into a recording output whose
+# program it then writes alone and into the solve run's bridge, PHASE_RUNS
+# times each (default 2), and keeps the fastest of each. When the --lparse run passes LIMIT, the --text
 # run and the phase bench are not started and read T/O too.
 # One line per instance:
 #   atoms, rules  the ground program's size: "#atoms" and "#rules" of the
@@ -38,6 +38,14 @@
 #                 "Prepro." is left out)
 #   g0_s          grounding alone: process seconds of grounding into the
 #                 dropping output (ground_phase_bench)
+#   hand_s        grounding into the solve run's bridge, handing every rule
+#                 to a fresh program builder (ground_phase_bench, fastest
+#                 of PHASE_RUNS): ground_s measured apart from the solving
+#                 run's other work
+#   g/tx          ground_s / the process seconds of the --text run (median
+#                 of its rounds): what handing the program to the solver
+#                 costs against grounding and printing it; "-" when the
+#                 --text run took under 0.05 s
 #   write_s       writing the Lparse text alone: the phase bench records
 #                 the ground program once and times handing the recorded
 #                 statements to a fresh Lparse writer (numbering and the
@@ -275,8 +283,8 @@ compared="$dir/compared"
 table="$dir/table"
 errors="$dir/errors"
 : >"$table"; : >"$errors"
-row='%-19s %9s %9s %7s %8s %7s %8s %7s %11s %11s %9s %9s %9s %7s %6s %6s %6s %s\n'
-printf "$row" instance atoms rules read_s ground_s solve_s g0_s write_s text_B lparse_B \
+row='%-19s %9s %9s %7s %8s %7s %8s %7s %5s %7s %11s %11s %9s %9s %9s %7s %6s %6s %6s %s\n'
+printf "$row" instance atoms rules read_s ground_s solve_s g0_s hand_s g/tx write_s text_B lparse_B \
   lp_wall_s lp_kB sv_kB us/rule x/dbl g/w B/rule flags
 
 prev_family="" prev_rules="" prev_us=""
@@ -381,30 +389,33 @@ while read -r family size file extra; do
     echo "$family $name $tuples $zv_s $sq_s $sw_s $check" >>"$compared"
   fi
 
-  # parse_s null_s lparse_s write_s bytes
-  # The phase bench grounds 3 * PHASE_RUNS times: the limit of as many runs.
+  # parse_s null_s lparse_s write_s bytes bridge_s
+  # The phase bench grounds 4 * PHASE_RUNS times: the limit of as many runs.
   ph=()
   phase_rc=124
   if [ "${lp[0]}" != T/O ]; then
-    ph=($(timeout "$((limit * 3 * phase_runs))" "$phase" --runs="$phase_runs" "${phase_opts[@]}" "$f" 2>"$dir/ph.log"))
+    ph=($(timeout "$((limit * 4 * phase_runs))" "$phase" --runs="$phase_runs" "${phase_opts[@]}" "$f" 2>"$dir/ph.log"))
     phase_rc=$?
   fi
-  g0_s=- write_s=- lparse_B=-
-  if [ "$phase_rc" = 0 ] && [ ${#ph[@]} = 5 ]; then
-    g0_s="${ph[1]}" write_s="${ph[3]}" lparse_B="${ph[4]}"
+  g0_s=- write_s=- lparse_B=- hand_s=-
+  if [ "$phase_rc" = 0 ] && [ ${#ph[@]} = 6 ]; then
+    g0_s="${ph[1]}" write_s="${ph[3]}" lparse_B="${ph[4]}" hand_s="${ph[5]}"
   elif [ "$phase_rc" = 124 ]; then
-    g0_s=T/O write_s=T/O lparse_B=T/O
+    g0_s=T/O write_s=T/O lparse_B=T/O hand_s=T/O
   else
-    g0_s=ERR write_s=ERR lparse_B=ERR
+    g0_s=ERR write_s=ERR lparse_B=ERR hand_s=ERR
     echo "$name (phase bench): $(grep -m1 -v '^$' "$dir/ph.log")" >>"$errors"
   fi
 
   # Derived columns; "-" where an input is missing.
+  tx_s=$(figure "$zv_state" "${zv_times[@]}")
   derived=$(awk -v g="$g0_s" -v w="$write_s" -v rules="$rules" -v kb="$lp_kB" \
+    -v gs="$ground_s" -v tx="$tx_s" \
     -v pf="$prev_family" -v fam="$family" -v pr="$prev_rules" -v pu="$prev_us" '
     function num(x) { return x ~ /^-?[0-9.]+$/ }
     BEGIN {
-      us = "-"; dbl = "-"; gw = "-"; bpr = "-"; flags = ""
+      us = "-"; dbl = "-"; gw = "-"; bpr = "-"; gtx = "-"; flags = ""
+      if (num(gs) && num(tx) && tx >= 0.05) gtx = sprintf("%.2f", gs / tx)
       if (num(g) && num(rules) && rules > 0) us = sprintf("%.3f", g * 1e6 / rules)
       if (us != "-" && pf == fam && num(pr) && num(pu) && us > 0 && pu > 0 && g >= 0.05 &&
           pu * pr / 1e6 >= 0.05 && rules >= 1.1 * pr) {
@@ -416,11 +427,12 @@ while read -r family size file extra; do
         if (gw + 0 > 2) flags = flags "W"
       }
       if (num(kb) && num(rules) && rules > 0) bpr = sprintf("%.0f", kb * 1024 / rules)
-      print us, dbl, gw, bpr, (flags == "" ? "." : flags)
+      print us, dbl, gw, bpr, gtx, (flags == "" ? "." : flags)
     }')
-  read -r us dbl gw bpr flags <<<"$derived"
+  read -r us dbl gw bpr gtx flags <<<"$derived"
   [ "$flags" = . ] && flags=""
-  printf "$row" "$name" "$atoms" "$rules" "$read_s" "$ground_s" "$solve_s" "$g0_s" "$write_s" \
+  printf "$row" "$name" "$atoms" "$rules" "$read_s" "$ground_s" "$solve_s" "$g0_s" "$hand_s" "$gtx" \
+    "$write_s" \
     "$text_B" "$lparse_B" "$lp_wall" "$lp_kB" "$sv_kB" "$us" "$dbl" "$gw" "$bpr" "$flags"
   echo "$family $us $dbl $gw $bpr" >>"$table"
   if [ "$us" != - ]; then

@@ -145,13 +145,16 @@ ProgramBuilder::IncrementalState& ProgramBuilder::incrementalState() {
 
 BuilderAtom* ProgramBuilder::appendAtom() {
   if (atomsInLastBlock_ == atomBlockSize) {
-    void* block = ::operator new(sizeof(BuilderAtom) * atomBlockSize);
-    try {
-      atomBlocks_.push_back(static_cast<BuilderAtom*>(block));
-    } catch (...) {
-      ::operator delete(block);
-      throw;
+    constexpr size_t blockBytes = sizeof(BuilderAtom) * atomBlockSize;
+    atomBlocks_.reserve(atomBlocks_.size() + 1);
+    if (atomChunkFree_ < blockBytes) {
+      size_t got = 0;
+      atomChunkNext_ = static_cast<char*>(atomStore_.allocate(blockBytes, got));
+      atomChunkFree_ = got;
     }
+    atomBlocks_.push_back(reinterpret_cast<BuilderAtom*>(atomChunkNext_));
+    atomChunkNext_ += blockBytes;
+    atomChunkFree_ -= blockBytes;
     atomsInLastBlock_ = 0;
   }
   BuilderAtom* a = new (atomBlocks_.back() + atomsInLastBlock_) BuilderAtom();
@@ -165,16 +168,11 @@ void* ProgramBuilder::allocateBody(size_t bytes) {
   constexpr size_t align = alignof(BuilderBody);
   bytes = (bytes + align - 1) / align * align;
   if (bytes > bodyFree_) {
-    const size_t size = bytes > bodyBlockBytes ? bytes : bodyBlockBytes;
-    char* block = static_cast<char*>(::operator new(size));
-    try {
-      bodyBlocks_.push_back(block);
-    } catch (...) {
-      ::operator delete(block);
-      throw;
-    }
-    bodyFree_ = size;
-    bodyEnd_ = block + size;
+    size_t got = 0;
+    char* block =
+        static_cast<char*>(bodyStore_.allocate(bytes > bodyBlockBytes ? bytes : bodyBlockBytes, got));
+    bodyFree_ = got;
+    bodyEnd_ = block + got;
   }
   void* at = bodyEnd_ - bodyFree_;
   bodyFree_ -= bytes;
@@ -184,8 +182,7 @@ void* ProgramBuilder::allocateBody(size_t bytes) {
 void ProgramBuilder::freeBodies() {
   for (BuilderBody* b : bodies) b->destroy();
   bodies.clear();
-  for (char* block : bodyBlocks_) ::operator delete(block);
-  bodyBlocks_.clear();
+  bodyStore_.clear();
   bodyFree_ = 0;
   bodyEnd_ = nullptr;
 }
@@ -194,9 +191,11 @@ void ProgramBuilder::freeAtoms() {
   for (uint32_t b = 0; b != atomBlocks_.size(); ++b) {
     const uint32_t n = b + 1 == atomBlocks_.size() ? atomsInLastBlock_ : atomBlockSize;
     for (uint32_t i = 0; i != n; ++i) atomBlocks_[b][i].~BuilderAtom();
-    ::operator delete(atomBlocks_[b]);
   }
   atomBlocks_.clear();
+  atomStore_.clear();
+  atomChunkNext_ = nullptr;
+  atomChunkFree_ = 0;
   atomsInLastBlock_ = atomBlockSize;
   atoms.clear();
 }

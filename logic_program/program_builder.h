@@ -20,7 +20,7 @@
 // order from blocks the builder owns (fixed-size blocks of atom nodes, a
 // bump area for the variable-size body nodes) and freed with the blocks,
 // which saves an allocation per node and keeps nodes of neighbouring ids
-// together.
+// together; in a large program the blocks lie on huge pages (BlockStore).
 #ifndef ZORVANE_LOGIC_PROGRAM_PROGRAM_BUILDER_H
 #define ZORVANE_LOGIC_PROGRAM_PROGRAM_BUILDER_H
 
@@ -31,6 +31,7 @@
 #include <memory>
 #include <utility>
 
+#include "logic_program/block_store.h"
 #include "logic_program/body_index.h"
 #include "logic_program/id_list.h"
 #include "logic_program/unfounded_check.h"
@@ -424,19 +425,25 @@ class ProgramBuilder {
   void clearRuleMarks(const BuilderRule& r);
   IncrementalState& incrementalState();
 
-  // The check of the program: held by ownedCheck_ until endProgram hands it
-  // to the solver, referred to afterwards (a later step reads its loop mode).
   // Storage of the atom nodes: blocks of atomBlockSize nodes, all full but
   // the last, which holds atomsInLastBlock_ of them; nodes in creation order.
+  // The blocks are carved from the store's blocks, front to back:
+  // atomChunkFree_ bytes from atomChunkNext_ on are left in the last one.
   static constexpr uint32_t atomBlockSize = 512;
   PodVector<BuilderAtom*> atomBlocks_;
   uint32_t atomsInLastBlock_ = atomBlockSize;
-  // Storage of the body nodes: blocks of at least bodyBlockBytes, filled
-  // front to back; bodyFree_ bytes are left at the end of the last one.
+  BlockStore atomStore_;
+  char* atomChunkNext_ = nullptr;
+  size_t atomChunkFree_ = 0;
+  // Storage of the body nodes: the store's blocks, at least bodyBlockBytes
+  // each, filled front to back; bodyFree_ bytes are left at the end of the
+  // last one.
   static constexpr size_t bodyBlockBytes = 64 * 1024;
-  PodVector<char*> bodyBlocks_;
+  BlockStore bodyStore_;
   char* bodyEnd_ = nullptr;  // end of the last block
   size_t bodyFree_ = 0;
+  // The check of the program: held by ownedCheck_ until endProgram hands it
+  // to the solver, referred to afterwards (a later step reads its loop mode).
   DefaultUnfoundedCheck* unfoundedCheck_ = nullptr;
   std::unique_ptr<DefaultUnfoundedCheck> ownedCheck_;  // null or unfoundedCheck_
 };

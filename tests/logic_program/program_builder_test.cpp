@@ -71,6 +71,36 @@ TEST_F(Builder, StartsWithAtomZeroOnly) {
   EXPECT_EQ(pb.numAtoms(), 5u);
 }
 
+// Atom and body nodes beyond the size from which their blocks come from
+// huge pieces: every node keeps its contents, and a reset program starts
+// over from small blocks.
+TEST_F(Builder, LargeProgramKeepsEveryNode) {
+  constexpr uint32_t n = 100000;  // more than 4 MB of atom nodes and of body nodes
+  for (int round = 0; round < 2; ++round) {
+    for (uint32_t i = 1; i < n; ++i) {
+      BuilderRule r;
+      r.type = basicRule;
+      r.addHead(i + 1);
+      r.addToBody(i, true, 1);
+      pb.addRule(r);
+    }
+    ASSERT_EQ(pb.numAtoms(), n + 1);
+    ASSERT_EQ(pb.bodies.size(), n - 1);
+    for (uint32_t i = 1; i < n; ++i) {
+      const BuilderBody& made = body(i - 1);
+      ASSERT_EQ(litsOf(made), std::vector<Literal>{posLit(i)}) << "body " << i - 1;
+      ASSERT_EQ(ids(made.heads), std::vector<uint32_t>{i + 1}) << "body " << i - 1;
+      ASSERT_EQ(ids(atom(i).posOccurrences), std::vector<uint32_t>{i - 1}) << "atom " << i;
+      ASSERT_EQ(ids(atom(i + 1).definingBodies), std::vector<uint32_t>{i - 1}) << "atom " << i + 1;
+    }
+    pb.startProgram(nullptr, 0);
+    add(basicRule, {a}, {pos(b)});
+    EXPECT_EQ(pb.numAtoms(), 3u);
+    EXPECT_EQ(ids(atom(b).posOccurrences), std::vector<uint32_t>{0});
+    pb.startProgram(nullptr, 0);
+  }
+}
+
 TEST_F(Builder, EqualBodiesShareOneNode) {
   add(basicRule, {a}, {pos(b), neg(c)});
   add(basicRule, {d}, {neg(c), pos(b)});
