@@ -116,7 +116,7 @@ class Atom : public Literal {
     for (const Term* t : args_) tuple_.push_back(t->getValue(g));
     return domain_->inDomain(tuple_);
   }
-  NS_OUTPUT::Object* convert() override { return nullptr; }
+  std::unique_ptr<NS_OUTPUT::Object> convert() override { return nullptr; }
   DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
     return nullptr;
   }

@@ -26,11 +26,14 @@
 #define ZORVANE_GROUNDER_ENGINE_INTERFACES_H
 
 #include <iosfwd>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "grounder/base/object_pool.h"
+#include "grounder/base/owner_list.h"
 #include "grounder/base/value.h"
+#include "grounder/output/objects.h"
 
 class CSPConstraint;
 
@@ -49,7 +52,6 @@ class Program;
 class CTerm;
 
 namespace NS_OUTPUT {
-class Object;
 class Output;
 }  // namespace NS_OUTPUT
 
@@ -160,7 +162,7 @@ class Literal : public Printable {
   // Own grounding of composite literals; steps as Statement::ground.
   virtual void ground(Grounder* /*grounder*/, int /*step*/) {}
   // The ground object for the current binding; owned by the caller.
-  virtual NS_OUTPUT::Object* convert() = 0;
+  virtual std::unique_ptr<NS_OUTPUT::Object> convert() = 0;
   // Enters the literal's predicates into the dependency graph and links them
   // with the statement's node by mode (DepNodeMode); gives the predicate node
   // or null.

@@ -24,6 +24,18 @@ void Atom::addDomain(bool fact) {
   }
 }
 
+std::unique_ptr<Aggregate> makeAggregate(bool negated, int type, OwnerList<Object>& literals,
+                                         std::vector<int>& weights, int bounds, int lower,
+                                         int upper) {
+  auto aggregate = std::make_unique<Aggregate>(negated, type);
+  aggregate->bounds = bounds;
+  aggregate->lower = (bounds & Aggregate::LOWER) != 0 ? lower : 0;
+  aggregate->upper = (bounds & Aggregate::UPPER) != 0 ? upper : 0;
+  handOver(aggregate->literals, literals);
+  aggregate->weights.swap(weights);
+  return aggregate;
+}
+
 Conjunction::~Conjunction() { deleteAll(literals); }
 
 Disjunction::~Disjunction() { deleteAll(atoms); }

@@ -20,10 +20,12 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
 #include "extension/csp_constraint.h"
+#include "grounder/base/owner_list.h"
 #include "grounder/base/value.h"
 
 namespace NS_MALTOR {
@@ -234,6 +236,21 @@ class Optimize : public Object {
   ObjectVector literals;     // owned
   std::vector<int> weights;  // parallel to literals
 };
+
+// Hands the objects of list over to the empty owning list into, in order;
+// should making room fail, list still owns them.
+template <class T, class U>
+void handOver(std::vector<T*>& into, OwnerList<U>& list) {
+  into.reserve(list.size());
+  for (std::unique_ptr<U>& item : list) into.push_back(item.release());
+  list.clear();
+}
+
+// An aggregate that takes the objects of literals over, with weights
+// (moved) and the bounds in force (Aggregate::Bound bits).
+std::unique_ptr<Aggregate> makeAggregate(bool negated, int type, OwnerList<Object>& literals,
+                                         std::vector<int>& weights, int bounds, int lower,
+                                         int upper);
 
 // Body marker of the current incremental step's volatile rules.
 class DeltaObject : public Object {

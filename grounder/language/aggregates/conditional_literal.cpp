@@ -381,7 +381,7 @@ void ConditionalLiteral::appendLiteral(Literal* literal, int) {
   owned.release();
 }
 
-NS_OUTPUT::Object* ConditionalLiteral::convert() { return literal_->convert(currentValues()); }
+std::unique_ptr<NS_OUTPUT::Object> ConditionalLiteral::convert() { return literal_->convert(currentValues()); }
 
 DependencyNode* ConditionalLiteral::createNode(ProgramDependencyGraph* graph,
                                                DependencyNode* statement, int mode) {

@@ -106,7 +106,7 @@ class ConditionalLiteral : public Literal, public Groundable, public Expandable 
   bool match(Grounder*) override { return false; }
   void ground(Grounder* grounder, int step) override;
   // The Atom of the current instance, with L's negation.
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
                              int mode) override;
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;

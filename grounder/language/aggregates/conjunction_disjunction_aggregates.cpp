@@ -12,23 +12,14 @@ namespace NS_MALTOR {
 
 namespace {
 
-void deleteObjects(std::vector<NS_OUTPUT::Atom*>& atoms) {
-  for (NS_OUTPUT::Atom* atom : atoms) delete atom;
-  atoms.clear();
-}
-
 // The Atoms of the instances left, elements in list order.
-void collectAtoms(const AggregateLiteral& aggregate, std::vector<NS_OUTPUT::Atom*>& atoms) {
-  try {
-    for (size_t i = 0; i < aggregate.numElements(); ++i) {
-      ConditionalLiteral* e = aggregate.element(i);
-      for (e->start(); e->hasNext(); e->next()) {
-        atoms.push_back(static_cast<NS_OUTPUT::Atom*>(e->convert()));
-      }
+template <class T>
+void collectAtoms(const AggregateLiteral& aggregate, OwnerList<T>& atoms) {
+  for (size_t i = 0; i < aggregate.numElements(); ++i) {
+    ConditionalLiteral* e = aggregate.element(i);
+    for (e->start(); e->hasNext(); e->next()) {
+      atoms.push_back(std::unique_ptr<T>(static_cast<NS_OUTPUT::Atom*>(e->convert().release())));
     }
-  } catch (...) {
-    deleteObjects(atoms);
-    throw;
   }
 }
 
@@ -75,17 +66,12 @@ bool ConjunctionAggregate::match(Grounder* grounder) {
   return true;
 }
 
-NS_OUTPUT::Object* ConjunctionAggregate::convert() {
-  std::vector<NS_OUTPUT::Atom*> atoms;
-  collectAtoms(*this, atoms);
-  NS_OUTPUT::ObjectVector literals(atoms.begin(), atoms.end());
-  atoms.clear();
-  try {
-    return new NS_OUTPUT::Conjunction(literals);
-  } catch (...) {
-    for (NS_OUTPUT::Object* literal : literals) delete literal;
-    throw;
-  }
+std::unique_ptr<NS_OUTPUT::Object> ConjunctionAggregate::convert() {
+  OwnerList<NS_OUTPUT::Object> literals;
+  collectAtoms(*this, literals);
+  auto conjunction = std::make_unique<NS_OUTPUT::Conjunction>();
+  NS_OUTPUT::handOver(conjunction->literals, literals);
+  return conjunction;
 }
 
 DependencyNode* ConjunctionAggregate::createNode(ProgramDependencyGraph* graph,
@@ -141,15 +127,12 @@ bool DisjunctionAggregate::match(Grounder* grounder) {
   return result;
 }
 
-NS_OUTPUT::Object* DisjunctionAggregate::convert() {
-  std::vector<NS_OUTPUT::Atom*> atoms;
+std::unique_ptr<NS_OUTPUT::Object> DisjunctionAggregate::convert() {
+  OwnerList<NS_OUTPUT::Atom> atoms;
   collectAtoms(*this, atoms);
-  try {
-    return new NS_OUTPUT::Disjunction(atoms);
-  } catch (...) {
-    deleteObjects(atoms);
-    throw;
-  }
+  auto disjunction = std::make_unique<NS_OUTPUT::Disjunction>();
+  NS_OUTPUT::handOver(disjunction->atoms, atoms);
+  return disjunction;
 }
 
 }  // namespace NS_MALTOR

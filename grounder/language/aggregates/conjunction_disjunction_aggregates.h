@@ -36,7 +36,7 @@ class ConjunctionAggregate : public AggregateLiteral {
   Literal* clone() const override { return new ConjunctionAggregate(*this); }
   bool match(Grounder* grounder) override;
   // A Conjunction of the instances left.
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   // Each element's predicate is a body dependency of its sign.
   DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
                              int mode) override;
@@ -60,7 +60,7 @@ class DisjunctionAggregate : public AggregateLiteral {
   Literal* clone() const override { return new DisjunctionAggregate(*this); }
   bool match(Grounder* grounder) override;
   // A Disjunction of every instance.
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   void computeRange(Grounder*, int64_t&, int64_t&, int64_t&) override {}
 };
 

@@ -24,7 +24,7 @@ class CountAggregate : public AggregateLiteral {
 
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   Literal* clone() const override { return new CountAggregate(*this); }
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   void computeRange(Grounder* grounder, int64_t& minimum, int64_t& maximum,
                     int64_t& fixed) override;
 };
@@ -36,7 +36,7 @@ class SumAggregate : public AggregateLiteral {
 
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   Literal* clone() const override { return new SumAggregate(*this); }
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   void computeRange(Grounder* grounder, int64_t& minimum, int64_t& maximum,
                     int64_t& fixed) override;
 };

@@ -28,7 +28,7 @@ class ExtremumAggregate : public AggregateLiteral {
 
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   void computeRange(Grounder* grounder, int64_t& minimum, int64_t& maximum,
                     int64_t& fixed) override;
 

@@ -170,10 +170,10 @@ bool PredicateLiteral::match(const ValueVector& values) const {
   return !isNeg() || !domain_->isFact(values);
 }
 
-NS_OUTPUT::Object* PredicateLiteral::convert() { return convert(values_); }
+std::unique_ptr<NS_OUTPUT::Object> PredicateLiteral::convert() { return convert(values_); }
 
-NS_OUTPUT::Object* PredicateLiteral::convert(const ValueVector& values) const {
-  return new NS_OUTPUT::Atom(isNeg(), domain_, predicate_, values);
+std::unique_ptr<NS_OUTPUT::Object> PredicateLiteral::convert(const ValueVector& values) const {
+  return std::make_unique<NS_OUTPUT::Atom>(isNeg(), domain_, predicate_, values);
 }
 
 IndexedDomain* PredicateLiteral::createIndexedDomain(Grounder* grounder, const VarSet& bound) {

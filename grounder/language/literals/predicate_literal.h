@@ -83,7 +83,7 @@ class PredicateLiteral : public Literal {
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   bool match(Grounder* grounder) override;
   // The atom of the current values.
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
                              int mode) override;
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
@@ -100,7 +100,7 @@ class PredicateLiteral : public Literal {
   // t-atoms, whose instances a conditional literal also walks.
   virtual bool isFact(const ValueVector& values) const;
   virtual bool match(const ValueVector& values) const;
-  virtual NS_OUTPUT::Object* convert(const ValueVector& values) const;
+  virtual std::unique_ptr<NS_OUTPUT::Object> convert(const ValueVector& values) const;
 
   // isFact, for a positive literal, keeping the Domain's search in probe.
   bool probeFact(Grounder* grounder, FactProbe& probe);

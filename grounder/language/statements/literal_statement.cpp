@@ -62,7 +62,7 @@ void LiteralStatement::setIncPart(Grounder* grounder, int, const Value&) {
 }
 
 void LiteralStatement::grounded(Grounder* grounder) {
-  grounder->getEvaluator()->add(literal_->convert());
+  grounder->getEvaluator()->add(literal_->convert().release());
 }
 
 }  // namespace NS_MALTOR

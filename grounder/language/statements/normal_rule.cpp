@@ -313,34 +313,21 @@ void NormalRule::ground(Grounder* grounder, int step) {
 
 namespace {
 
-// The ground body under construction; owns its objects until a
-// Conjunction takes them over.
-struct GroundBody {
-  NS_OUTPUT::ObjectVector objects;
-  GroundBody() = default;
-  GroundBody(const GroundBody&) = delete;
-  GroundBody& operator=(const GroundBody&) = delete;
-  ~GroundBody() {
-    for (NS_OUTPUT::Object* object : objects) delete object;
-  }
-  void add(NS_OUTPUT::Object* object) {
-    std::unique_ptr<NS_OUTPUT::Object> owned(object);
-    // A plain atom, the usual case, is not a conjunction: no cast needed.
-    if (typeid(*object) == typeid(NS_OUTPUT::Atom)) {
-      objects.push_back(object);
-      owned.release();
+// Adds a converted body object; a conjunction is flattened: its literals
+// join the body in their order.
+void addToBody(OwnerList<NS_OUTPUT::Object>& body, std::unique_ptr<NS_OUTPUT::Object> object) {
+  // A plain atom, the usual case, is not a conjunction: no cast needed.
+  if (typeid(*object) != typeid(NS_OUTPUT::Atom)) {
+    if (auto* conjunction = dynamic_cast<NS_OUTPUT::Conjunction*>(object.get())) {
+      NS_OUTPUT::ObjectVector& literals = conjunction->literals;
+      body.reserve(body.size() + literals.size());
+      for (NS_OUTPUT::Object* literal : literals) body.emplace_back(literal);
+      literals.clear();
       return;
     }
-    if (auto* conjunction = dynamic_cast<NS_OUTPUT::Conjunction*>(object)) {
-      // Flattened: its literals join the body in their order.
-      objects.insert(objects.end(), conjunction->literals.begin(), conjunction->literals.end());
-      conjunction->literals.clear();
-      return;
-    }
-    objects.push_back(object);
-    owned.release();
   }
-};
+  body.push_back(std::move(object));
+}
 
 }  // namespace
 
@@ -377,10 +364,10 @@ void NormalRule::grounded(Grounder* grounder) {
       if (atomHead->probeFact(grounder, probe)) return;  // satisfied already
     } else {
       if (head_->isFact(grounder)) return;
-      head.reset(head_->convert());
+      head = head_->convert();
     }
   }
-  GroundBody body;
+  OwnerList<NS_OUTPUT::Object> body;
   bool converting = atomHead == nullptr;
   groundAtoms_.clear();
   if (body_ != nullptr) {
@@ -395,15 +382,16 @@ void NormalRule::grounded(Grounder* grounder) {
         if (literal->isFact(grounder)) continue;
         converting = true;
         for (const GroundAtom& kept : groundAtoms_) {
-          body.add(new NS_OUTPUT::Atom(false, kept.domain, kept.predicate, *kept.values));
+          addToBody(body, std::make_unique<NS_OUTPUT::Atom>(false, kept.domain, kept.predicate,
+                                                            *kept.values));
         }
         groundAtoms_.clear();
       } else if (literal->isFact(grounder)) {
         continue;
       }
-      NS_OUTPUT::Object* object = literal->convert();
+      std::unique_ptr<NS_OUTPUT::Object> object = literal->convert();
       assert(object != nullptr);
-      if (object != nullptr) body.add(object);
+      if (object != nullptr) addToBody(body, std::move(object));
     }
   }
   if (atomHead != nullptr) {
@@ -411,18 +399,19 @@ void NormalRule::grounded(Grounder* grounder) {
       evaluator->addRule(atomHead->currentAtom(probe), groundAtoms_.data(), groundAtoms_.size());
       return;
     }
-    if (body.objects.empty()) {
+    if (body.empty()) {
       atomHead->addCurrentFact(evaluator, probe);
       return;
     }
-    head.reset(atomHead->convert());
+    head = atomHead->convert();
   }
   std::unique_ptr<NS_OUTPUT::Object> statement;
-  if (head != nullptr && body.objects.empty()) {
+  if (head != nullptr && body.empty()) {
     statement.reset(new NS_OUTPUT::Fact(head.get()));
     head.release();
   } else {
-    std::unique_ptr<NS_OUTPUT::Conjunction> conjunction(new NS_OUTPUT::Conjunction(body.objects));
+    auto conjunction = std::make_unique<NS_OUTPUT::Conjunction>();
+    NS_OUTPUT::handOver(conjunction->literals, body);
     if (head != nullptr) {
       statement.reset(new NS_OUTPUT::Rule(head.get(), conjunction.get()));
       head.release();
@@ -442,7 +431,9 @@ IndexedDomain* DeltaLiteral::createIndexedDomain(Grounder*, const VarSet&) {
   return new IndexedDomainMatchOnly(this);
 }
 
-NS_OUTPUT::Object* DeltaLiteral::convert() { return new NS_OUTPUT::DeltaObject(); }
+std::unique_ptr<NS_OUTPUT::Object> DeltaLiteral::convert() {
+  return std::make_unique<NS_OUTPUT::DeltaObject>();
+}
 
 DependencyNode* DeltaLiteral::createNode(ProgramDependencyGraph* graph, DependencyNode* statement, int) {
   graph->addEdge(statement, statement, true);

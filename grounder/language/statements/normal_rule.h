@@ -120,7 +120,7 @@ class DeltaLiteral : public InternalLiteral {
   Literal* clone() const override { return new DeltaLiteral(*this); }
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   bool match(Grounder*) override { return true; }
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   // A negative edge from the statement to itself; no node.
   DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
                              int mode) override;

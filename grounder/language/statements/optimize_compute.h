@@ -104,7 +104,7 @@ class OptimizeLiteral : public ElementListLiteral {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   Literal* clone() const override { return new OptimizeLiteral(*this); }
   // A new NS_OUTPUT::Optimize over the kept instances.
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
 
  private:
   int kind_;  // Kind
@@ -124,7 +124,7 @@ class ComputeLiteral : public ElementListLiteral {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   Literal* clone() const override { return new ComputeLiteral(*this); }
   // A new NS_OUTPUT::Compute over the kept instances.
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
 
  private:
   int models_;  // the number written after "compute"; 1 when none is

@@ -171,8 +171,8 @@ class StubAtom : public Literal {
     computeValues(g);
     return !domain_->isFact(values_);
   }
-  NS_OUTPUT::Object* convert() override {
-    return new NS_OUTPUT::Atom(isNeg(), domain_, predicate_, values_);
+  std::unique_ptr<NS_OUTPUT::Object> convert() override {
+    return std::make_unique<NS_OUTPUT::Atom>(isNeg(), domain_, predicate_, values_);
   }
   DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
                              int mode) override {
@@ -341,11 +341,11 @@ class StubRule : public Statement, public Expandable {
     std::unique_ptr<NS_OUTPUT::Object> head;
     if (head_ && head_->match(g)) {
       if (head_->isFact(g)) return;
-      head.reset(head_->convert());
+      head = head_->convert();
     }
     NS_OUTPUT::ObjectVector body;
     for (const auto& l : body_) {
-      if (!l->isFact(g)) body.push_back(l->convert());
+      if (!l->isFact(g)) body.push_back(l->convert().release());
     }
     NS_OUTPUT::Object* object;
     if (head && body.empty()) {
@@ -414,7 +414,7 @@ class ScriptedLiteral : public Literal {
   Literal* clone() const override { return new ScriptedLiteral(*this); }
   IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override { return nullptr; }
   bool match(Grounder*) override { return true; }
-  NS_OUTPUT::Object* convert() override { return nullptr; }
+  std::unique_ptr<NS_OUTPUT::Object> convert() override { return nullptr; }
   DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
     return nullptr;
   }

@@ -167,7 +167,7 @@ class FakeLiteral : public NS_MALTOR::Literal {
     return new NS_MALTOR::IndexedDomainMatchOnly(this);
   }
   bool match(Grounder* g) override { return matchFn ? matchFn(g) : true; }
-  NS_MALTOR::NS_OUTPUT::Object* convert() override { return nullptr; }
+  std::unique_ptr<NS_MALTOR::NS_OUTPUT::Object> convert() override { return nullptr; }
   NS_MALTOR::DependencyNode* createNode(NS_MALTOR::ProgramDependencyGraph*,
                                         NS_MALTOR::DependencyNode*, int) override {
     return nullptr;

@@ -48,7 +48,7 @@ class HolderLiteral : public Literal {
   Literal* clone() const override { return new HolderLiteral(*this); }
   IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override { return nullptr; }
   bool match(Grounder*) override { return true; }
-  NS_OUTPUT::Object* convert() override { return nullptr; }
+  std::unique_ptr<NS_OUTPUT::Object> convert() override { return nullptr; }
   DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
     return nullptr;
   }
