@@ -162,6 +162,7 @@ void Grounder::addClassicalNegation(int name, int arity) {
   for (int i = 0; i < arity; ++i) names.push_back(newVariableName());
   int positiveName = internString(negated.substr(1));
   OwnedPointers<Literal> body;
+  body.items.reserve(2);
   body.items.push_back(createAtom(positiveName, names));
   body.items.push_back(createAtom(name, names));
   Statement* constraint = factory().createConstraint(this, body.items);

@@ -298,8 +298,6 @@ struct Road {
   std::string (*run)(const std::string& program);
   const char* programName;
   const char* program;
-  // Why the road is not walked yet, or null.
-  const char* skipped = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& os, const Road& road) {
@@ -324,23 +322,22 @@ class EveryAllocationFails : public testing::TestWithParam<Road> {};
 // stay to the end of the process), then once with the k-th allocation
 // failing for every k = 0, 1, ... until a run gets through: each earlier run
 // ends with bad_alloc and no block that it took stays taken. The run that
-// gets through ends as the first one did.
+// gets through ends as the first one did, and leaves nothing either.
 TEST_P(EveryAllocationFails, RunEndsWithBadAllocAndReleasesEverything) {
   const Road& road = GetParam();
-  if (road.skipped != nullptr) GTEST_SKIP() << road.skipped;
   const std::string expected = outcome(road);
   ASSERT_EQ(expected.find("parse failed"), std::string::npos) << expected;
   // The first few failing runs that leave blocks taken or end otherwise.
   std::vector<std::string> problems;
-  std::string ended;
+  bool endsAsExpected = false;
   long k = 0;
   for (;; ++k) {
     bool failed = false;
-    std::string result;
     const long before = liveAllocations;
     allowedAllocations = k;
     try {
-      result = outcome(road);
+      // The result goes before the count is read.
+      endsAsExpected = outcome(road) == expected;
     } catch (const std::bad_alloc&) {
       failed = true;
     }
@@ -350,42 +347,35 @@ TEST_P(EveryAllocationFails, RunEndsWithBadAllocAndReleasesEverything) {
       problems.push_back("allocation " + std::to_string(k) + ": " + std::to_string(after - before) +
                          " blocks stay taken");
     }
-    if (!failed) {
-      ended = result;
-      break;
-    }
+    if (!failed) break;
     if (problems.size() >= 20) break;
   }
   std::string report;
   for (const std::string& p : problems) report += p + "\n";
   EXPECT_TRUE(problems.empty()) << report;
   if (problems.size() < 20) {
-    EXPECT_EQ(ended, expected) << "after " << k << " allocations";
+    EXPECT_TRUE(endsAsExpected) << "after " << k << " allocations: " << outcome(road);
   }
 }
 
-// Roads whose failing runs still leave objects of the rule trees behind
-// (raw owning pointers held across an allocation).
-const char* const LEAKS = "an allocation failure still leaks here: raw owners remain on this road";
-
 const Road roads[] = {
-    {"Text", textRun, "Terms", termsProgram, LEAKS},
-    {"Text", textRun, "Aggregates", aggregatesProgram, LEAKS},
-    {"Text", textRun, "Optimize", optimizeProgram, LEAKS},
-    {"Text", textRun, "TAtoms", tatomsProgram, LEAKS},
-    {"Lparse", lparseRun, "Terms", termsProgram, LEAKS},
-    {"Lparse", lparseRun, "Aggregates", aggregatesProgram, LEAKS},
-    {"Lparse", lparseRun, "Optimize", optimizeProgram, LEAKS},
-    {"Lparse", lparseRun, "TAtoms", tatomsProgram, LEAKS},
-    {"Aspils", aspilsRun, "Terms", termsProgram, LEAKS},
-    {"Aspils", aspilsRun, "Aggregates", aggregatesProgram, LEAKS},
-    {"Aspils", aspilsRun, "Optimize", optimizeProgram, LEAKS},
-    {"Aspils", aspilsRun, "TAtoms", tatomsProgram, LEAKS},
+    {"Text", textRun, "Terms", termsProgram},
+    {"Text", textRun, "Aggregates", aggregatesProgram},
+    {"Text", textRun, "Optimize", optimizeProgram},
+    {"Text", textRun, "TAtoms", tatomsProgram},
+    {"Lparse", lparseRun, "Terms", termsProgram},
+    {"Lparse", lparseRun, "Aggregates", aggregatesProgram},
+    {"Lparse", lparseRun, "Optimize", optimizeProgram},
+    {"Lparse", lparseRun, "TAtoms", tatomsProgram},
+    {"Aspils", aspilsRun, "Terms", termsProgram},
+    {"Aspils", aspilsRun, "Aggregates", aggregatesProgram},
+    {"Aspils", aspilsRun, "Optimize", optimizeProgram},
+    {"Aspils", aspilsRun, "TAtoms", tatomsProgram},
     {"Solve", groundSolveRun, "Terms", termsProgram},
-    {"Solve", groundSolveRun, "Aggregates", aggregatesProgram, LEAKS},
+    {"Solve", groundSolveRun, "Aggregates", aggregatesProgram},
     {"Solve", groundSolveRun, "Optimize", optimizeProgram},
-    {"Solve", groundSolveRun, "TAtoms", tatomsProgram, LEAKS},
-    {"GroundText", readTextRun, "Ground", groundProgram, LEAKS},
+    {"Solve", groundSolveRun, "TAtoms", tatomsProgram},
+    {"GroundText", readTextRun, "Ground", groundProgram},
     {"GroundTextSolve", readSolveRun, "Ground", groundProgram},
 };
 

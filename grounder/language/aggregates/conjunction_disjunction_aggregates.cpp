@@ -6,6 +6,7 @@
 
 #include "grounder/engine/dependency_graph.h"
 #include "grounder/language/aggregates/conditional_literal.h"
+#include "grounder/language/owned_lists.h"
 #include "grounder/output/objects.h"
 
 namespace NS_MALTOR {
@@ -25,13 +26,15 @@ void collectAtoms(const AggregateLiteral& aggregate, OwnerList<T>& atoms) {
 
 }  // namespace
 
+// The arguments are held by owners until the object that takes them over
+// exists: a new expression allocates before it evaluates its arguments.
 Literal* ConjunctionAggregate::create(Literal* literal, LiteralVector* conditions) {
-  if (conditions == nullptr || conditions->empty()) {
-    delete conditions;
-    return literal;
-  }
-  auto elements = std::make_unique<LiteralVector>();
-  elements->push_back(new ConditionalLiteral(literal, conditions));
+  std::unique_ptr<Literal> atom(literal);
+  OwnedLiteralList list(conditions);
+  if (list == nullptr || list->empty()) return atom.release();
+  OwnedLiteralList elements(new LiteralVector());
+  elements->reserve(1);
+  elements->push_back(new ConditionalLiteral(atom.release(), list.release()));
   return new ConjunctionAggregate(elements.release());
 }
 
@@ -86,7 +89,7 @@ DependencyNode* ConjunctionAggregate::createNode(ProgramDependencyGraph* graph,
 }
 
 Literal* DisjunctionAggregate::create(LiteralVector* elements) {
-  std::unique_ptr<LiteralVector> list(elements);
+  OwnedLiteralList list(elements);
   if (list->size() == 1 && !static_cast<ConditionalLiteral*>(list->front())->hasConditions()) {
     auto* element = static_cast<ConditionalLiteral*>(list->front());
     list->clear();
