@@ -114,7 +114,7 @@ class Term : public Printable {
   // The value without any binding; a symbolic constant answers with
   // Grounder::evalConst.
   virtual Value getConstValue(Grounder* grounder) const = 0;
-  virtual Term* clone() const = 0;
+  virtual std::unique_ptr<Term> clone() const = 0;
   // Rewrites the term before analysis. self is the slot holding this term:
   // the term may replace itself there (deleting the old object, so nothing
   // of this may be touched after such a replacement). New literals go to
@@ -153,7 +153,7 @@ class Literal : public Printable {
   virtual bool solved() const = 0;
   // Under the current binding the literal certainly holds.
   virtual bool isFact(Grounder* grounder) = 0;
-  virtual Literal* clone() const = 0;
+  virtual std::unique_ptr<Literal> clone() const = 0;
   // The matcher binding the literal's variables not in bound; owned by the
   // caller.
   virtual IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) = 0;

@@ -110,17 +110,19 @@ AggregateLiteral::AggregateLiteral(const AggregateLiteral& other)
     : Literal(other), Expandable(), elements_(new LiteralVector()) {
   try {
     if (other.equal_ != nullptr) {
-      equal_ = static_cast<Variable*>(other.equal_->clone());
+      equal_ = static_cast<Variable*>(other.equal_->clone().release());
       // A preprocessed source aliases its bounds to its equal term; the
       // copy aliases its own.
       lower_ = other.lower_ == other.equal_ ? equal_ : nullptr;
       upper_ = other.upper_ == other.equal_ ? equal_ : nullptr;
     } else {
-      if (other.lower_ != nullptr) lower_ = other.lower_->clone();
-      if (other.upper_ != nullptr) upper_ = other.upper_->clone();
+      if (other.lower_ != nullptr) lower_ = other.lower_->clone().release();
+      if (other.upper_ != nullptr) upper_ = other.upper_->clone().release();
     }
     elements_->reserve(other.elements_->size());
-    for (const Literal* element : *other.elements_) elements_->push_back(element->clone());
+    for (const Literal* element : *other.elements_) {
+      elements_->push_back(element->clone().release());
+    }
   } catch (...) {
     deleteElements(elements_.get());
     if (equal_ != nullptr) {

@@ -31,7 +31,11 @@ std::unique_ptr<LiteralVector> cloneLiterals(const LiteralVector* literals) {
   auto copy = std::make_unique<LiteralVector>();
   copy->reserve(literals->size());
   try {
-    for (const Literal* literal : *literals) copy->push_back(literal->clone());
+    for (const Literal* literal : *literals) {
+      std::unique_ptr<Literal> clone = literal->clone();
+      copy->push_back(clone.get());
+      clone.release();
+    }
   } catch (...) {
     deleteLiterals(copy.get());
     throw;
@@ -63,7 +67,7 @@ class WeightedHeadNode : public InternalLiteral {
   double heuristicValue() const override { return std::numeric_limits<double>::quiet_NaN(); }
 
   bool isFact(Grounder*) override { return false; }
-  Literal* clone() const override { return new WeightedHeadNode(literal_, extra_); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<WeightedHeadNode>(literal_, extra_); }
   IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override {
     return new IndexedDomainMatchOnly(this);
   }
@@ -143,7 +147,7 @@ class DisjunctiveConditionalLiteralExpander : public Expandable {
       owner_->setLiteralForNextCopy(literal);
       std::unique_ptr<Literal> copy;
       try {
-        copy.reset(aggregate_->clone());
+        copy = aggregate_->clone();
       } catch (...) {
         if (owner_->getLiteralForNextCopy() != nullptr) delete literal;
         owner_->setLiteralForNextCopy(nullptr);
@@ -187,7 +191,7 @@ ConditionalLiteral::ConditionalLiteral(const ConditionalLiteral& other)
       literal_ = static_cast<PredicateLiteral*>(other.literalForNextCopy_);
       other.literalForNextCopy_ = nullptr;
     } else {
-      literal_ = static_cast<PredicateLiteral*>(other.literal_->clone());
+      literal_ = static_cast<PredicateLiteral*>(other.literal_->clone().release());
     }
   } catch (...) {
     deleteLiterals(conditions.get());

@@ -99,7 +99,7 @@ class ConditionalLiteral : public Literal, public Groundable, public Expandable 
   bool solved() const override;
   // Never asked of an element: false.
   bool isFact(Grounder*) override { return false; }
-  Literal* clone() const override { return new ConditionalLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<ConditionalLiteral>(*this); }
   // Never asked of an element: a test by match.
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   // Never asked of an element: false.

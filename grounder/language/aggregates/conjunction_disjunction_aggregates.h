@@ -33,7 +33,7 @@ class ConjunctionAggregate : public AggregateLiteral {
   // Negates the element; the aggregate's own flag stays false.
   void setNeg(bool neg) override;
   void preprocess(Grounder* grounder, Expandable* outer) override;
-  Literal* clone() const override { return new ConjunctionAggregate(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<ConjunctionAggregate>(*this); }
   bool match(Grounder* grounder) override;
   // A Conjunction of the instances left.
   std::unique_ptr<NS_OUTPUT::Object> convert() override;
@@ -57,7 +57,7 @@ class DisjunctionAggregate : public AggregateLiteral {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   void setNeg(bool neg) override;
   void preprocess(Grounder* grounder, Expandable* outer) override;
-  Literal* clone() const override { return new DisjunctionAggregate(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<DisjunctionAggregate>(*this); }
   bool match(Grounder* grounder) override;
   // A Disjunction of every instance.
   std::unique_ptr<NS_OUTPUT::Object> convert() override;

@@ -79,7 +79,7 @@ class PredicateLiteral : public Literal {
   void updateSolved() override;
   bool solved() const override;
   bool isFact(Grounder* grounder) override;
-  Literal* clone() const override { return new PredicateLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<PredicateLiteral>(*this); }
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   bool match(Grounder* grounder) override;
   // The atom of the current values.

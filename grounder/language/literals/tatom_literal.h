@@ -82,7 +82,7 @@ class TAtomPredicateLiteral : public PredicateLiteral {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   // Refreshes the current values, then decides as isFact(values).
   bool isFact(Grounder* grounder) override;
-  Literal* clone() const override { return new TAtomPredicateLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<TAtomPredicateLiteral>(*this); }
   // "#=": the predicate literal's; the others only test.
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   bool match(Grounder* grounder) override;

@@ -117,7 +117,7 @@ class DeltaLiteral : public InternalLiteral {
   bool solved() const override { return false; }
   // With a fixed number of steps (ifixed 0 or more) it is dropped.
   bool isFact(Grounder* grounder) override;
-  Literal* clone() const override { return new DeltaLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<DeltaLiteral>(*this); }
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   bool match(Grounder*) override { return true; }
   std::unique_ptr<NS_OUTPUT::Object> convert() override;

@@ -102,7 +102,7 @@ class OptimizeLiteral : public ElementListLiteral {
 
   // "minimize" or "maximize", " ", the elements in "{}" or "[]".
   void print(const GlobalStorage* storage, std::ostream& out) const override;
-  Literal* clone() const override { return new OptimizeLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<OptimizeLiteral>(*this); }
   // A new NS_OUTPUT::Optimize over the kept instances.
   std::unique_ptr<NS_OUTPUT::Object> convert() override;
 
@@ -122,7 +122,7 @@ class ComputeLiteral : public ElementListLiteral {
 
   // "compute {", the elements, "}" (the number of models is not printed).
   void print(const GlobalStorage* storage, std::ostream& out) const override;
-  Literal* clone() const override { return new ComputeLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<ComputeLiteral>(*this); }
   // A new NS_OUTPUT::Compute over the kept instances.
   std::unique_ptr<NS_OUTPUT::Object> convert() override;
 

@@ -76,7 +76,7 @@ class StubTerm : public Term {
     if (kind_ == SYMBOL) return g->evalConst(name_);
     return getValue(g);
   }
-  Term* clone() const override { return new StubTerm(*this); }
+  std::unique_ptr<Term> clone() const override { return std::make_unique<StubTerm>(*this); }
   void preprocess(Literal*, Term*&, Grounder*, Expandable*) override {}
   bool unify(const GlobalStorage*, const Value&, const VarVector&, ValueVector&) const override {
     return false;
@@ -113,7 +113,7 @@ class StubAtom : public Literal {
         domain_(other.domain_),
         tatom_(other.tatom_),
         values_(other.values_.size()) {
-    for (const auto& t : other.args_) args_.emplace_back(static_cast<StubTerm*>(t->clone()));
+    for (const auto& t : other.args_) args_.emplace_back(static_cast<StubTerm*>(t->clone().release()));
   }
 
   Domain* domain() const { return domain_; }
@@ -156,7 +156,7 @@ class StubAtom : public Literal {
     if (!isNeg()) return domain_->isFact(values_);
     return domain_->isComplete() && !domain_->inDomain(values_);
   }
-  Literal* clone() const override { return new StubAtom(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<StubAtom>(*this); }
   IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override { return nullptr; }
   bool match(Grounder* g) override {
     if (domain_->isComplete()) {
@@ -242,7 +242,7 @@ class StubConditional : public StubAtom {
     }
     return nonDomain.empty();
   }
-  Literal* clone() const override { return nullptr; }
+  std::unique_ptr<Literal> clone() const override { return nullptr; }
 
  private:
   std::vector<std::unique_ptr<StubAtom>> conditions_;
@@ -411,7 +411,7 @@ class ScriptedLiteral : public Literal {
   void removeDefinition() override {}
   bool solved() const override { return true; }
   bool isFact(Grounder*) override { return true; }
-  Literal* clone() const override { return new ScriptedLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<ScriptedLiteral>(*this); }
   IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override { return nullptr; }
   bool match(Grounder*) override { return true; }
   std::unique_ptr<NS_OUTPUT::Object> convert() override { return nullptr; }

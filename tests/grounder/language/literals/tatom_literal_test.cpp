@@ -251,7 +251,7 @@ TEST_F(TAtomTest, WithoutOneFTermSideTheDomainIsNotAsked) {
   };
   for (Case& c : cases) {
     std::unique_ptr<T> literal(tatom(c.relation, c.left, c.right));
-    std::unique_ptr<T> negated(static_cast<T*>(literal->clone()));
+    std::unique_ptr<T> negated(static_cast<T*>(literal->clone().release()));
     negated->setNeg(true);
     SCOPED_TRACE(printed(*literal));
     EXPECT_EQ(literal->match(&grounder), c.match);
