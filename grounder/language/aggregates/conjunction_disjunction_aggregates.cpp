@@ -91,9 +91,10 @@ DependencyNode* ConjunctionAggregate::createNode(ProgramDependencyGraph* graph,
 Literal* DisjunctionAggregate::create(LiteralVector* elements) {
   OwnedLiteralList list(elements);
   if (list->size() == 1 && !static_cast<ConditionalLiteral*>(list->front())->hasConditions()) {
-    auto* element = static_cast<ConditionalLiteral*>(list->front());
+    std::unique_ptr<ConditionalLiteral> element(static_cast<ConditionalLiteral*>(list->front()));
     list->clear();
-    return element->releaseLiteral();
+    std::unique_ptr<Literal> literal = element->releaseLiteral();
+    return literal.release();
   }
   return new DisjunctionAggregate(list.release());
 }

@@ -50,16 +50,9 @@ class NormalRuleExpander : public Expandable {
 
 NormalRule::NormalRule(Literal* head, LiteralVector* body) : head_(head), body_(body) {}
 
-NormalRule::~NormalRule() {
-  deleteSearch();  // refers to the literals
-  delete head_;
-  if (body_ != nullptr) LiteralListDeleter()(body_);
-}
+NormalRule::~NormalRule() = default;
 
-void NormalRule::deleteSearch() {
-  delete search_;
-  search_ = nullptr;
-}
+void NormalRule::deleteSearch() { search_.reset(); }
 
 void NormalRule::print(const GlobalStorage* storage, std::ostream& out) const {
   if (head_ != nullptr) head_->print(storage, out);
@@ -181,7 +174,7 @@ void NormalRule::updateSolved() {
 
 void NormalRule::appendLiteral(Literal* literal, int) {
   std::unique_ptr<Literal> owned(literal);
-  if (body_ == nullptr) body_ = new LiteralVector();
+  if (body_ == nullptr) body_.reset(new LiteralVector());
   body_->push_back(owned.get());
   owned.release();
 }
@@ -270,14 +263,14 @@ void NormalRule::ground(Grounder* grounder, int step) {
       GroundingOrderGraph graph;
       {
         GroundingOrderGraphBuilder builder(&graph);
-        if (head_ != nullptr) builder.addHead(head_);
+        if (head_ != nullptr) builder.addHead(head_.get());
         for (Literal* literal : *body_) builder.addBody(literal);
         builder.build();
       }
       const VarVector& graphVars = graph.getVars();
       VarVector relevant = relevantVars(VarSet(graphVars.begin(), graphVars.end()));
       graph.sortBody(*body_);
-      search_ = new BinderSearch(grounder, this, *body_, &graph, relevant, joinableBody(*body_));
+      search_ = std::make_unique<BinderSearch>(grounder, this, *body_, &graph, relevant, joinableBody(*body_));
       groundLiterals(grounder, PREPARE);
       break;
     }
@@ -359,7 +352,7 @@ void NormalRule::grounded(Grounder* grounder) {
   PredicateLiteral* atomHead = nullptr;
   FactProbe probe;
   if (head_ != nullptr && head_->match(grounder)) {
-    atomHead = plainAtom(head_);
+    atomHead = plainAtom(head_.get());
     if (atomHead != nullptr) {
       if (atomHead->probeFact(grounder, probe)) return;  // satisfied already
     } else {
