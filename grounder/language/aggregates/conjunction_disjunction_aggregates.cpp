@@ -73,7 +73,7 @@ std::unique_ptr<NS_OUTPUT::Object> ConjunctionAggregate::convert() {
   OwnerList<NS_OUTPUT::Object> literals;
   collectAtoms(*this, literals);
   auto conjunction = std::make_unique<NS_OUTPUT::Conjunction>();
-  NS_OUTPUT::handOver(conjunction->literals, literals);
+  conjunction->literals = std::move(literals);
   return conjunction;
 }
 
@@ -135,7 +135,7 @@ std::unique_ptr<NS_OUTPUT::Object> DisjunctionAggregate::convert() {
   OwnerList<NS_OUTPUT::Atom> atoms;
   collectAtoms(*this, atoms);
   auto disjunction = std::make_unique<NS_OUTPUT::Disjunction>();
-  NS_OUTPUT::handOver(disjunction->atoms, atoms);
+  disjunction->atoms = std::move(atoms);
   return disjunction;
 }
 

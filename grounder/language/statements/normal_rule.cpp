@@ -312,10 +312,7 @@ void addToBody(OwnerList<NS_OUTPUT::Object>& body, std::unique_ptr<NS_OUTPUT::Ob
   // A plain atom, the usual case, is not a conjunction: no cast needed.
   if (typeid(*object) != typeid(NS_OUTPUT::Atom)) {
     if (auto* conjunction = dynamic_cast<NS_OUTPUT::Conjunction*>(object.get())) {
-      NS_OUTPUT::ObjectVector& literals = conjunction->literals;
-      body.reserve(body.size() + literals.size());
-      for (NS_OUTPUT::Object* literal : literals) body.emplace_back(literal);
-      literals.clear();
+      appendAll(body, std::move(conjunction->literals));
       return;
     }
   }
@@ -404,7 +401,7 @@ void NormalRule::grounded(Grounder* grounder) {
     head.release();
   } else {
     auto conjunction = std::make_unique<NS_OUTPUT::Conjunction>();
-    NS_OUTPUT::handOver(conjunction->literals, body);
+    conjunction->literals = std::move(body);
     if (head != nullptr) {
       statement.reset(new NS_OUTPUT::Rule(head.get(), conjunction.get()));
       head.release();

@@ -208,7 +208,7 @@ std::unique_ptr<NS_OUTPUT::Object> OptimizeLiteral::convert() {
   auto optimize = std::make_unique<NS_OUTPUT::Optimize>(
       kind_ == MINIMIZE ? NS_OUTPUT::Optimize::MINIMIZE : NS_OUTPUT::Optimize::MAXIMIZE, none,
       noWeights);
-  NS_OUTPUT::handOver(optimize->literals, kept);
+  optimize->literals = std::move(kept);
   optimize->weights.swap(weights);
   return optimize;
 }
@@ -240,7 +240,7 @@ std::unique_ptr<NS_OUTPUT::Object> ComputeLiteral::convert() {
   }
   NS_OUTPUT::ObjectVector none;
   auto compute = std::make_unique<NS_OUTPUT::Compute>(none, models_);
-  NS_OUTPUT::handOver(compute->literals, kept);
+  compute->literals = std::move(kept);
   return compute;
 }
 
