@@ -143,11 +143,13 @@ LanguageFactory& Grounder::factory() {
   return *factory_;
 }
 
-Literal* Grounder::createAtom(int name, const std::vector<int32_t>& variables) {
+std::unique_ptr<Literal> Grounder::createAtom(int name, const std::vector<int32_t>& variables) {
   LanguageFactory& make = factory();
   OwnedPointers<Term> args;
   args.items.reserve(variables.size());
-  for (int32_t variable : variables) args.items.push_back(make.createVariable(this, variable));
+  for (int32_t variable : variables) {
+    args.items.push_back(make.createVariable(this, variable).release());
+  }
   return make.createPredicateLiteral(this, name, args.items);
 }
 
@@ -163,9 +165,9 @@ void Grounder::addClassicalNegation(int name, int arity) {
   int positiveName = internString(negated.substr(1));
   OwnedPointers<Literal> body;
   body.items.reserve(2);
-  body.items.push_back(createAtom(positiveName, names));
-  body.items.push_back(createAtom(name, names));
-  Statement* constraint = factory().createConstraint(this, body.items);
+  body.items.push_back(createAtom(positiveName, names).release());
+  body.items.push_back(createAtom(name, names).release());
+  std::unique_ptr<Statement> constraint = factory().createConstraint(this, body.items);
   // A consistency constraint belongs to #base whatever section asked for it.
   Part asked = currentPart_;
   if (currentPart_.set) currentPart_ = Part{true, INC_BASE, Value()};
@@ -174,7 +176,7 @@ void Grounder::addClassicalNegation(int name, int arity) {
     Part saved;
     ~Restore() { part = saved; }
   } restore{currentPart_, asked};
-  addStatement(constraint);
+  addStatement(constraint.release());
 }
 
 void Grounder::addProgram(Program* program) {
@@ -258,7 +260,7 @@ void Grounder::expandDomains() {
           break;
         }
       }
-      if (applies) statement->addBody(createAtom(declaration.name, declaration.variables));
+      if (applies) statement->addBody(createAtom(declaration.name, declaration.variables).release());
     }
   }
 }

@@ -29,21 +29,21 @@ Owned takeOver(List& items) {
 
 }  // namespace
 
-Term* RuleLanguageFactory::createVariable(Grounder* grounder, int name) {
-  return new Variable(grounder, name);
+std::unique_ptr<Term> RuleLanguageFactory::createVariable(Grounder* grounder, int name) {
+  return std::make_unique<Variable>(grounder, name);
 }
 
-Literal* RuleLanguageFactory::createPredicateLiteral(Grounder* grounder, int name,
-                                                     TermVector& args) {
+std::unique_ptr<Literal> RuleLanguageFactory::createPredicateLiteral(Grounder* grounder, int name,
+                                                                     TermVector& args) {
   OwnedTermList list = takeOver<OwnedTermList>(args);
   // The literal is allocated before the list is released to it, and takes
   // it over also when its constructor throws.
-  return new PredicateLiteral(grounder, name, list.release());
+  return std::unique_ptr<Literal>(new PredicateLiteral(grounder, name, list.release()));
 }
 
-Statement* RuleLanguageFactory::createConstraint(Grounder*, LiteralVector& body) {
+std::unique_ptr<Statement> RuleLanguageFactory::createConstraint(Grounder*, LiteralVector& body) {
   OwnedLiteralList list = takeOver<OwnedLiteralList>(body);
-  return new NormalRule(nullptr, list.release());
+  return std::unique_ptr<Statement>(new NormalRule(nullptr, list.release()));
 }
 
 void installRuleLanguage(Grounder* grounder) {

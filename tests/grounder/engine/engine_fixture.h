@@ -432,19 +432,19 @@ class ScriptedLiteral : public Literal {
 // Builds stub variables, atoms and constraints for the Grounder.
 class StubFactory : public LanguageFactory {
  public:
-  Term* createVariable(Grounder* g, int name) override {
-    return StubTerm::variable(g, g->getString(name));
+  std::unique_ptr<Term> createVariable(Grounder* g, int name) override {
+    return std::unique_ptr<Term>(StubTerm::variable(g, g->getString(name)));
   }
-  Literal* createPredicateLiteral(Grounder* g, int name, TermVector& args) override {
+  std::unique_ptr<Literal> createPredicateLiteral(Grounder* g, int name, TermVector& args) override {
     std::vector<StubTerm*> terms;
     for (Term* t : args) terms.push_back(static_cast<StubTerm*>(t));
     args.clear();
-    return new StubAtom(g, g->getString(name), terms);
+    return std::make_unique<StubAtom>(g, g->getString(name), terms);
   }
-  Statement* createConstraint(Grounder*, LiteralVector& body) override {
+  std::unique_ptr<Statement> createConstraint(Grounder*, LiteralVector& body) override {
     std::vector<Literal*> literals(body.begin(), body.end());
     body.clear();
-    return new StubRule(nullptr, literals);
+    return std::make_unique<StubRule>(nullptr, literals);
   }
 };
 
