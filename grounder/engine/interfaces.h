@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "grounder/base/object_pool.h"
-#include "grounder/base/owner_list.h"
 #include "grounder/base/value.h"
 #include "grounder/output/objects.h"
 
