@@ -51,6 +51,7 @@
 #include "grounder/base/global_storage.h"
 #include "grounder/engine/grounder_options.h"
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/owned_lists.h"
 
 namespace NS_MALTOR {
 
@@ -62,13 +63,12 @@ class LanguageFactory {
   virtual ~LanguageFactory() = default;
   // A variable of the name (a string index); registers the name.
   virtual std::unique_ptr<Term> createVariable(Grounder* grounder, int name) = 0;
-  // The positive atom name(args...); takes the terms over, also when it
-  // fails, and leaves args empty.
+  // The positive atom name(args...).
   virtual std::unique_ptr<Literal> createPredicateLiteral(Grounder* grounder, int name,
-                                                          TermVector& args) = 0;
-  // The rule without head whose body is the literals, in order; takes them
-  // over as createPredicateLiteral its terms.
-  virtual std::unique_ptr<Statement> createConstraint(Grounder* grounder, LiteralVector& body) = 0;
+                                                          OwnedTermList args) = 0;
+  // The rule without head whose body is the literals, in order.
+  virtual std::unique_ptr<Statement> createConstraint(Grounder* grounder,
+                                                      OwnedLiteralList body) = 0;
 };
 
 // What term evaluation reuses from one binding to the next, so that it

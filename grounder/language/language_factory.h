@@ -19,9 +19,9 @@ class RuleLanguageFactory : public LanguageFactory {
   std::unique_ptr<Term> createVariable(Grounder* grounder, int name) override;
   // A positive PredicateLiteral.
   std::unique_ptr<Literal> createPredicateLiteral(Grounder* grounder, int name,
-                                                  TermVector& args) override;
+                                                  OwnedTermList args) override;
   // A NormalRule without head.
-  std::unique_ptr<Statement> createConstraint(Grounder* grounder, LiteralVector& body) override;
+  std::unique_ptr<Statement> createConstraint(Grounder* grounder, OwnedLiteralList body) override;
 };
 
 // Gives the grounder a RuleLanguageFactory.

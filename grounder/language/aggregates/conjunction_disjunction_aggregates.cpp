@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "grounder/engine/dependency_graph.h"
+#include "grounder/engine/owned_lists.h"
 #include "grounder/language/aggregates/conditional_literal.h"
-#include "grounder/language/owned_lists.h"
 #include "grounder/output/objects.h"
 
 namespace NS_MALTOR {

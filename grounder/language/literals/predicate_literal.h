@@ -44,7 +44,7 @@
 #define ZORVANE_GROUNDER_LANGUAGE_LITERALS_PREDICATE_LITERAL_H
 
 #include "grounder/engine/interfaces.h"
-#include "grounder/language/owned_lists.h"
+#include "grounder/engine/owned_lists.h"
 
 namespace NS_MALTOR {
 

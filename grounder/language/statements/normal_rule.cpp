@@ -11,11 +11,11 @@
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
+#include "grounder/engine/owned_lists.h"
 #include "grounder/engine/safety_graph.h"
 #include "grounder/language/literals/binder_splitter.h"
 #include "grounder/language/literals/predicate_literal.h"
 #include "grounder/language/literals/relation_literal.h"
-#include "grounder/language/owned_lists.h"
 #include "grounder/output/objects.h"
 
 namespace NS_MALTOR {

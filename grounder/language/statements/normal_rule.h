@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/owned_lists.h"
 #include "grounder/language/literals/internal_literal.h"
-#include "grounder/language/owned_lists.h"
 
 namespace NS_MALTOR {
 

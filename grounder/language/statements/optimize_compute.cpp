@@ -64,11 +64,6 @@ class MemberSet {
 
 }  // namespace
 
-void ElementListLiteral::ListDeleter::operator()(LiteralVector* list) const {
-  for (Literal* element : *list) delete element;
-  delete list;
-}
-
 ElementListLiteral::ElementListLiteral(LiteralVector* elements) : elements_(elements) {
   if (!elements_) return;
   for (Literal* element : *elements_) {
@@ -80,14 +75,7 @@ ElementListLiteral::ElementListLiteral(LiteralVector* elements) : elements_(elem
 
 ElementListLiteral::ElementListLiteral(const ElementListLiteral& other)
     : Literal(other), Expandable(other) {
-  if (!other.elements_) return;
-  elements_.reset(new LiteralVector());
-  elements_->reserve(other.elements_->size());
-  for (const Literal* element : *other.elements_) {
-    std::unique_ptr<Literal> copy(element->clone());
-    elements_->push_back(copy.get());
-    copy.release();
-  }
+  if (other.elements_) elements_ = cloneList(*other.elements_);
 }
 
 ElementListLiteral::~ElementListLiteral() = default;

@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/owned_lists.h"
 
 namespace NS_MALTOR {
 
@@ -82,10 +83,7 @@ class ElementListLiteral : public Literal, public Expandable {
   void printElements(const GlobalStorage* storage, std::ostream& out) const;
 
  private:
-  struct ListDeleter {
-    void operator()(LiteralVector* list) const;
-  };
-  std::unique_ptr<LiteralVector, ListDeleter> elements_;  // may be null: no elements
+  OwnedLiteralList elements_;  // may be null: no elements
 };
 
 class OptimizeLiteral : public ElementListLiteral {

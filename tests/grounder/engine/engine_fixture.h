@@ -435,15 +435,16 @@ class StubFactory : public LanguageFactory {
   std::unique_ptr<Term> createVariable(Grounder* g, int name) override {
     return std::unique_ptr<Term>(StubTerm::variable(g, g->getString(name)));
   }
-  std::unique_ptr<Literal> createPredicateLiteral(Grounder* g, int name, TermVector& args) override {
+  std::unique_ptr<Literal> createPredicateLiteral(Grounder* g, int name,
+                                                  OwnedTermList args) override {
     std::vector<StubTerm*> terms;
-    for (Term* t : args) terms.push_back(static_cast<StubTerm*>(t));
-    args.clear();
+    for (Term* t : *args) terms.push_back(static_cast<StubTerm*>(t));
+    args->clear();
     return std::make_unique<StubAtom>(g, g->getString(name), terms);
   }
-  std::unique_ptr<Statement> createConstraint(Grounder*, LiteralVector& body) override {
-    std::vector<Literal*> literals(body.begin(), body.end());
-    body.clear();
+  std::unique_ptr<Statement> createConstraint(Grounder*, OwnedLiteralList body) override {
+    std::vector<Literal*> literals(body->begin(), body->end());
+    body->clear();
     return std::make_unique<StubRule>(nullptr, literals);
   }
 };
