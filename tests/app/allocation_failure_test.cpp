@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -211,7 +212,9 @@ compute { not f }.
 
 std::vector<std::istream*> streamsOf(std::istringstream& in) { return {&in}; }
 
-Plenk::NerifSolver* newExtension() { return new Plenk::NerifSolver(true, false, true, -1, false); }
+std::unique_ptr<Plenk::NerifSolver> newExtension() {
+  return std::make_unique<Plenk::NerifSolver>(true, false, true, -1, false);
+}
 
 // The rule language ground into a writer; gives what it wrote.
 template <class Writer, class... Args>
@@ -219,7 +222,7 @@ std::string groundInto(const std::string& program, Args... args) {
   std::istringstream in(program);
   std::ostringstream text;
   std::ostringstream errors;
-  std::unique_ptr<Plenk::NerifSolver> ext(newExtension());
+  std::unique_ptr<Plenk::NerifSolver> ext = newExtension();
   Writer out(&text, args...);
   GroundingPhase phase(GrounderOptions(), ext.get());
   if (!phase.read(streamsOf(in), &out, &errors)) return "parse failed: " + errors.str();
@@ -244,7 +247,7 @@ template <class Fill>
 std::string solveRun(bool withExtension, Fill fill) {
   // The extension and the enumerator go before the solver.
   Plenk::Solver solver;
-  std::unique_ptr<Plenk::NerifSolver> extension(withExtension ? newExtension() : nullptr);
+  std::unique_ptr<Plenk::NerifSolver> extension = withExtension ? newExtension() : nullptr;
   Plenk::SymbolTable symbols;
   std::unique_ptr<Plenk::Enumerator> enumerator;
   ProgramSetup setup;
