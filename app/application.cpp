@@ -2,9 +2,17 @@
 
 #include <stdexcept>
 
+#include "grounder/engine/grounder.h"
+
 Application application;
 
-Application::~Application() { solver.setCSPSolver(nullptr); }
+Application::Application() = default;
+
+Application::~Application() {
+  solver.setCSPSolver(nullptr);
+  // Kept to the end of the process (see the member).
+  static_cast<void>(printRunGrounder.release());
+}
 
 std::istream& Application::getInput() {
   if (files.empty()) return std::cin;

@@ -59,9 +59,9 @@ enum OutputMode : int { LPARSE_OUTPUT = 0, ASPILS_OUTPUT = 1, SOLVE = 2, TEXT_OU
 
 class Application {
  public:
-  Application() = default;
-  // Detaches the extension from the solver; the fields then go in reverse
-  // order of declaration.
+  Application();
+  // Detaches the extension from the solver and lets go of the print run's
+  // grounder; the fields then go in reverse order of declaration.
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -201,10 +201,11 @@ class Application {
   std::ifstream inputFile;
   // The Grounder of the last print run, kept and never freed: freeing its
   // millions of small objects costs about a tenth of a large run, while the
-  // end of the process gives their memory back at once. Null before solving
-  // (the solver reuses the memory) and in a sanitizer build, whose runs free
-  // it so that every destructor stays checked.
-  NS_MALTOR::Grounder* printRunGrounder = nullptr;
+  // end of the process gives their memory back at once. The destructor
+  // lets go of it. Null before solving (the solver reuses the memory) and in
+  // a sanitizer build, whose runs free it so that every destructor stays
+  // checked.
+  std::unique_ptr<NS_MALTOR::Grounder> printRunGrounder;
 };
 
 // The one application object of the process; the interrupt handler reads

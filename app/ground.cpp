@@ -89,10 +89,7 @@ void Application::ground(NS_MALTOR::NS_OUTPUT::Output* out) {
   if (outputMode == TEXT_OUTPUT) out->atoms = countDomainAtoms(phase.grounder());
   // When nothing follows the grounding (a print run), the objects nothing
   // reads any more are kept to the end of the process: printRunGrounder.
-  if (!freeGrounder && outputMode != SOLVE) {
-    delete printRunGrounder;
-    printRunGrounder = phase.release().release();
-  }
+  if (!freeGrounder && outputMode != SOLVE) printRunGrounder = phase.release();
 }
 
 void printGrounderStats(const NS_MALTOR::NS_OUTPUT::Output& out, std::ostream& os) {

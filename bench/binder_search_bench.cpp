@@ -62,7 +62,7 @@ class VarTerm : public Term {
   CTerm toCTerm(Grounder*) const override { throw std::logic_error("not used"); }
   CSPConstraint* toCSPConstraint(Grounder*) const override { return nullptr; }
   Value getConstValue(Grounder*) const override { return Value(); }
-  Term* clone() const override { return new VarTerm(uid_); }
+  std::unique_ptr<Term> clone() const override { return std::make_unique<VarTerm>(uid_); }
   void preprocess(Literal*, Term*&, Grounder*, Expandable*) override {}
   bool unify(const GlobalStorage*, const Value& value, const VarVector& vars,
              ValueVector& subst) const override {
@@ -102,7 +102,7 @@ class Atom : public Literal {
   void removeDefinition() override {}
   bool solved() const override { return true; }
   bool isFact(Grounder*) override { return true; }
-  Literal* clone() const override { return nullptr; }
+  std::unique_ptr<Literal> clone() const override { return nullptr; }
   IndexedDomain* createIndexedDomain(Grounder* g, const VarSet& bound) override {
     VarSet vars;
     getVars(vars);
@@ -116,7 +116,7 @@ class Atom : public Literal {
     for (const Term* t : args_) tuple_.push_back(t->getValue(g));
     return domain_->inDomain(tuple_);
   }
-  NS_OUTPUT::Object* convert() override { return nullptr; }
+  std::unique_ptr<NS_OUTPUT::Object> convert() override { return nullptr; }
   DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
     return nullptr;
   }

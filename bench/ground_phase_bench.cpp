@@ -96,17 +96,18 @@ out::Atom* copyAtom(const out::Atom* a) {
   return c;
 }
 
-out::ObjectVector copyAll(const out::ObjectVector& objects) {
-  out::ObjectVector copies;
+NS_MALTOR::OwnerList<out::Object> copyAll(const NS_MALTOR::OwnerList<out::Object>& objects) {
+  NS_MALTOR::OwnerList<out::Object> copies;
   copies.reserve(objects.size());
-  for (const out::Object* o : objects) copies.push_back(copy(o));
+  for (const std::unique_ptr<out::Object>& o : objects) copies.emplace_back(copy(o.get()));
   return copies;
 }
 
 out::Conjunction* copyConjunction(const out::Conjunction* c) {
   if (c == nullptr) return nullptr;
-  out::ObjectVector literals = copyAll(c->literals);
-  return new out::Conjunction(literals);
+  auto* copied = new out::Conjunction();
+  copied->literals = copyAll(c->literals);
+  return copied;
 }
 
 out::Object* copy(const out::Object* o) {
@@ -119,8 +120,8 @@ out::Object* copy(const out::Object* o) {
     c = copyConjunction(static_cast<const out::Conjunction*>(o));
   } else if (type == typeid(out::Disjunction)) {
     std::vector<out::Atom*> atoms;
-    for (const out::Atom* a : static_cast<const out::Disjunction*>(o)->atoms)
-      atoms.push_back(copyAtom(a));
+    for (const std::unique_ptr<out::Atom>& a : static_cast<const out::Disjunction*>(o)->atoms)
+      atoms.push_back(copyAtom(a.get()));
     c = new out::Disjunction(atoms);
   } else if (type == typeid(out::Aggregate)) {
     const auto* a = static_cast<const out::Aggregate*>(o);
@@ -133,20 +134,24 @@ out::Object* copy(const out::Object* o) {
     c = g;
   } else if (type == typeid(out::Rule)) {
     const auto* r = static_cast<const out::Rule*>(o);
-    c = new out::Rule(copy(r->head), copyConjunction(r->body));
+    c = new out::Rule(copy(r->head.get()), copyConjunction(r->body.get()));
   } else if (type == typeid(out::Fact)) {
-    c = new out::Fact(copy(static_cast<const out::Fact*>(o)->head));
+    c = new out::Fact(copy(static_cast<const out::Fact*>(o)->head.get()));
   } else if (type == typeid(out::Integrity)) {
-    c = new out::Integrity(copyConjunction(static_cast<const out::Integrity*>(o)->body));
+    c = new out::Integrity(copyConjunction(static_cast<const out::Integrity*>(o)->body.get()));
   } else if (type == typeid(out::Compute)) {
     const auto* m = static_cast<const out::Compute*>(o);
-    out::ObjectVector literals = copyAll(m->literals);
-    c = new out::Compute(literals, m->models);
+    out::ObjectVector none;
+    auto* compute = new out::Compute(none, m->models);
+    compute->literals = copyAll(m->literals);
+    c = compute;
   } else if (type == typeid(out::Optimize)) {
     const auto* m = static_cast<const out::Optimize*>(o);
-    out::ObjectVector literals = copyAll(m->literals);
+    out::ObjectVector none;
     std::vector<int> weights = m->weights;
-    c = new out::Optimize(m->type, literals, weights);
+    auto* optimize = new out::Optimize(m->type, none, weights);
+    optimize->literals = copyAll(m->literals);
+    c = optimize;
   } else if (type == typeid(out::DeltaObject)) {
     c = new out::DeltaObject();
   } else {

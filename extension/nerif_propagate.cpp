@@ -9,6 +9,7 @@
 // the solver to copy the literals, and borrows one scratch object.
 #include <cassert>
 #include <iostream>
+#include <memory>
 
 #include "extension/nerif_solver.h"
 #include "solver/solver.h"
@@ -68,17 +69,19 @@ void NerifSolver::NerifConstraint::createStandard(NerifSolver* owner, TAtom* c, 
 }
 
 NerifSolver::NerifConstraint* NerifSolver::acquireReason() {
-  NerifConstraint* r;
-  if (!spareReasons_.empty()) {
-    r = spareReasons_.back();
-    spareReasons_.pop_back();
-  } else {
-    r = new NerifConstraint(this);
-  }
   // Kept by non-decreasing level, so that a backjump pops only from the end.
   assert(liveReasons_.empty() || liveReasons_.back().level <= solver->decisionLevel());
-  liveReasons_.push_back(LiveReason{r, solver->decisionLevel()});
-  return r;
+  // The reason leaves the spare list, or its owner, only once the live list
+  // holds it.
+  if (!spareReasons_.empty()) {
+    NerifConstraint* r = spareReasons_.back();
+    liveReasons_.push_back(LiveReason{r, solver->decisionLevel()});
+    spareReasons_.pop_back();
+    return r;
+  }
+  std::unique_ptr<NerifConstraint> fresh(new NerifConstraint(this));
+  liveReasons_.push_back(LiveReason{fresh.get(), solver->decisionLevel()});
+  return fresh.release();
 }
 
 bool NerifSolver::forceWithScratch(Literal p, TAtom* c, NerifConstraint*& made) {

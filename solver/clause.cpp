@@ -23,16 +23,16 @@ Clause::Clause(const LitVec& lits, ConstraintType t)
 
 Clause* Clause::newClause(Solver& s, const LitVec& lits) {
   assert(lits.size() > 3 && lits.size() <= sizeMask);
-  Clause* c = Block::create(size_t{lits.size()} + 2, lits, CT_STATIC);
+  ConstraintPtr<Clause> c(Block::create(size_t{lits.size()} + 2, lits, CT_STATIC));
   c->initWatches(s);
-  return c;
+  return c.release();
 }
 
 Clause* Clause::newLearntClause(Solver& s, const LitVec& lits, ConstraintType t,
                                 uint32_t watchIndex) {
   assert(t != CT_STATIC && lits.size() > 1 && lits.size() <= sizeMask);
   assert(watchIndex >= 1 && watchIndex < lits.size());
-  Clause* c = Block::create(size_t{lits.size()} + 2, lits, t);
+  ConstraintPtr<Clause> c(Block::create(size_t{lits.size()} + 2, lits, t));
   c->activity_ = static_cast<uint32_t>(s.stats().restarts) + 1;
   if (s.isFalse(lits[watchIndex]) && lits.size() >= s.strategies().contraction) {
     c->contract(s);
@@ -40,7 +40,7 @@ Clause* Clause::newLearntClause(Solver& s, const LitVec& lits, ConstraintType t,
   } else {
     c->watch(s, 1, watchIndex + 1);
   }
-  return c;
+  return c.release();
 }
 
 void Clause::destroy() { Block::destroy(this); }

@@ -128,7 +128,9 @@ void Solver::countLearnt(uint32_t size, ConstraintType t) {
 }
 
 void Solver::addLearnt(LearntConstraint* c, uint32_t size, ConstraintType t) {
+  ConstraintPtr<LearntConstraint> owned(c);
   learnts_.push_back(c);
+  static_cast<void>(owned.release());
   countLearnt(size, t);
 }
 

@@ -179,8 +179,13 @@ class Solver {
   bool addUnary(Literal p);
   bool addBinary(Literal p, Literal q, bool asserting);
   bool addTernary(Literal p, Literal q, Literal r, bool asserting);
-  // Problem constraints of more than three literals, owned by the solver.
-  void addConstraint(Constraint* c) { constraints_.push_back(c); }
+  // Problem constraints of more than three literals, owned by the solver
+  // (freed by the exception when the list cannot grow).
+  void addConstraint(Constraint* c) {
+    ConstraintPtr<Constraint> owned(c);
+    constraints_.push_back(c);
+    static_cast<void>(owned.release());
+  }
   // A learnt nogood object, owned by the solver; counts it.
   void addLearnt(LearntConstraint* c, uint32_t size, ConstraintType t);
   // Counts a learnt nogood in the statistics.

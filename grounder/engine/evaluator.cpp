@@ -46,28 +46,16 @@ void Evaluator::addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe) {
 
 void Evaluator::addRule(const GroundAtom& head, const GroundAtom* body, size_t size) {
   assert(size > 0);
-  std::unique_ptr<NS_OUTPUT::Rule> rule;
-  {
-    NS_OUTPUT::ObjectVector literals;
-    struct Guard {
-      NS_OUTPUT::ObjectVector& literals;
-      ~Guard() {
-        for (NS_OUTPUT::Object* literal : literals) delete literal;
-      }
-    } guard{literals};
-    literals.reserve(size);
-    for (size_t i = 0; i < size; ++i) {
-      literals.push_back(nullptr);
-      literals.back() =
-          new NS_OUTPUT::Atom(false, body[i].domain, body[i].predicate, *body[i].values);
-    }
-    std::unique_ptr<NS_OUTPUT::Atom> atom(
-        new NS_OUTPUT::Atom(false, head.domain, head.predicate, *head.values));
-    std::unique_ptr<NS_OUTPUT::Conjunction> conjunction(new NS_OUTPUT::Conjunction(literals));
-    rule.reset(new NS_OUTPUT::Rule(atom.get(), conjunction.get()));
-    atom.release();
-    conjunction.release();
+  auto conjunction = std::make_unique<NS_OUTPUT::Conjunction>();
+  conjunction->literals.reserve(size);
+  for (size_t i = 0; i < size; ++i) {
+    conjunction->literals.push_back(std::make_unique<NS_OUTPUT::Atom>(
+        false, body[i].domain, body[i].predicate, *body[i].values));
   }
+  // A new expression allocates before it evaluates its arguments.
+  std::unique_ptr<NS_OUTPUT::Atom> atom(
+      new NS_OUTPUT::Atom(false, head.domain, head.predicate, *head.values));
+  std::unique_ptr<NS_OUTPUT::Rule> rule(new NS_OUTPUT::Rule(atom.release(), conjunction.release()));
   add(rule.release());
 }
 
@@ -88,8 +76,10 @@ void BasicProgramEvaluator::add(NS_OUTPUT::Object* object) {
   if (auto* rule = dynamic_cast<NS_OUTPUT::Rule*>(object)) {
     recordRule(*rule);
   } else if (auto* fact = dynamic_cast<NS_OUTPUT::Fact*>(object)) {
-    assert(dynamic_cast<const NS_OUTPUT::Atom*>(fact->head) != nullptr);
-    if (auto* head = dynamic_cast<const NS_OUTPUT::Atom*>(fact->head)) derive(atomNumber(*head));
+    assert(dynamic_cast<const NS_OUTPUT::Atom*>(fact->head.get()) != nullptr);
+    if (auto* head = dynamic_cast<const NS_OUTPUT::Atom*>(fact->head.get())) {
+      derive(atomNumber(*head));
+    }
   }
 }
 
@@ -224,19 +214,19 @@ int32_t BasicProgramEvaluator::atomNumber(const NS_OUTPUT::Atom& atom) {
 }
 
 void BasicProgramEvaluator::recordRule(const NS_OUTPUT::Rule& rule) {
-  const NS_OUTPUT::Atom* head = NS_OUTPUT::asAtom(rule.head);
+  const NS_OUTPUT::Atom* head = NS_OUTPUT::asAtom(rule.head.get());
   assert(head != nullptr && rule.body != nullptr);
   if (head == nullptr || rule.body == nullptr) return;
-  const NS_OUTPUT::ObjectVector& body = rule.body->literals;
-  for (NS_OUTPUT::Object* literal : body) {
-    assert(NS_OUTPUT::asAtom(literal) != nullptr);
-    if (NS_OUTPUT::asAtom(literal) == nullptr) return;
+  const OwnerList<NS_OUTPUT::Object>& body = rule.body->literals;
+  for (const std::unique_ptr<NS_OUTPUT::Object>& literal : body) {
+    assert(NS_OUTPUT::asAtom(literal.get()) != nullptr);
+    if (NS_OUTPUT::asAtom(literal.get()) == nullptr) return;
   }
   int32_t h = atomNumber(*head);
   if (atoms_[static_cast<size_t>(h)].state != NOT_DERIVED) return;
   bodyAtoms_.clear();
-  for (const NS_OUTPUT::Object* literal : body) {
-    bodyAtoms_.push_back(atomNumber(*static_cast<const NS_OUTPUT::Atom*>(literal)));
+  for (const std::unique_ptr<NS_OUTPUT::Object>& literal : body) {
+    bodyAtoms_.push_back(atomNumber(*static_cast<const NS_OUTPUT::Atom*>(literal.get())));
   }
   recordBody(h, bodyAtoms_.data(), bodyAtoms_.size());
 }
@@ -292,16 +282,12 @@ void BasicProgramEvaluator::derive(int32_t atom) {
 
 // The model's atoms are entered as facts: a later incremental step grounds
 // against them as known facts, exactly as the same atoms written as facts.
-// One Fact and Atom serve every atom of the model, each printed as a fresh
-// pair would be. Every derived atom is in its Domain: it is the head of a
+// One Fact and its Atom serve every atom of the model, each printed as a
+// fresh pair would be. Every derived atom is in its Domain: it is the head of a
 // rule or a fact, and both enter their Domains.
 void BasicProgramEvaluator::evaluate() {
-  NS_OUTPUT::Atom atom(false, nullptr, 0, ValueVector());
-  NS_OUTPUT::Fact fact(&atom);
-  struct Unlink {
-    NS_OUTPUT::Fact& fact;
-    ~Unlink() { fact.head = nullptr; }
-  } unlink{fact};
+  NS_OUTPUT::Fact fact(new NS_OUTPUT::Atom(false, nullptr, 0, ValueVector()));
+  auto& atom = static_cast<NS_OUTPUT::Atom&>(*fact.head);
   for (size_t predicate = 0; predicate < tables_.size(); ++predicate) {
     OrderChains& chains = tables_[predicate];
     Domain* domain = chains.domain;

@@ -12,23 +12,6 @@
 
 namespace NS_MALTOR {
 
-namespace {
-
-// Deletes whatever a vector of owned pointers still holds when it goes out
-// of scope; the factories empty it when they take the contents over.
-template <class T>
-struct OwnedPointers {
-  std::vector<T*> items;
-  OwnedPointers() = default;
-  OwnedPointers(const OwnedPointers&) = delete;
-  OwnedPointers& operator=(const OwnedPointers&) = delete;
-  ~OwnedPointers() {
-    for (T* item : items) delete item;
-  }
-};
-
-}  // namespace
-
 Grounder::Grounder(const GrounderOptions& options) : options_(options) {}
 
 // Statements own their literals and terms; Programs only refer to the
@@ -143,12 +126,12 @@ LanguageFactory& Grounder::factory() {
   return *factory_;
 }
 
-Literal* Grounder::createAtom(int name, const std::vector<int32_t>& variables) {
+std::unique_ptr<Literal> Grounder::createAtom(int name, const std::vector<int32_t>& variables) {
   LanguageFactory& make = factory();
-  OwnedPointers<Term> args;
-  args.items.reserve(variables.size());
-  for (int32_t variable : variables) args.items.push_back(make.createVariable(this, variable));
-  return make.createPredicateLiteral(this, name, args.items);
+  OwnedTermList args(new TermVector());
+  args->reserve(variables.size());
+  for (int32_t variable : variables) args->push_back(make.createVariable(this, variable).release());
+  return make.createPredicateLiteral(this, name, std::move(args));
 }
 
 void Grounder::addClassicalNegation(int name, int arity) {
@@ -161,10 +144,11 @@ void Grounder::addClassicalNegation(int name, int arity) {
   names.reserve(static_cast<size_t>(std::max(arity, 0)));
   for (int i = 0; i < arity; ++i) names.push_back(newVariableName());
   int positiveName = internString(negated.substr(1));
-  OwnedPointers<Literal> body;
-  body.items.push_back(createAtom(positiveName, names));
-  body.items.push_back(createAtom(name, names));
-  Statement* constraint = factory().createConstraint(this, body.items);
+  OwnedLiteralList body(new LiteralVector());
+  body->reserve(2);
+  body->push_back(createAtom(positiveName, names).release());
+  body->push_back(createAtom(name, names).release());
+  std::unique_ptr<Statement> constraint = factory().createConstraint(this, std::move(body));
   // A consistency constraint belongs to #base whatever section asked for it.
   Part asked = currentPart_;
   if (currentPart_.set) currentPart_ = Part{true, INC_BASE, Value()};
@@ -173,7 +157,7 @@ void Grounder::addClassicalNegation(int name, int arity) {
     Part saved;
     ~Restore() { part = saved; }
   } restore{currentPart_, asked};
-  addStatement(constraint);
+  addStatement(constraint.release());
 }
 
 void Grounder::addProgram(Program* program) {
@@ -257,7 +241,7 @@ void Grounder::expandDomains() {
           break;
         }
       }
-      if (applies) statement->addBody(createAtom(declaration.name, declaration.variables));
+      if (applies) statement->addBody(createAtom(declaration.name, declaration.variables).release());
     }
   }
 }

@@ -51,6 +51,7 @@
 #include "grounder/base/global_storage.h"
 #include "grounder/engine/grounder_options.h"
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/owned_lists.h"
 
 namespace NS_MALTOR {
 
@@ -61,11 +62,13 @@ class LanguageFactory {
  public:
   virtual ~LanguageFactory() = default;
   // A variable of the name (a string index); registers the name.
-  virtual Term* createVariable(Grounder* grounder, int name) = 0;
+  virtual std::unique_ptr<Term> createVariable(Grounder* grounder, int name) = 0;
   // The positive atom name(args...).
-  virtual Literal* createPredicateLiteral(Grounder* grounder, int name, TermVector& args) = 0;
+  virtual std::unique_ptr<Literal> createPredicateLiteral(Grounder* grounder, int name,
+                                                          OwnedTermList args) = 0;
   // The rule without head whose body is the literals, in order.
-  virtual Statement* createConstraint(Grounder* grounder, LiteralVector& body) = 0;
+  virtual std::unique_ptr<Statement> createConstraint(Grounder* grounder,
+                                                      OwnedLiteralList body) = 0;
 };
 
 // What term evaluation reuses from one binding to the next, so that it
@@ -194,7 +197,7 @@ class Grounder : public GlobalStorage {
   void growBindings(size_t size);
   LanguageFactory& factory();
   // A new positive atom name(V1, ..., Vn) over new variables of the names.
-  Literal* createAtom(int name, const std::vector<int32_t>& variables);
+  std::unique_ptr<Literal> createAtom(int name, const std::vector<int32_t>& variables);
 
   void assignSections();
   void preprocessStatements();

@@ -26,11 +26,13 @@
 #define ZORVANE_GROUNDER_ENGINE_INTERFACES_H
 
 #include <iosfwd>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "grounder/base/object_pool.h"
 #include "grounder/base/value.h"
+#include "grounder/output/objects.h"
 
 class CSPConstraint;
 
@@ -49,7 +51,6 @@ class Program;
 class CTerm;
 
 namespace NS_OUTPUT {
-class Object;
 class Output;
 }  // namespace NS_OUTPUT
 
@@ -112,7 +113,7 @@ class Term : public Printable {
   // The value without any binding; a symbolic constant answers with
   // Grounder::evalConst.
   virtual Value getConstValue(Grounder* grounder) const = 0;
-  virtual Term* clone() const = 0;
+  virtual std::unique_ptr<Term> clone() const = 0;
   // Rewrites the term before analysis. self is the slot holding this term:
   // the term may replace itself there (deleting the old object, so nothing
   // of this may be touched after such a replacement). New literals go to
@@ -151,7 +152,7 @@ class Literal : public Printable {
   virtual bool solved() const = 0;
   // Under the current binding the literal certainly holds.
   virtual bool isFact(Grounder* grounder) = 0;
-  virtual Literal* clone() const = 0;
+  virtual std::unique_ptr<Literal> clone() const = 0;
   // The matcher binding the literal's variables not in bound; owned by the
   // caller.
   virtual IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) = 0;
@@ -160,7 +161,7 @@ class Literal : public Printable {
   // Own grounding of composite literals; steps as Statement::ground.
   virtual void ground(Grounder* /*grounder*/, int /*step*/) {}
   // The ground object for the current binding; owned by the caller.
-  virtual NS_OUTPUT::Object* convert() = 0;
+  virtual std::unique_ptr<NS_OUTPUT::Object> convert() = 0;
   // Enters the literal's predicates into the dependency graph and links them
   // with the statement's node by mode (DepNodeMode); gives the predicate node
   // or null.

@@ -2,48 +2,26 @@
 
 #include <memory>
 
+#include "grounder/engine/owned_lists.h"
 #include "grounder/language/literals/predicate_literal.h"
-#include "grounder/language/owned_lists.h"
 #include "grounder/language/statements/normal_rule.h"
 #include "grounder/language/terms/variable.h"
 
 namespace NS_MALTOR {
 
-namespace {
-
-// A new owned list with the contents of items, which is left empty; the
-// contents are deleted if the list cannot be made.
-template <class Owned, class List>
-Owned takeOver(List& items) {
-  Owned list;
-  try {
-    list.reset(new List());
-  } catch (...) {
-    for (auto* item : items) delete item;
-    items.clear();
-    throw;
-  }
-  list->swap(items);
-  return list;
+std::unique_ptr<Term> RuleLanguageFactory::createVariable(Grounder* grounder, int name) {
+  return std::make_unique<Variable>(grounder, name);
 }
 
-}  // namespace
-
-Term* RuleLanguageFactory::createVariable(Grounder* grounder, int name) {
-  return new Variable(grounder, name);
+// A new expression allocates before it evaluates its arguments, and the
+// constructors take the lists over also when they fail.
+std::unique_ptr<Literal> RuleLanguageFactory::createPredicateLiteral(Grounder* grounder, int name,
+                                                                     OwnedTermList args) {
+  return std::unique_ptr<Literal>(new PredicateLiteral(grounder, name, args.release()));
 }
 
-Literal* RuleLanguageFactory::createPredicateLiteral(Grounder* grounder, int name,
-                                                     TermVector& args) {
-  OwnedTermList list = takeOver<OwnedTermList>(args);
-  // The literal is allocated before the list is released to it, and takes
-  // it over also when its constructor throws.
-  return new PredicateLiteral(grounder, name, list.release());
-}
-
-Statement* RuleLanguageFactory::createConstraint(Grounder*, LiteralVector& body) {
-  OwnedLiteralList list = takeOver<OwnedLiteralList>(body);
-  return new NormalRule(nullptr, list.release());
+std::unique_ptr<Statement> RuleLanguageFactory::createConstraint(Grounder*, OwnedLiteralList body) {
+  return std::unique_ptr<Statement>(new NormalRule(nullptr, body.release()));
 }
 
 void installRuleLanguage(Grounder* grounder) {

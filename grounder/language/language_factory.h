@@ -16,11 +16,12 @@ namespace NS_MALTOR {
 class RuleLanguageFactory : public LanguageFactory {
  public:
   // A Variable.
-  Term* createVariable(Grounder* grounder, int name) override;
+  std::unique_ptr<Term> createVariable(Grounder* grounder, int name) override;
   // A positive PredicateLiteral.
-  Literal* createPredicateLiteral(Grounder* grounder, int name, TermVector& args) override;
+  std::unique_ptr<Literal> createPredicateLiteral(Grounder* grounder, int name,
+                                                  OwnedTermList args) override;
   // A NormalRule without head.
-  Statement* createConstraint(Grounder* grounder, LiteralVector& body) override;
+  std::unique_ptr<Statement> createConstraint(Grounder* grounder, OwnedLiteralList body) override;
 };
 
 // Gives the grounder a RuleLanguageFactory.

@@ -35,12 +35,6 @@ uint32_t numberBits(const std::string& text) {
   return value;
 }
 
-// Hands object over to list; list owns it even if growing fails.
-void adopt(ObjectVector& list, std::unique_ptr<Object> object) {
-  list.reserve(list.size() + 1);
-  list.push_back(object.release());
-}
-
 bool startsAggregate(int code) {
   switch (code) {
     case T::SUM:
@@ -112,7 +106,8 @@ class PlainLparseGrammar {
   std::unique_ptr<NS_OUTPUT::Aggregate> parseBoundedAggregate(bool hasLower, int32_t lower);
   std::unique_ptr<NS_OUTPUT::Aggregate> parseAggregate();
   // Elements up to close, which is consumed; weights when weighted, else 1.
-  void parseElements(int close, bool weighted, ObjectVector& literals, std::vector<int>& weights);
+  void parseElements(int close, bool weighted, OwnerList<Object>& literals,
+                     std::vector<int>& weights);
   std::unique_ptr<Object> parseAggLiteral();
   // [-]name[(args)]; classical: the "-" was consumed already.
   std::unique_ptr<NS_OUTPUT::Atom> parseAtom(bool classical);
@@ -215,9 +210,7 @@ std::unique_ptr<Object> PlainLparseGrammar::parseStatement() {
       shift();
       std::unique_ptr<NS_OUTPUT::Conjunction> body =
           bodyFollows() ? parseBody() : std::make_unique<NS_OUTPUT::Conjunction>();
-      auto statement = std::make_unique<NS_OUTPUT::Integrity>(body.get());
-      body.release();
-      return statement;
+      return std::unique_ptr<Object>(new NS_OUTPUT::Integrity(body.release()));
     }
     case T::COMPUTE: {
       shift();
@@ -253,15 +246,10 @@ std::unique_ptr<Object> PlainLparseGrammar::parseStatement() {
     fact = !bodyFollows();
   }
   if (fact) {
-    auto statement = std::make_unique<NS_OUTPUT::Fact>(head.get());
-    head.release();
-    return statement;
+    return std::unique_ptr<Object>(new NS_OUTPUT::Fact(head.release()));
   }
   std::unique_ptr<NS_OUTPUT::Conjunction> body = parseBody();
-  auto rule = std::make_unique<NS_OUTPUT::Rule>(head.get(), body.get());
-  head.release();
-  body.release();
-  return rule;
+  return std::unique_ptr<Object>(new NS_OUTPUT::Rule(head.release(), body.release()));
 }
 
 std::unique_ptr<Object> PlainLparseGrammar::parseHead() {
@@ -291,13 +279,12 @@ std::unique_ptr<Object> PlainLparseGrammar::parseHead() {
     if (classical) shift();
     std::unique_ptr<NS_OUTPUT::Atom> atom = parseAtom(classical);
     if (auto* disjunction = dynamic_cast<NS_OUTPUT::Disjunction*>(head.get())) {
-      disjunction->atoms.reserve(disjunction->atoms.size() + 1);
-      disjunction->atoms.push_back(atom.release());
+      disjunction->atoms.push_back(std::move(atom));
     } else {
       auto list = std::make_unique<NS_OUTPUT::Disjunction>();
       list->atoms.reserve(2);
-      list->atoms.push_back(static_cast<NS_OUTPUT::Atom*>(head.release()));
-      list->atoms.push_back(atom.release());
+      list->atoms.emplace_back(static_cast<NS_OUTPUT::Atom*>(head.release()));
+      list->atoms.push_back(std::move(atom));
       head = std::move(list);
     }
   }
@@ -322,7 +309,7 @@ bool PlainLparseGrammar::bodyFollows() {
 std::unique_ptr<NS_OUTPUT::Conjunction> PlainLparseGrammar::parseBody() {
   auto body = std::make_unique<NS_OUTPUT::Conjunction>();
   for (;;) {
-    adopt(body->literals, parseBodyLiteral());
+    body->literals.push_back(parseBodyLiteral());
     // A body always ends its statement.
     expectEither(T::COMMA, T::DOT);
     if (tok() == T::DOT) return body;
@@ -420,7 +407,7 @@ std::unique_ptr<NS_OUTPUT::Aggregate> PlainLparseGrammar::parseAggregate() {
   return aggregate;
 }
 
-void PlainLparseGrammar::parseElements(int close, bool weighted, ObjectVector& literals,
+void PlainLparseGrammar::parseElements(int close, bool weighted, OwnerList<Object>& literals,
                                        std::vector<int>& weights) {
   if (tok() == close) {
     shift();
@@ -434,7 +421,7 @@ void PlainLparseGrammar::parseElements(int close, bool weighted, ObjectVector& l
       weight = parseNumber();
     }
     weights.push_back(weight);
-    adopt(literals, std::move(literal));
+    literals.push_back(std::move(literal));
     expectEither(T::COMMA, close);
     bool more = tok() == T::COMMA;
     shift();

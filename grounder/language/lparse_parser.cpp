@@ -12,6 +12,7 @@
 #include "extension/csp_solver.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/owned_lists.h"
 #include "grounder/base/value.h"
 #include "grounder/language/language_factory.h"
 #include "grounder/language/nesting_level.h"
@@ -284,7 +285,7 @@ class LparseGrammar {
   // body_atom conditions, folded into a conjunction when there are any.
   std::unique_ptr<Literal> withConditions(std::unique_ptr<Literal> atom);
   // ":" condition ... or null when no ":" follows.
-  LiteralVector* parseConditions();
+  OwnedLiteralList parseConditions();
   std::unique_ptr<Literal> parseCondition();
   // The aggregate at the opener, without bounds.
   std::unique_ptr<AggregateLiteral> parseAggregate(bool head);
@@ -630,8 +631,9 @@ std::unique_ptr<Literal> LparseGrammar::parseHeadList(std::unique_ptr<Literal> f
   OwnedList<Literal> elements;
   std::unique_ptr<Literal> atom = std::move(first);
   for (;;) {
-    LiteralVector* conditions = parseConditions();
-    elements.push(std::unique_ptr<Literal>(new ConditionalLiteral(atom.release(), conditions)));
+    OwnedLiteralList conditions = parseConditions();
+    elements.push(
+        std::unique_ptr<Literal>(new ConditionalLiteral(atom.release(), conditions.release())));
     if (tok() != T::BAR) break;
     shift();
     atom = parseAtom(true);
@@ -725,19 +727,21 @@ std::unique_ptr<Literal> LparseGrammar::parseAfterBodyTerm(ParsedTerm left, bool
 }
 
 std::unique_ptr<Literal> LparseGrammar::withConditions(std::unique_ptr<Literal> atom) {
-  LiteralVector* conditions = parseConditions();
-  return std::unique_ptr<Literal>(ConjunctionAggregate::create(atom.release(), conditions));
+  OwnedLiteralList conditions = parseConditions();
+  return std::unique_ptr<Literal>(ConjunctionAggregate::create(atom.release(), conditions.release()));
 }
 
-LiteralVector* LparseGrammar::parseConditions() {
+OwnedLiteralList LparseGrammar::parseConditions() {
   if (tok() != T::COLON) return nullptr;
-  OwnedList<Literal> conditions;
+  OwnedLiteralList conditions(new LiteralVector());
   while (tok() == T::COLON) {
     shift();
     while (!startsCondition(tok())) syntaxError();
-    conditions.push(parseCondition());
+    std::unique_ptr<Literal> condition = parseCondition();
+    conditions->reserve(conditions->size() + 1);
+    conditions->push_back(condition.release());
   }
-  return conditions.release();
+  return conditions;
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseCondition() {
@@ -847,8 +851,9 @@ std::unique_ptr<Literal> LparseGrammar::parseElement(bool weighted, bool head) {
   }
   std::unique_ptr<Literal> literal = parseAtom(head);
   literal->setNeg(neg);
-  LiteralVector* conditions = parseConditions();
-  std::unique_ptr<ConditionalLiteral> element(new ConditionalLiteral(literal.release(), conditions));
+  OwnedLiteralList conditions = parseConditions();
+  std::unique_ptr<ConditionalLiteral> element(
+      new ConditionalLiteral(literal.release(), conditions.release()));
   std::unique_ptr<Term> weight;
   if (weighted && tok() == T::ASSIGN) {
     shift();

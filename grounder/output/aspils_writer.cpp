@@ -51,19 +51,19 @@ PilsOutput& pilsWriter(Output* output) {
 }
 
 template <class T>
-void printParts(const std::vector<T*>& parts, Output* output, std::ostream* out) {
-  for (T* p : parts) p->printPils(output, out);
+void printParts(const OwnerList<T>& parts, Output* output, std::ostream* out) {
+  for (const std::unique_ptr<T>& p : parts) p->printPils(output, out);
 }
 
 // " s1 s2 ... sn": the parts' signed numbers.
 template <class T>
-void writeSigned(std::ostream& out, const std::vector<T*>& parts) {
-  for (const T* p : parts) out << ' ' << p->getSignedUid();
+void writeSigned(std::ostream& out, const OwnerList<T>& parts) {
+  for (const std::unique_ptr<T>& p : parts) out << ' ' << p->getSignedUid();
 }
 
 // One weighted element line "d 3 d s w 0" per part; their numbers go to
 // elements in order.
-void writeElements(Output* output, std::ostream& out, const ObjectVector& parts,
+void writeElements(Output* output, std::ostream& out, const OwnerList<Object>& parts,
                    const std::vector<int>& weights, bool negateWeights,
                    std::vector<int>& elements) {
   assert(weights.size() == parts.size());
@@ -179,7 +179,7 @@ void checkAggregate(const Aggregate& a, int nf) {
 Object* writtenHead(Object* head) {
   auto* disjunction = dynamic_cast<Disjunction*>(head);
   if (disjunction == nullptr || disjunction->atoms.size() > 1) return head;
-  return disjunction->atoms.empty() ? nullptr : disjunction->atoms[0];
+  return disjunction->atoms.empty() ? nullptr : disjunction->atoms[0].get();
 }
 
 // The line "7 2 u body 0" under a new number u, which it returns.
@@ -233,7 +233,7 @@ void Aggregate::printPils(Output* output, std::ostream* out) {
   // one weighted element line per literal.
   std::vector<int> elements;
   if (type == COUNT || compact) {
-    for (const Object* l : literals) elements.push_back(l->getSignedUid());
+    for (const std::unique_ptr<Object>& l : literals) elements.push_back(l->getSignedUid());
   } else {
     writeElements(output, *out, literals, weights, false, elements);
   }
@@ -287,7 +287,7 @@ void Aggregate::printPils(Output* output, std::ostream* out) {
 void DeltaObject::printPils(Output* output, std::ostream*) { output->getIncUid(); }
 
 void Rule::printPils(Output* output, std::ostream* out) {
-  Object* written = writtenHead(head);
+  Object* written = writtenHead(head.get());
   if (written == nullptr) {
     body->printPils(output, out);
     uid = writeIntegrity(output, *out, *body);
@@ -302,7 +302,7 @@ void Rule::printPils(Output* output, std::ostream* out) {
 }
 
 void Fact::printPils(Output* output, std::ostream* out) {
-  Object* written = writtenHead(head);
+  Object* written = writtenHead(head.get());
   if (written == nullptr) {
     Conjunction empty;
     empty.printPils(output, out);
@@ -324,7 +324,7 @@ void Compute::printPils(Output* output, std::ostream* out) {
   // No number of its own: one integrity line per literal, whose only body
   // element is the literal's complement.
   printParts(literals, output, out);
-  for (const Object* l : literals) {
+  for (const std::unique_ptr<Object>& l : literals) {
     const int v = output->newUid();
     *out << "7 2 " << v << ' ' << -int64_t{l->getSignedUid()} << " 0\n";
   }

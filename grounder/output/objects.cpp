@@ -5,16 +5,6 @@
 namespace NS_MALTOR {
 namespace NS_OUTPUT {
 
-namespace {
-
-template <class T>
-void deleteAll(std::vector<T*>& objects) {
-  for (T* o : objects) delete o;
-  objects.clear();
-}
-
-}  // namespace
-
 void Atom::addDomain(bool fact) {
   if (negated) return;
   if (fact) {
@@ -24,36 +14,29 @@ void Atom::addDomain(bool fact) {
   }
 }
 
-Conjunction::~Conjunction() { deleteAll(literals); }
-
-Disjunction::~Disjunction() { deleteAll(atoms); }
+std::unique_ptr<Aggregate> makeAggregate(bool negated, int type, OwnerList<Object>& literals,
+                                         std::vector<int>& weights, int bounds, int lower,
+                                         int upper) {
+  auto aggregate = std::make_unique<Aggregate>(negated, type);
+  aggregate->bounds = bounds;
+  aggregate->lower = (bounds & Aggregate::LOWER) != 0 ? lower : 0;
+  aggregate->upper = (bounds & Aggregate::UPPER) != 0 ? upper : 0;
+  aggregate->literals = std::move(literals);
+  aggregate->weights.swap(weights);
+  return aggregate;
+}
 
 void Disjunction::addDomain(bool) {
-  for (Atom* a : atoms) a->addDomain(false);
+  for (const std::unique_ptr<Atom>& a : atoms) a->addDomain(false);
 }
-
-Aggregate::~Aggregate() { deleteAll(literals); }
 
 void Aggregate::addDomain(bool) {
-  for (Object* l : literals) l->addDomain(false);
-}
-
-Rule::~Rule() {
-  delete head;
-  delete body;
+  for (const std::unique_ptr<Object>& l : literals) l->addDomain(false);
 }
 
 void Rule::addDomain(bool) { head->addDomain(false); }
 
-Fact::~Fact() { delete head; }
-
 void Fact::addDomain(bool fact) { head->addDomain(fact); }
-
-Integrity::~Integrity() { delete body; }
-
-Compute::~Compute() { deleteAll(literals); }
-
-Optimize::~Optimize() { deleteAll(literals); }
 
 }  // namespace NS_OUTPUT
 }  // namespace NS_MALTOR

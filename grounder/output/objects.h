@@ -2,14 +2,13 @@
 //
 // A statement (Rule, Fact, Integrity, Compute, Optimize) owns its parts, a
 // Conjunction, Disjunction or Aggregate owns its literals, and the leaves are
-// Atoms (CSPAtoms for t-atoms). Every composite deletes its non-null
-// children through their virtual destructors; an Atom's Domain is never
-// owned. Trees are not copyable. A writer's print only reads a tree; whoever
+// Atoms (CSPAtoms for t-atoms); the owning members are owners. An Atom's
+// Domain is never owned. Trees are not copyable. A writer's print only reads a tree; whoever
 // built it deletes it after printing.
 //
-// Constructors that take a non-constant vector by reference take its
-// contents over and leave the caller's vector empty; constant references
-// are copied. After construction only the uid changes (addAtom, the ASPils
+// Constructors take the objects they are handed over, also when they fail:
+// a non-constant vector of pointers by reference is left empty; constant
+// references are copied. After construction only the uid changes (addAtom, the ASPils
 // writer), and the bounds of a sum aggregate, which the smodels conversion
 // raises for negative weights.
 //
@@ -20,10 +19,12 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
 #include "extension/csp_constraint.h"
+#include "grounder/base/owner_list.h"
 #include "grounder/base/value.h"
 
 namespace NS_MALTOR {
@@ -33,6 +34,25 @@ class Domain;
 namespace NS_OUTPUT {
 
 class Output;
+
+// The objects handed over as pointers, now held by owners; list is left
+// empty. Should making room fail, the objects go with the exception.
+template <class T>
+OwnerList<T> takeOver(std::vector<T*>& list) {
+  OwnerList<T> owned;
+  try {
+    owned.reserve(list.size());
+  } catch (...) {
+    for (T* item : list) {
+      std::unique_ptr<T> dropped(item);
+    }
+    list.clear();
+    throw;
+  }
+  for (T* item : list) owned.emplace_back(item);
+  list.clear();
+  return owned;
+}
 
 class Object {
  public:
@@ -57,6 +77,7 @@ class Object {
   int32_t uid = 0;
 };
 
+// A list of objects being handed over to a constructor.
 using ObjectVector = std::vector<Object*>;
 
 class Atom : public Object {
@@ -102,27 +123,25 @@ inline Atom* asAtom(Object* object) {
 class Conjunction : public Object {
  public:
   Conjunction() = default;
-  explicit Conjunction(ObjectVector& literals) { this->literals.swap(literals); }
-  ~Conjunction() override;
+  explicit Conjunction(ObjectVector& literals) : literals(takeOver(literals)) {}
 
   void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool) override {}
 
-  ObjectVector literals;  // owned: Atoms, CSPAtoms, Aggregates, DeltaObjects
+  OwnerList<Object> literals;  // Atoms, CSPAtoms, Aggregates, DeltaObjects
 };
 
 class Disjunction : public Object {
  public:
   Disjunction() = default;
-  explicit Disjunction(std::vector<Atom*>& atoms) { this->atoms.swap(atoms); }
-  ~Disjunction() override;
+  explicit Disjunction(std::vector<Atom*>& atoms) : atoms(takeOver(atoms)) {}
 
   void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool fact) override;
 
-  std::vector<Atom*> atoms;  // owned
+  OwnerList<Atom> atoms;
 };
 
 class Aggregate : public Object {
@@ -141,14 +160,13 @@ class Aggregate : public Object {
   Aggregate(bool negated, int type, ObjectVector& literals, std::vector<int>& weights)
       : Aggregate(negated, type, literals, weights, 0, 0, 0) {}
   Aggregate(bool negated, int type) : Object(negated), type(type) {}
-  ~Aggregate() override;
 
   void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool fact) override;
 
   int32_t type;
-  ObjectVector literals;     // owned
+  OwnerList<Object> literals;
   // weights[i] belongs to literals[i]; COUNT aggregates of the grounder carry
   // none, so nothing reads the weights of a COUNT.
   std::vector<int> weights;
@@ -159,8 +177,12 @@ class Aggregate : public Object {
  private:
   Aggregate(bool negated, int type, ObjectVector& literals, std::vector<int>& weights, int bounds,
             int lower, int upper)
-      : Object(negated), type(type), bounds(bounds), lower(lower), upper(upper) {
-    this->literals.swap(literals);
+      : Object(negated),
+        type(type),
+        literals(takeOver(literals)),
+        bounds(bounds),
+        lower(lower),
+        upper(upper) {
     this->weights.swap(weights);
   }
 };
@@ -168,51 +190,47 @@ class Aggregate : public Object {
 class Rule : public Object {
  public:
   Rule(Object* head, Conjunction* body) : head(head), body(body) {}
-  ~Rule() override;
 
   void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   // The head as possible atoms, whatever fact says.
   void addDomain(bool fact) override;
 
-  Object* head;       // owned: Atom, Aggregate or Disjunction
-  Conjunction* body;  // owned
+  std::unique_ptr<Object> head;  // Atom, Aggregate or Disjunction
+  std::unique_ptr<Conjunction> body;
 };
 
 class Fact : public Object {
  public:
   explicit Fact(Object* head) : head(head) {}
-  ~Fact() override;
 
   void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool fact) override;
 
-  Object* head;  // owned: Atom, Aggregate or Disjunction
+  std::unique_ptr<Object> head;  // Atom, Aggregate or Disjunction
 };
 
 class Integrity : public Object {
  public:
   explicit Integrity(Conjunction* body) : body(body) {}
-  ~Integrity() override;
 
   void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool) override {}
 
-  Conjunction* body;  // owned
+  std::unique_ptr<Conjunction> body;
 };
 
 class Compute : public Object {
  public:
-  Compute(ObjectVector& literals, int models) : models(models) { this->literals.swap(literals); }
-  ~Compute() override;
+  Compute(ObjectVector& literals, int models) : literals(takeOver(literals)), models(models) {}
 
   void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool) override {}
 
-  ObjectVector literals;  // owned
+  OwnerList<Object> literals;
   int32_t models;         // number of models asked for
 };
 
@@ -220,20 +238,25 @@ class Optimize : public Object {
  public:
   enum Type : int32_t { MINIMIZE = 0, MAXIMIZE = 1 };
 
-  Optimize(int type, ObjectVector& literals, std::vector<int>& weights) : type(type) {
-    this->literals.swap(literals);
+  Optimize(int type, ObjectVector& literals, std::vector<int>& weights)
+      : type(type), literals(takeOver(literals)) {
     this->weights.swap(weights);
   }
-  ~Optimize() override;
 
   void printPils(Output* output, std::ostream* out) override;
   void printPlain(Output* output, std::ostream* out) override;
   void addDomain(bool) override {}
 
   int32_t type;
-  ObjectVector literals;     // owned
+  OwnerList<Object> literals;
   std::vector<int> weights;  // parallel to literals
 };
+
+// An aggregate that takes the objects of literals over, with weights
+// (moved) and the bounds in force (Aggregate::Bound bits).
+std::unique_ptr<Aggregate> makeAggregate(bool negated, int type, OwnerList<Object>& literals,
+                                         std::vector<int>& weights, int bounds, int lower,
+                                         int upper);
 
 // Body marker of the current incremental step's volatile rules.
 class DeltaObject : public Object {

@@ -76,28 +76,28 @@ void SmodelsConverter::print(Object* statement) {
   // below (none of them derives from another).
   const std::type_info& type = typeid(*statement);
   if (type == typeid(Integrity)) {
-    convertBody(static_cast<Integrity*>(statement)->body);
+    convertBody(static_cast<Integrity*>(statement)->body.get());
     printBasicRule(falseAtom_, pos_, neg_);
     return;
   }
   if (type == typeid(Rule)) {
     Rule* rule = static_cast<Rule*>(statement);
-    convertBody(rule->body);
-    convertHead(rule->head);
+    convertBody(rule->body.get());
+    convertHead(rule->head.get());
     return;
   }
   if (type == typeid(Fact)) {
-    convertHead(static_cast<Fact*>(statement)->head);
+    convertHead(static_cast<Fact*>(statement)->head.get());
     return;
   }
   if (Fact* fact = dynamic_cast<Fact*>(statement)) {
-    convertHead(fact->head);
+    convertHead(fact->head.get());
   } else if (Integrity* integrity = dynamic_cast<Integrity*>(statement)) {
-    convertBody(integrity->body);
+    convertBody(integrity->body.get());
     printBasicRule(falseAtom_, pos_, neg_);
   } else if (Rule* rule = dynamic_cast<Rule*>(statement)) {
-    convertBody(rule->body);
-    convertHead(rule->head);
+    convertBody(rule->body.get());
+    convertHead(rule->head.get());
   } else if (Optimize* optimize = dynamic_cast<Optimize*>(statement)) {
     convertOptimize(optimize);
   } else if (Compute* compute = dynamic_cast<Compute*>(statement)) {
@@ -107,7 +107,8 @@ void SmodelsConverter::print(Object* statement) {
 
 void SmodelsConverter::convertBody(Conjunction* body) {
   if (body == nullptr) return;
-  for (Object* literal : body->literals) {
+  for (const std::unique_ptr<Object>& owned : body->literals) {
+    Object* literal = owned.get();
     if (literal == nullptr) continue;
     if (Atom* atom = asAtom(literal)) {
       appendSigned(registerAtom(atom), pos_, neg_);
@@ -124,8 +125,8 @@ void SmodelsConverter::convertHead(Object* head) {
   if (Atom* atom = asAtom(head)) {
     printBasicRule(registerAtom(atom), pos_, neg_);
   } else if (Disjunction* disjunction = dynamic_cast<Disjunction*>(head)) {
-    for (Atom* atom : disjunction->atoms) {
-      if (atom != nullptr) heads_.push_back(registerLiteral(atom));
+    for (const std::unique_ptr<Atom>& atom : disjunction->atoms) {
+      if (atom != nullptr) heads_.push_back(registerLiteral(atom.get()));
     }
     // A condition may leave one instance, or none: that is a basic rule or
     // an integrity constraint, which every writer takes.
@@ -174,8 +175,8 @@ SmodelsConverter::BoundAtoms SmodelsConverter::convertAggregate(Aggregate* a, bo
 }
 
 void SmodelsConverter::convertCount(Aggregate* a, BoundAtoms& atoms) {
-  for (Object* literal : a->literals) {
-    int s = registerLiteral(literal);
+  for (const std::unique_ptr<Object>& literal : a->literals) {
+    int s = registerLiteral(literal.get());
     if (s != 0) appendSigned(s, aggPos_, aggNeg_);
   }
   if (a->bounds & Aggregate::LOWER) {
@@ -199,7 +200,7 @@ void SmodelsConverter::convertSum(Aggregate* a, bool inBody, BoundAtoms& atoms) 
   int64_t upper = a->upper;
   int64_t total = 0;  // of the weights written, all non-negative
   for (size_t i = 0; i < a->literals.size(); ++i) {
-    const int s = registerLiteral(a->literals[i]);
+    const int s = registerLiteral(a->literals[i].get());
     if (s == 0) continue;
     const int w = a->weights[i];
     if (w >= 0) {
@@ -254,7 +255,7 @@ void SmodelsConverter::convertSum(Aggregate* a, bool inBody, BoundAtoms& atoms) 
 
 void SmodelsConverter::convertMaxMin(Aggregate* a, BoundAtoms& atoms) {
   for (size_t i = 0; i < a->literals.size(); ++i) {
-    const int s = registerLiteral(a->literals[i]);
+    const int s = registerLiteral(a->literals[i].get());
     if (s > 0) {
       aggPos_.push_back(s);
       aggPosWeights_.push_back(a->weights[i]);
@@ -329,11 +330,11 @@ void SmodelsConverter::convertHeadAggregate(Aggregate* a) {
   // conversion just now, so the uids are at hand; without one they are
   // registered here.
   const bool registered = (a->bounds & (Aggregate::LOWER | Aggregate::UPPER)) != 0;
-  for (Object* literal : a->literals) {
+  for (const std::unique_ptr<Object>& literal : a->literals) {
     int s = 0;
     if (!registered) {
-      s = registerLiteral(literal);
-    } else if (const Atom* atom = asAtom(literal)) {
+      s = registerLiteral(literal.get());
+    } else if (const Atom* atom = asAtom(literal.get())) {
       s = atom->getSignedUid();
     }
     if (s > 0) heads_.push_back(s);
@@ -345,7 +346,7 @@ void SmodelsConverter::convertOptimize(Optimize* optimize) {
   requireWeights(optimize->weights, optimize->literals.size(), "optimize statement");
   const int sign = optimize->type == Optimize::MAXIMIZE ? -1 : 1;
   for (size_t i = 0; i < optimize->literals.size(); ++i) {
-    const int s = sign * registerLiteral(optimize->literals[i]);
+    const int s = sign * registerLiteral(optimize->literals[i].get());
     const int w = optimize->weights[i];
     // Its magnitude is not a 32-bit weight: no writer could move it onto
     // the complement.
@@ -365,8 +366,8 @@ void SmodelsConverter::convertOptimize(Optimize* optimize) {
 }
 
 void SmodelsConverter::convertCompute(Compute* compute) {
-  for (Object* literal : compute->literals) {
-    const int s = registerLiteral(literal);
+  for (const std::unique_ptr<Object>& literal : compute->literals) {
+    const int s = registerLiteral(literal.get());
     if (s != 0) appendSigned(s, pos_, neg_);
   }
   printComputeRule(compute->models, pos_, neg_);

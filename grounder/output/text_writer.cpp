@@ -65,7 +65,8 @@ void LparseOutput::print(Object* statement) {
   if (statement == nullptr) return;
   statementText_.text.clear();
   try {
-    Object* head = isExactly<Fact>(*statement) ? static_cast<Fact*>(statement)->head : nullptr;
+    Object* head =
+        isExactly<Fact>(*statement) ? static_cast<Fact*>(statement)->head.get() : nullptr;
     if (head != nullptr && isExactly<Atom>(*head) && !head->negated) {
       const Atom* atom = static_cast<const Atom*>(head);
       appendAtom(statementText_.text, atom->predicate, atom->args);
@@ -89,7 +90,7 @@ namespace {
 
 // The objects' texts separated by sep.
 template <class T>
-void printList(const std::vector<T*>& objects, const char* sep, Output* output,
+void printList(const OwnerList<T>& objects, const char* sep, Output* output,
                std::ostream* out) {
   for (size_t i = 0; i < objects.size(); ++i) {
     if (i > 0) *out << sep;
@@ -156,7 +157,7 @@ void Rule::printPlain(Output* output, std::ostream* out) {
 void Fact::printPlain(Output* output, std::ostream* out) {
   // A disjunction of no atoms would leave the line a bare "."; the fact of
   // an empty head is the integrity constraint with the empty body.
-  const auto* disjunction = dynamic_cast<const Disjunction*>(head);
+  const auto* disjunction = dynamic_cast<const Disjunction*>(head.get());
   if (disjunction != nullptr && disjunction->atoms.empty()) *out << " :- ";
   head->printPlain(output, out);
   *out << ".\n";

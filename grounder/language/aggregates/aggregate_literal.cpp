@@ -76,12 +76,6 @@ class IndexedDomainAggregate : public IndexedDomain {
   int64_t max_ = 0;
 };
 
-void deleteElements(LiteralVector* elements) {
-  if (elements == nullptr) return;
-  for (Literal* element : *elements) delete element;
-  elements->clear();
-}
-
 }  // namespace
 
 BoundCheck checkRange(int64_t minimum, int64_t maximum, const int32_t* lower,
@@ -107,22 +101,20 @@ AggregateLiteral::AggregateLiteral(LiteralVector* elements)
     : elements_(elements != nullptr ? elements : new LiteralVector()) {}
 
 AggregateLiteral::AggregateLiteral(const AggregateLiteral& other)
-    : Literal(other), Expandable(), elements_(new LiteralVector()) {
+    : Literal(other), Expandable() {
   try {
     if (other.equal_ != nullptr) {
-      equal_ = static_cast<Variable*>(other.equal_->clone());
+      equal_ = static_cast<Variable*>(other.equal_->clone().release());
       // A preprocessed source aliases its bounds to its equal term; the
       // copy aliases its own.
       lower_ = other.lower_ == other.equal_ ? equal_ : nullptr;
       upper_ = other.upper_ == other.equal_ ? equal_ : nullptr;
     } else {
-      if (other.lower_ != nullptr) lower_ = other.lower_->clone();
-      if (other.upper_ != nullptr) upper_ = other.upper_->clone();
+      if (other.lower_ != nullptr) lower_ = other.lower_->clone().release();
+      if (other.upper_ != nullptr) upper_ = other.upper_->clone().release();
     }
-    elements_->reserve(other.elements_->size());
-    for (const Literal* element : *other.elements_) elements_->push_back(element->clone());
+    elements_ = cloneList(*other.elements_);
   } catch (...) {
-    deleteElements(elements_.get());
     if (equal_ != nullptr) {
       delete equal_;
     } else {
@@ -140,7 +132,6 @@ AggregateLiteral::~AggregateLiteral() {
     delete lower_;
     delete upper_;
   }
-  deleteElements(elements_.get());
 }
 
 ConditionalLiteral* AggregateLiteral::element(size_t i) const {

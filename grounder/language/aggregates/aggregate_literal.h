@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/owned_lists.h"
 
 namespace NS_MALTOR {
 
@@ -124,7 +125,7 @@ class AggregateLiteral : public Literal, public Expandable {
   VarSet neededVars() const;
   VarSet providedVars() const;
 
-  std::unique_ptr<LiteralVector> elements_;  // owned with its ConditionalLiterals
+  OwnedLiteralList elements_;  // the ConditionalLiterals
   Term* lower_ = nullptr;     // owned unless it aliases equal_
   Term* upper_ = nullptr;     // owned unless it aliases equal_
   Variable* equal_ = nullptr;  // owned

@@ -19,24 +19,10 @@ namespace NS_MALTOR {
 
 namespace {
 
-void deleteLiterals(LiteralVector* literals) {
-  if (literals == nullptr) return;
-  for (Literal* literal : *literals) delete literal;
-  literals->clear();
-}
-
 // A copy of the list with a clone of every literal; null for null.
-std::unique_ptr<LiteralVector> cloneLiterals(const LiteralVector* literals) {
+OwnedLiteralList cloneLiterals(const LiteralVector* literals) {
   if (literals == nullptr) return nullptr;
-  auto copy = std::make_unique<LiteralVector>();
-  copy->reserve(literals->size());
-  try {
-    for (const Literal* literal : *literals) copy->push_back(literal->clone());
-  } catch (...) {
-    deleteLiterals(copy.get());
-    throw;
-  }
-  return copy;
+  return cloneList(*literals);
 }
 
 PredicateLiteral* asPredicateLiteral(Literal* literal) {
@@ -63,7 +49,7 @@ class WeightedHeadNode : public InternalLiteral {
   double heuristicValue() const override { return std::numeric_limits<double>::quiet_NaN(); }
 
   bool isFact(Grounder*) override { return false; }
-  Literal* clone() const override { return new WeightedHeadNode(literal_, extra_); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<WeightedHeadNode>(literal_, extra_); }
   IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override {
     return new IndexedDomainMatchOnly(this);
   }
@@ -88,16 +74,12 @@ class ConditionalLiteralExpander : public Expandable {
       return;
     }
     std::unique_ptr<Literal> atom(literal);
-    std::unique_ptr<LiteralVector> conditions = cloneLiterals(owner_->getConditions());
+    OwnedLiteralList conditions = cloneLiterals(owner_->getConditions());
     std::unique_ptr<Term> weight(owner_->hasWeight() ? owner_->getWeight()->clone() : nullptr);
-    std::unique_ptr<ConditionalLiteral> element;
-    try {
-      element = std::make_unique<ConditionalLiteral>(atom.release(), conditions.get());
-    } catch (...) {
-      deleteLiterals(conditions.get());
-      throw;
-    }
-    conditions.release();  // the element's now
+    // A new expression allocates before it evaluates its arguments, and the
+    // constructor takes them over also when it fails.
+    std::unique_ptr<ConditionalLiteral> element(
+        new ConditionalLiteral(atom.release(), conditions.release()));
     element->setWeight(weight.release());
     outer_->appendLiteral(element.release(), APPEND_EXPANSION);
   }
@@ -143,7 +125,7 @@ class DisjunctiveConditionalLiteralExpander : public Expandable {
       owner_->setLiteralForNextCopy(literal);
       std::unique_ptr<Literal> copy;
       try {
-        copy.reset(aggregate_->clone());
+        copy = aggregate_->clone();
       } catch (...) {
         if (owner_->getLiteralForNextCopy() != nullptr) delete literal;
         owner_->setLiteralForNextCopy(nullptr);
@@ -168,52 +150,32 @@ class DisjunctiveConditionalLiteralExpander : public Expandable {
 
 ConditionalLiteral::ConditionalLiteral(Literal* literal, LiteralVector* conditions)
     : conditions_(conditions) {
-  try {
-    literal_ = asPredicateLiteral(literal);
-  } catch (...) {
-    deleteLiterals(conditions_.get());
-    throw;
-  }
+  literal_.reset(asPredicateLiteral(literal));
   Literal::setNeg(literal_->isNeg());
 }
 
 ConditionalLiteral::ConditionalLiteral(const ConditionalLiteral& other)
-    : Literal(other), Groundable(), Expandable(), literal_(nullptr) {
+    : Literal(other), Groundable(), Expandable() {
   std::unique_ptr<Term> weight(other.weight_ != nullptr ? other.weight_->clone() : nullptr);
-  std::unique_ptr<LiteralVector> conditions = cloneLiterals(other.conditions_.get());
-  try {
-    if (other.literalForNextCopy_ != nullptr) {
-      // Taken over: the giver learns so from the cleared field.
-      literal_ = static_cast<PredicateLiteral*>(other.literalForNextCopy_);
-      other.literalForNextCopy_ = nullptr;
-    } else {
-      literal_ = static_cast<PredicateLiteral*>(other.literal_->clone());
-    }
-  } catch (...) {
-    deleteLiterals(conditions.get());
-    throw;
+  conditions_ = cloneLiterals(other.conditions_.get());
+  if (other.literalForNextCopy_ != nullptr) {
+    // Taken over: the giver learns so from the cleared field.
+    literal_.reset(static_cast<PredicateLiteral*>(other.literalForNextCopy_));
+    other.literalForNextCopy_ = nullptr;
+  } else {
+    literal_.reset(static_cast<PredicateLiteral*>(other.literal_->clone().release()));
   }
-  conditions_ = std::move(conditions);
   weight_ = weight.release();
 }
 
-ConditionalLiteral::~ConditionalLiteral() {
-  delete literal_;
-  deleteLiterals(conditions_.get());
-  delete weight_;
-}
+ConditionalLiteral::~ConditionalLiteral() { delete weight_; }
 
 void ConditionalLiteral::setWeight(Term* weight) {
   delete weight_;
   weight_ = weight;
 }
 
-Literal* ConditionalLiteral::releaseLiteral() {
-  Literal* literal = literal_;
-  literal_ = nullptr;
-  delete this;
-  return literal;
-}
+std::unique_ptr<PredicateLiteral> ConditionalLiteral::releaseLiteral() { return std::move(literal_); }
 
 int ConditionalLiteral::getPredicateId() const { return literal_->getPredicateId(); }
 
@@ -314,7 +276,7 @@ IndexedDomain* ConditionalLiteral::createIndexedDomain(Grounder*, const VarSet&)
 void ConditionalLiteral::buildOwnGraph() {
   graph_ = std::make_unique<GroundingOrderGraph>();
   GroundingOrderGraphBuilder builder(graph_.get());
-  builder.addHead(literal_);
+  builder.addHead(literal_.get());
   for (Literal* condition : *conditions_) builder.addBody(condition);
   builder.build();
 }
@@ -376,12 +338,12 @@ void ConditionalLiteral::grounded(Grounder* grounder) {
 
 void ConditionalLiteral::appendLiteral(Literal* literal, int) {
   std::unique_ptr<Literal> owned(literal);
-  if (conditions_ == nullptr) conditions_ = std::make_unique<LiteralVector>();
+  if (conditions_ == nullptr) conditions_.reset(new LiteralVector());
   conditions_->push_back(owned.get());
   owned.release();
 }
 
-NS_OUTPUT::Object* ConditionalLiteral::convert() { return literal_->convert(currentValues()); }
+std::unique_ptr<NS_OUTPUT::Object> ConditionalLiteral::convert() { return literal_->convert(currentValues()); }
 
 DependencyNode* ConditionalLiteral::createNode(ProgramDependencyGraph* graph,
                                                DependencyNode* statement, int mode) {
@@ -399,10 +361,10 @@ void ConditionalLiteral::createNode(GroundingOrderGraphBuilder* builder, bool) {
   VarSet weightVars;
   if (weight_ != nullptr) weight_->getVars(weightVars);
   if (!weightVars.empty()) {
-    weightedHead_ = std::make_unique<WeightedHeadNode>(literal_, std::move(weightVars));
+    weightedHead_ = std::make_unique<WeightedHeadNode>(literal_.get(), std::move(weightVars));
     nested->addHead(weightedHead_.get());
   } else {
-    nested->addHead(literal_);
+    nested->addHead(literal_.get());
   }
   if (conditions_ != nullptr) {
     for (Literal* condition : *conditions_) nested->addBody(condition);

@@ -37,13 +37,14 @@
 #include <vector>
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/owned_lists.h"
+#include "grounder/language/literals/predicate_literal.h"
 
 namespace NS_MALTOR {
 
 class AggregateLiteral;
 class BinderSearch;
 class GroundingOrderGraph;
-class PredicateLiteral;
 
 namespace NS_OUTPUT {
 class Atom;
@@ -61,11 +62,11 @@ class ConditionalLiteral : public Literal, public Groundable, public Expandable 
   void setWeight(Term* weight);
   const Term* getWeight() const { return weight_; }
   bool hasWeight() const { return weight_ != nullptr; }
-  // L, taken out; deletes this element.
-  Literal* releaseLiteral();
+  // L, taken out; the element is left without it.
+  std::unique_ptr<PredicateLiteral> releaseLiteral();
   bool hasConditions() const { return conditions_ != nullptr && !conditions_->empty(); }
   const LiteralVector* getConditions() const { return conditions_.get(); }
-  PredicateLiteral* getLiteral() const { return literal_; }
+  PredicateLiteral* getLiteral() const { return literal_.get(); }
   int getPredicateId() const;
 
   // The preprocess of conjunction and disjunction elements: a pool in L
@@ -99,14 +100,14 @@ class ConditionalLiteral : public Literal, public Groundable, public Expandable 
   bool solved() const override;
   // Never asked of an element: false.
   bool isFact(Grounder*) override { return false; }
-  Literal* clone() const override { return new ConditionalLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<ConditionalLiteral>(*this); }
   // Never asked of an element: a test by match.
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   // Never asked of an element: false.
   bool match(Grounder*) override { return false; }
   void ground(Grounder* grounder, int step) override;
   // The Atom of the current instance, with L's negation.
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
                              int mode) override;
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
@@ -129,9 +130,10 @@ class ConditionalLiteral : public Literal, public Groundable, public Expandable 
   void buildOwnGraph();
   void preprocessConditions(Grounder* grounder, size_t from);
 
-  PredicateLiteral* literal_;                // owned
-  std::unique_ptr<LiteralVector> conditions_;  // owned, with its literals; may be null
-  Term* weight_ = nullptr;                   // owned, may be null
+  std::unique_ptr<PredicateLiteral> literal_;
+  OwnedLiteralList conditions_;  // may be null
+  // Owned, may be null; a raw slot, as Term::preprocess replaces it.
+  Term* weight_ = nullptr;
   std::unique_ptr<BinderSearch> search_;
   std::unique_ptr<GroundingOrderGraph> graph_;  // from createNode to the end of PREPARE
   std::unique_ptr<Literal> weightedHead_;        // head of graph_, when the weight has variables

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grounder/engine/dependency_graph.h"
+#include "grounder/engine/owned_lists.h"
 #include "grounder/language/aggregates/conditional_literal.h"
 #include "grounder/output/objects.h"
 
@@ -12,35 +13,28 @@ namespace NS_MALTOR {
 
 namespace {
 
-void deleteObjects(std::vector<NS_OUTPUT::Atom*>& atoms) {
-  for (NS_OUTPUT::Atom* atom : atoms) delete atom;
-  atoms.clear();
-}
-
 // The Atoms of the instances left, elements in list order.
-void collectAtoms(const AggregateLiteral& aggregate, std::vector<NS_OUTPUT::Atom*>& atoms) {
-  try {
-    for (size_t i = 0; i < aggregate.numElements(); ++i) {
-      ConditionalLiteral* e = aggregate.element(i);
-      for (e->start(); e->hasNext(); e->next()) {
-        atoms.push_back(static_cast<NS_OUTPUT::Atom*>(e->convert()));
-      }
+template <class T>
+void collectAtoms(const AggregateLiteral& aggregate, OwnerList<T>& atoms) {
+  for (size_t i = 0; i < aggregate.numElements(); ++i) {
+    ConditionalLiteral* e = aggregate.element(i);
+    for (e->start(); e->hasNext(); e->next()) {
+      atoms.push_back(std::unique_ptr<T>(static_cast<NS_OUTPUT::Atom*>(e->convert().release())));
     }
-  } catch (...) {
-    deleteObjects(atoms);
-    throw;
   }
 }
 
 }  // namespace
 
+// The arguments are held by owners until the object that takes them over
+// exists: a new expression allocates before it evaluates its arguments.
 Literal* ConjunctionAggregate::create(Literal* literal, LiteralVector* conditions) {
-  if (conditions == nullptr || conditions->empty()) {
-    delete conditions;
-    return literal;
-  }
-  auto elements = std::make_unique<LiteralVector>();
-  elements->push_back(new ConditionalLiteral(literal, conditions));
+  std::unique_ptr<Literal> atom(literal);
+  OwnedLiteralList list(conditions);
+  if (list == nullptr || list->empty()) return atom.release();
+  OwnedLiteralList elements(new LiteralVector());
+  elements->reserve(1);
+  elements->push_back(new ConditionalLiteral(atom.release(), list.release()));
   return new ConjunctionAggregate(elements.release());
 }
 
@@ -75,17 +69,12 @@ bool ConjunctionAggregate::match(Grounder* grounder) {
   return true;
 }
 
-NS_OUTPUT::Object* ConjunctionAggregate::convert() {
-  std::vector<NS_OUTPUT::Atom*> atoms;
-  collectAtoms(*this, atoms);
-  NS_OUTPUT::ObjectVector literals(atoms.begin(), atoms.end());
-  atoms.clear();
-  try {
-    return new NS_OUTPUT::Conjunction(literals);
-  } catch (...) {
-    for (NS_OUTPUT::Object* literal : literals) delete literal;
-    throw;
-  }
+std::unique_ptr<NS_OUTPUT::Object> ConjunctionAggregate::convert() {
+  OwnerList<NS_OUTPUT::Object> literals;
+  collectAtoms(*this, literals);
+  auto conjunction = std::make_unique<NS_OUTPUT::Conjunction>();
+  conjunction->literals = std::move(literals);
+  return conjunction;
 }
 
 DependencyNode* ConjunctionAggregate::createNode(ProgramDependencyGraph* graph,
@@ -100,11 +89,12 @@ DependencyNode* ConjunctionAggregate::createNode(ProgramDependencyGraph* graph,
 }
 
 Literal* DisjunctionAggregate::create(LiteralVector* elements) {
-  std::unique_ptr<LiteralVector> list(elements);
+  OwnedLiteralList list(elements);
   if (list->size() == 1 && !static_cast<ConditionalLiteral*>(list->front())->hasConditions()) {
-    auto* element = static_cast<ConditionalLiteral*>(list->front());
+    std::unique_ptr<ConditionalLiteral> element(static_cast<ConditionalLiteral*>(list->front()));
     list->clear();
-    return element->releaseLiteral();
+    std::unique_ptr<Literal> literal = element->releaseLiteral();
+    return literal.release();
   }
   return new DisjunctionAggregate(list.release());
 }
@@ -141,15 +131,12 @@ bool DisjunctionAggregate::match(Grounder* grounder) {
   return result;
 }
 
-NS_OUTPUT::Object* DisjunctionAggregate::convert() {
-  std::vector<NS_OUTPUT::Atom*> atoms;
+std::unique_ptr<NS_OUTPUT::Object> DisjunctionAggregate::convert() {
+  OwnerList<NS_OUTPUT::Atom> atoms;
   collectAtoms(*this, atoms);
-  try {
-    return new NS_OUTPUT::Disjunction(atoms);
-  } catch (...) {
-    deleteObjects(atoms);
-    throw;
-  }
+  auto disjunction = std::make_unique<NS_OUTPUT::Disjunction>();
+  disjunction->atoms = std::move(atoms);
+  return disjunction;
 }
 
 }  // namespace NS_MALTOR

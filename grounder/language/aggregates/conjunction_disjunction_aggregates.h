@@ -33,10 +33,10 @@ class ConjunctionAggregate : public AggregateLiteral {
   // Negates the element; the aggregate's own flag stays false.
   void setNeg(bool neg) override;
   void preprocess(Grounder* grounder, Expandable* outer) override;
-  Literal* clone() const override { return new ConjunctionAggregate(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<ConjunctionAggregate>(*this); }
   bool match(Grounder* grounder) override;
   // A Conjunction of the instances left.
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   // Each element's predicate is a body dependency of its sign.
   DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
                              int mode) override;
@@ -57,10 +57,10 @@ class DisjunctionAggregate : public AggregateLiteral {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   void setNeg(bool neg) override;
   void preprocess(Grounder* grounder, Expandable* outer) override;
-  Literal* clone() const override { return new DisjunctionAggregate(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<DisjunctionAggregate>(*this); }
   bool match(Grounder* grounder) override;
   // A Disjunction of every instance.
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   void computeRange(Grounder*, int64_t&, int64_t&, int64_t&) override {}
 };
 

@@ -32,7 +32,7 @@ using CountSet = ChainedHashTable<CountKey, NoValue, CountKeyTraits>;
 
 // The written literals (and with weights their weights) of the instances
 // left in the elements, elements in list order, instances in cursor order.
-void collectInstances(const AggregateLiteral& aggregate, NS_OUTPUT::ObjectVector& literals,
+void collectInstances(const AggregateLiteral& aggregate, OwnerList<NS_OUTPUT::Object>& literals,
                       std::vector<int>* weights) {
   for (size_t i = 0; i < aggregate.numElements(); ++i) {
     ConditionalLiteral* element = aggregate.element(i);
@@ -44,23 +44,15 @@ void collectInstances(const AggregateLiteral& aggregate, NS_OUTPUT::ObjectVector
 }
 
 // The ground aggregate with the bounds the decision keeps.
-NS_OUTPUT::Aggregate* makeAggregate(bool negated, int type, NS_OUTPUT::ObjectVector& literals,
-                                    std::vector<int>& weights, bool writeLower, int64_t lower,
-                                    bool writeUpper, int64_t upper) {
-  int32_t lo = clampToInt32(lower), hi = clampToInt32(upper);
-  if (writeLower && writeUpper) return new NS_OUTPUT::Aggregate(negated, type, lo, literals, weights, hi);
-  if (writeLower) return new NS_OUTPUT::Aggregate(negated, type, lo, literals, weights);
-  if (writeUpper) return new NS_OUTPUT::Aggregate(negated, type, literals, weights, hi);
-  return new NS_OUTPUT::Aggregate(negated, type, literals, weights);
+std::unique_ptr<NS_OUTPUT::Object> makeAggregate(bool negated, int type,
+                                                 OwnerList<NS_OUTPUT::Object>& literals,
+                                                 std::vector<int>& weights, bool writeLower,
+                                                 int64_t lower, bool writeUpper, int64_t upper) {
+  const int bounds = (writeLower ? NS_OUTPUT::Aggregate::LOWER : 0) |
+                     (writeUpper ? NS_OUTPUT::Aggregate::UPPER : 0);
+  return NS_OUTPUT::makeAggregate(negated, type, literals, weights, bounds, clampToInt32(lower),
+                                  clampToInt32(upper));
 }
-
-// Deletes the collected literals when the aggregate could not be made.
-struct LiteralsGuard {
-  NS_OUTPUT::ObjectVector& literals;
-  ~LiteralsGuard() {
-    for (NS_OUTPUT::Object* literal : literals) delete literal;
-  }
-};
 
 }  // namespace
 
@@ -104,10 +96,9 @@ void CountAggregate::computeRange(Grounder* grounder, int64_t& minimum, int64_t&
   maximum += fixed;
 }
 
-NS_OUTPUT::Object* CountAggregate::convert() {
-  NS_OUTPUT::ObjectVector literals;
+std::unique_ptr<NS_OUTPUT::Object> CountAggregate::convert() {
+  OwnerList<NS_OUTPUT::Object> literals;
   std::vector<int> weights;
-  LiteralsGuard guard{literals};
   collectInstances(*this, literals, nullptr);
   return makeAggregate(isNeg(), NS_OUTPUT::Aggregate::COUNT, literals, weights,
                        computedLower_ > rangeMin_, computedLower_,
@@ -145,10 +136,9 @@ void SumAggregate::computeRange(Grounder* grounder, int64_t& minimum, int64_t& m
   maximum += fixed;
 }
 
-NS_OUTPUT::Object* SumAggregate::convert() {
-  NS_OUTPUT::ObjectVector literals;
+std::unique_ptr<NS_OUTPUT::Object> SumAggregate::convert() {
+  OwnerList<NS_OUTPUT::Object> literals;
   std::vector<int> weights;
-  LiteralsGuard guard{literals};
   collectInstances(*this, literals, &weights);
   return makeAggregate(isNeg(), NS_OUTPUT::Aggregate::SUM, literals, weights,
                        lower_ != nullptr && computedLower_ > rangeMin_, computedLower_,

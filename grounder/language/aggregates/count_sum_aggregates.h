@@ -23,8 +23,8 @@ class CountAggregate : public AggregateLiteral {
   CountAggregate(const CountAggregate& other) = default;
 
   void print(const GlobalStorage* storage, std::ostream& out) const override;
-  Literal* clone() const override { return new CountAggregate(*this); }
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<CountAggregate>(*this); }
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   void computeRange(Grounder* grounder, int64_t& minimum, int64_t& maximum,
                     int64_t& fixed) override;
 };
@@ -35,8 +35,8 @@ class SumAggregate : public AggregateLiteral {
   SumAggregate(const SumAggregate& other) = default;
 
   void print(const GlobalStorage* storage, std::ostream& out) const override;
-  Literal* clone() const override { return new SumAggregate(*this); }
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<SumAggregate>(*this); }
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   void computeRange(Grounder* grounder, int64_t& minimum, int64_t& maximum,
                     int64_t& fixed) override;
 };

@@ -112,29 +112,23 @@ void ExtremumAggregate::computeRange(Grounder* grounder, int64_t& minimum, int64
   rangeMax_ = maximum;
 }
 
-NS_OUTPUT::Object* ExtremumAggregate::convert() {
-  NS_OUTPUT::ObjectVector literals;
+std::unique_ptr<NS_OUTPUT::Object> ExtremumAggregate::convert() {
+  OwnerList<NS_OUTPUT::Object> literals;
   std::vector<int> weights;
-  try {
-    for (size_t i = 0; i < numElements(); ++i) {
-      ConditionalLiteral* e = element(i);
-      for (e->start(); e->hasNext(); e->next()) {
-        literals.push_back(e->convert());
-        weights.push_back(e->currentWeight());
-      }
+  for (size_t i = 0; i < numElements(); ++i) {
+    ConditionalLiteral* e = element(i);
+    for (e->start(); e->hasNext(); e->next()) {
+      literals.push_back(e->convert());
+      weights.push_back(e->currentWeight());
     }
-    int type = isMax_ ? NS_OUTPUT::Aggregate::MAX : NS_OUTPUT::Aggregate::MIN;
-    bool writeLower = computedLower_ > rangeMin_, writeUpper = computedUpper_ < rangeMax_;
-    // The range lies within 32 bits, and so do the bounds clamped into it.
-    int32_t lo = clampToInt32(computedLower_), hi = clampToInt32(computedUpper_);
-    if (writeLower && writeUpper) return new NS_OUTPUT::Aggregate(isNeg(), type, lo, literals, weights, hi);
-    if (writeLower) return new NS_OUTPUT::Aggregate(isNeg(), type, lo, literals, weights);
-    if (writeUpper) return new NS_OUTPUT::Aggregate(isNeg(), type, literals, weights, hi);
-    return new NS_OUTPUT::Aggregate(isNeg(), type, literals, weights);
-  } catch (...) {
-    for (NS_OUTPUT::Object* literal : literals) delete literal;
-    throw;
   }
+  int type = isMax_ ? NS_OUTPUT::Aggregate::MAX : NS_OUTPUT::Aggregate::MIN;
+  bool writeLower = computedLower_ > rangeMin_, writeUpper = computedUpper_ < rangeMax_;
+  // The range lies within 32 bits, and so do the bounds clamped into it.
+  int32_t lo = clampToInt32(computedLower_), hi = clampToInt32(computedUpper_);
+  const int bounds = (writeLower ? NS_OUTPUT::Aggregate::LOWER : 0) |
+                     (writeUpper ? NS_OUTPUT::Aggregate::UPPER : 0);
+  return NS_OUTPUT::makeAggregate(isNeg(), type, literals, weights, bounds, lo, hi);
 }
 
 }  // namespace NS_MALTOR

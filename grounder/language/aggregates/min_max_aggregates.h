@@ -28,7 +28,7 @@ class ExtremumAggregate : public AggregateLiteral {
 
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   void computeRange(Grounder* grounder, int64_t& minimum, int64_t& maximum,
                     int64_t& fixed) override;
 
@@ -40,14 +40,14 @@ class MaxAggregate : public ExtremumAggregate {
  public:
   explicit MaxAggregate(LiteralVector* elements) : ExtremumAggregate(elements, true) {}
   MaxAggregate(const MaxAggregate& other) = default;
-  Literal* clone() const override { return new MaxAggregate(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<MaxAggregate>(*this); }
 };
 
 class MinAggregate : public ExtremumAggregate {
  public:
   explicit MinAggregate(LiteralVector* elements) : ExtremumAggregate(elements, false) {}
   MinAggregate(const MinAggregate& other) = default;
-  Literal* clone() const override { return new MinAggregate(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<MinAggregate>(*this); }
 };
 
 }  // namespace NS_MALTOR

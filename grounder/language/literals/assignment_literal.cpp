@@ -39,7 +39,7 @@ AssignmentLiteral::AssignmentLiteral(Variable* variable, Term* term)
 AssignmentLiteral::AssignmentLiteral(const AssignmentLiteral& other)
     : BuiltinLiteral(other), variable_(nullptr), term_(nullptr) {
   std::unique_ptr<Term> variable(other.variable_->clone());
-  term_ = other.term_->clone();
+  term_ = other.term_->clone().release();
   variable_ = static_cast<Variable*>(variable.release());
 }
 

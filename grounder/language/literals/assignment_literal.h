@@ -35,7 +35,7 @@ class AssignmentLiteral : public BuiltinLiteral {
   void getVars(VarSet& vars) const override;
   // The term only.
   void preprocess(Grounder* grounder, Expandable* expandable) override;
-  Literal* clone() const override { return new AssignmentLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<AssignmentLiteral>(*this); }
   // IndexedDomainAssign while the variable is free, else a test.
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   // The term's value (first), equal to the variable's.

@@ -43,7 +43,7 @@ class BinderSplitter : public InternalLiteral {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   void getVars(VarSet& vars) const override { vars.insert(vars_.begin(), vars_.end()); }
   bool isFact(Grounder*) override { return true; }
-  Literal* clone() const override { return new BinderSplitter(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<BinderSplitter>(*this); }
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   // Never asked (its index always binds). True is sound: the atom it was
   // made for stays in the body and tests the binding itself.

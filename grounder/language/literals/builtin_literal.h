@@ -17,7 +17,7 @@ class BuiltinLiteral : public Literal {
   void removeDefinition() override {}
   bool solved() const override { return true; }
   bool isFact(Grounder*) override { return true; }
-  NS_OUTPUT::Object* convert() override { return nullptr; }
+  std::unique_ptr<NS_OUTPUT::Object> convert() override { return nullptr; }
   DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
     return nullptr;
   }

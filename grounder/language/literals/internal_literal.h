@@ -26,7 +26,7 @@ class InternalLiteral : public Literal {
   void addDefinition() override {}
   void removeDefinition() override {}
   bool solved() const override { return true; }
-  NS_OUTPUT::Object* convert() override { return nullptr; }
+  std::unique_ptr<NS_OUTPUT::Object> convert() override { return nullptr; }
   DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
     return nullptr;
   }

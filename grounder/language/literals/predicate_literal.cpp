@@ -119,17 +119,20 @@ bool PredicateLiteral::probeFact(Grounder* grounder, FactProbe& probe) {
 
 void PredicateLiteral::addCurrentFact(Evaluator* evaluator, const FactProbe& probe) {
   assert(!isNeg());
+  // Nothing is allocated per fact: the Fact holds the atom on the stack,
+  // which its owner lets go of again before either goes.
   NS_OUTPUT::Atom atom(false, domain_, predicate_, ValueVector());
-  NS_OUTPUT::Fact fact(&atom);
+  NS_OUTPUT::Fact fact(nullptr);
   struct Lend {
     ValueVector& values;
     NS_OUTPUT::Atom& atom;
     NS_OUTPUT::Fact& fact;
     ~Lend() {
       values.swap(atom.args);
-      fact.head = nullptr;
+      static_cast<void>(fact.head.release());
     }
   } lend{values_, atom, fact};
+  fact.head.reset(&atom);
   values_.swap(atom.args);
   evaluator->addFact(fact, probe);
 }
@@ -170,10 +173,10 @@ bool PredicateLiteral::match(const ValueVector& values) const {
   return !isNeg() || !domain_->isFact(values);
 }
 
-NS_OUTPUT::Object* PredicateLiteral::convert() { return convert(values_); }
+std::unique_ptr<NS_OUTPUT::Object> PredicateLiteral::convert() { return convert(values_); }
 
-NS_OUTPUT::Object* PredicateLiteral::convert(const ValueVector& values) const {
-  return new NS_OUTPUT::Atom(isNeg(), domain_, predicate_, values);
+std::unique_ptr<NS_OUTPUT::Object> PredicateLiteral::convert(const ValueVector& values) const {
+  return std::make_unique<NS_OUTPUT::Atom>(isNeg(), domain_, predicate_, values);
 }
 
 IndexedDomain* PredicateLiteral::createIndexedDomain(Grounder* grounder, const VarSet& bound) {

@@ -44,7 +44,7 @@
 #define ZORVANE_GROUNDER_LANGUAGE_LITERALS_PREDICATE_LITERAL_H
 
 #include "grounder/engine/interfaces.h"
-#include "grounder/language/owned_lists.h"
+#include "grounder/engine/owned_lists.h"
 
 namespace NS_MALTOR {
 
@@ -79,11 +79,11 @@ class PredicateLiteral : public Literal {
   void updateSolved() override;
   bool solved() const override;
   bool isFact(Grounder* grounder) override;
-  Literal* clone() const override { return new PredicateLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<PredicateLiteral>(*this); }
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   bool match(Grounder* grounder) override;
   // The atom of the current values.
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
                              int mode) override;
   void createNode(GroundingOrderGraphBuilder* builder, bool head) override;
@@ -100,7 +100,7 @@ class PredicateLiteral : public Literal {
   // t-atoms, whose instances a conditional literal also walks.
   virtual bool isFact(const ValueVector& values) const;
   virtual bool match(const ValueVector& values) const;
-  virtual NS_OUTPUT::Object* convert(const ValueVector& values) const;
+  virtual std::unique_ptr<NS_OUTPUT::Object> convert(const ValueVector& values) const;
 
   // isFact, for a positive literal, keeping the Domain's search in probe.
   bool probeFact(Grounder* grounder, FactProbe& probe);

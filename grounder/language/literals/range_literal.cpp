@@ -59,7 +59,7 @@ RangeLiteral::RangeLiteral(const RangeLiteral& other)
     : BuiltinLiteral(other), variable_(nullptr), lower_(nullptr), upper_(nullptr) {
   std::unique_ptr<Term> variable(other.variable_->clone());
   std::unique_ptr<Term> lower(other.lower_->clone());
-  upper_ = other.upper_->clone();
+  upper_ = other.upper_->clone().release();
   lower_ = lower.release();
   variable_ = static_cast<Variable*>(variable.release());
 }

@@ -36,7 +36,7 @@ class RangeLiteral : public BuiltinLiteral {
   void getVars(VarSet& vars) const override;
   // The lower bound, then the upper one.
   void preprocess(Grounder* grounder, Expandable* expandable) override;
-  Literal* clone() const override { return new RangeLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<RangeLiteral>(*this); }
   // IndexedDomainRange while the variable is free, else a test.
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   bool match(Grounder* grounder) override;

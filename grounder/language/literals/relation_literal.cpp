@@ -20,7 +20,7 @@ RelationLiteral::RelationLiteral(int relation, Term* left, Term* right)
 RelationLiteral::RelationLiteral(const RelationLiteral& other)
     : BuiltinLiteral(other), relation_(other.relation_), left_(nullptr), right_(nullptr) {
   std::unique_ptr<Term> left(other.left_->clone());
-  right_ = other.right_->clone();
+  right_ = other.right_->clone().release();
   left_ = left.release();
   cacheOperands();
 }

@@ -46,7 +46,7 @@ class RelationLiteral : public BuiltinLiteral {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   void getVars(VarSet& vars) const override;
   void preprocess(Grounder* grounder, Expandable* expandable) override;
-  Literal* clone() const override { return new RelationLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<RelationLiteral>(*this); }
   // Always a test.
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   // Evaluates the right term, then the left one.

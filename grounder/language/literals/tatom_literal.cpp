@@ -287,12 +287,12 @@ bool TAtomPredicateLiteral::match(Grounder* grounder) {
   return result;
 }
 
-NS_OUTPUT::Object* TAtomPredicateLiteral::convert() {
+std::unique_ptr<NS_OUTPUT::Object> TAtomPredicateLiteral::convert() {
   if (debug()) std::cerr << "tatompred's convert2\n";
   return convert(currentValues());
 }
 
-NS_OUTPUT::Object* TAtomPredicateLiteral::convert(const ValueVector& values) const {
+std::unique_ptr<NS_OUTPUT::Object> TAtomPredicateLiteral::convert(const ValueVector& values) const {
   if (debug()) std::cerr << "tatompred's convert()\n";
   std::unique_ptr<CSPConstraint> nodes[2];
   for (int side = 0; side < 2; ++side) {
@@ -331,7 +331,8 @@ NS_OUTPUT::Object* TAtomPredicateLiteral::convert(const ValueVector& values) con
     std::cerr << "convert() using values:\n";
     traceValues(grounder_, values);
   }
-  return new NS_OUTPUT::CSPAtom(isNeg(), getDomain(), getPredicateId(), values, relation);
+  return std::make_unique<NS_OUTPUT::CSPAtom>(isNeg(), getDomain(), getPredicateId(), values,
+                                              relation);
 }
 
 IndexedDomain* TAtomPredicateLiteral::createIndexedDomain(Grounder* grounder, const VarSet& bound) {

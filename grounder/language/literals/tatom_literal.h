@@ -82,11 +82,11 @@ class TAtomPredicateLiteral : public PredicateLiteral {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   // Refreshes the current values, then decides as isFact(values).
   bool isFact(Grounder* grounder) override;
-  Literal* clone() const override { return new TAtomPredicateLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<TAtomPredicateLiteral>(*this); }
   // "#=": the predicate literal's; the others only test.
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   bool match(Grounder* grounder) override;
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   // Not seed-shaped: never solved.
   bool solved() const override;
   // The predicate literal's; in a body, a t-atom that is not seed-shaped
@@ -104,7 +104,7 @@ class TAtomPredicateLiteral : public PredicateLiteral {
   bool match(const ValueVector& values) const override;
   // The CSPAtom of the values; throws MaltorException for a head instance
   // without exactly one f-term side.
-  NS_OUTPUT::Object* convert(const ValueVector& values) const override;
+  std::unique_ptr<NS_OUTPUT::Object> convert(const ValueVector& values) const override;
 
   // The extension's verdicts on side i (0 left, 1 right), its value taken as
   // the side tests above say.

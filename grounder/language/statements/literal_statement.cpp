@@ -1,6 +1,7 @@
 #include "grounder/language/statements/literal_statement.h"
 
 #include <iostream>
+#include <memory>
 
 #include "grounder/engine/dependency_graph.h"
 #include "grounder/engine/evaluator.h"
@@ -50,8 +51,9 @@ void LiteralStatement::ground(Grounder* grounder, int step) {
   grounded(grounder);
 }
 
-// A literal statement has no body; a #domain literal has no place in it.
-void LiteralStatement::addBody(Literal* literal) { delete literal; }
+// A literal statement has no body; a #domain literal has no place in it
+// and is dropped.
+void LiteralStatement::addBody(Literal* literal) { std::unique_ptr<Literal> dropped(literal); }
 
 void LiteralStatement::setIncPart(Grounder* grounder, int, const Value&) {
   std::cerr << "The following statement cant be used with the incremental interface: " << '\n'
@@ -62,7 +64,7 @@ void LiteralStatement::setIncPart(Grounder* grounder, int, const Value&) {
 }
 
 void LiteralStatement::grounded(Grounder* grounder) {
-  grounder->getEvaluator()->add(literal_->convert());
+  grounder->getEvaluator()->add(literal_->convert().release());
 }
 
 }  // namespace NS_MALTOR

@@ -11,11 +11,11 @@
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
+#include "grounder/engine/owned_lists.h"
 #include "grounder/engine/safety_graph.h"
 #include "grounder/language/literals/binder_splitter.h"
 #include "grounder/language/literals/predicate_literal.h"
 #include "grounder/language/literals/relation_literal.h"
-#include "grounder/language/owned_lists.h"
 #include "grounder/output/objects.h"
 
 namespace NS_MALTOR {
@@ -50,16 +50,9 @@ class NormalRuleExpander : public Expandable {
 
 NormalRule::NormalRule(Literal* head, LiteralVector* body) : head_(head), body_(body) {}
 
-NormalRule::~NormalRule() {
-  deleteSearch();  // refers to the literals
-  delete head_;
-  if (body_ != nullptr) LiteralListDeleter()(body_);
-}
+NormalRule::~NormalRule() = default;
 
-void NormalRule::deleteSearch() {
-  delete search_;
-  search_ = nullptr;
-}
+void NormalRule::deleteSearch() { search_.reset(); }
 
 void NormalRule::print(const GlobalStorage* storage, std::ostream& out) const {
   if (head_ != nullptr) head_->print(storage, out);
@@ -181,7 +174,7 @@ void NormalRule::updateSolved() {
 
 void NormalRule::appendLiteral(Literal* literal, int) {
   std::unique_ptr<Literal> owned(literal);
-  if (body_ == nullptr) body_ = new LiteralVector();
+  if (body_ == nullptr) body_.reset(new LiteralVector());
   body_->push_back(owned.get());
   owned.release();
 }
@@ -270,14 +263,14 @@ void NormalRule::ground(Grounder* grounder, int step) {
       GroundingOrderGraph graph;
       {
         GroundingOrderGraphBuilder builder(&graph);
-        if (head_ != nullptr) builder.addHead(head_);
+        if (head_ != nullptr) builder.addHead(head_.get());
         for (Literal* literal : *body_) builder.addBody(literal);
         builder.build();
       }
       const VarVector& graphVars = graph.getVars();
       VarVector relevant = relevantVars(VarSet(graphVars.begin(), graphVars.end()));
       graph.sortBody(*body_);
-      search_ = new BinderSearch(grounder, this, *body_, &graph, relevant, joinableBody(*body_));
+      search_ = std::make_unique<BinderSearch>(grounder, this, *body_, &graph, relevant, joinableBody(*body_));
       groundLiterals(grounder, PREPARE);
       break;
     }
@@ -313,34 +306,18 @@ void NormalRule::ground(Grounder* grounder, int step) {
 
 namespace {
 
-// The ground body under construction; owns its objects until a
-// Conjunction takes them over.
-struct GroundBody {
-  NS_OUTPUT::ObjectVector objects;
-  GroundBody() = default;
-  GroundBody(const GroundBody&) = delete;
-  GroundBody& operator=(const GroundBody&) = delete;
-  ~GroundBody() {
-    for (NS_OUTPUT::Object* object : objects) delete object;
-  }
-  void add(NS_OUTPUT::Object* object) {
-    std::unique_ptr<NS_OUTPUT::Object> owned(object);
-    // A plain atom, the usual case, is not a conjunction: no cast needed.
-    if (typeid(*object) == typeid(NS_OUTPUT::Atom)) {
-      objects.push_back(object);
-      owned.release();
+// Adds a converted body object; a conjunction is flattened: its literals
+// join the body in their order.
+void addToBody(OwnerList<NS_OUTPUT::Object>& body, std::unique_ptr<NS_OUTPUT::Object> object) {
+  // A plain atom, the usual case, is not a conjunction: no cast needed.
+  if (typeid(*object) != typeid(NS_OUTPUT::Atom)) {
+    if (auto* conjunction = dynamic_cast<NS_OUTPUT::Conjunction*>(object.get())) {
+      appendAll(body, std::move(conjunction->literals));
       return;
     }
-    if (auto* conjunction = dynamic_cast<NS_OUTPUT::Conjunction*>(object)) {
-      // Flattened: its literals join the body in their order.
-      objects.insert(objects.end(), conjunction->literals.begin(), conjunction->literals.end());
-      conjunction->literals.clear();
-      return;
-    }
-    objects.push_back(object);
-    owned.release();
   }
-};
+  body.push_back(std::move(object));
+}
 
 }  // namespace
 
@@ -372,15 +349,15 @@ void NormalRule::grounded(Grounder* grounder) {
   PredicateLiteral* atomHead = nullptr;
   FactProbe probe;
   if (head_ != nullptr && head_->match(grounder)) {
-    atomHead = plainAtom(head_);
+    atomHead = plainAtom(head_.get());
     if (atomHead != nullptr) {
       if (atomHead->probeFact(grounder, probe)) return;  // satisfied already
     } else {
       if (head_->isFact(grounder)) return;
-      head.reset(head_->convert());
+      head = head_->convert();
     }
   }
-  GroundBody body;
+  OwnerList<NS_OUTPUT::Object> body;
   bool converting = atomHead == nullptr;
   groundAtoms_.clear();
   if (body_ != nullptr) {
@@ -395,15 +372,16 @@ void NormalRule::grounded(Grounder* grounder) {
         if (literal->isFact(grounder)) continue;
         converting = true;
         for (const GroundAtom& kept : groundAtoms_) {
-          body.add(new NS_OUTPUT::Atom(false, kept.domain, kept.predicate, *kept.values));
+          addToBody(body, std::make_unique<NS_OUTPUT::Atom>(false, kept.domain, kept.predicate,
+                                                            *kept.values));
         }
         groundAtoms_.clear();
       } else if (literal->isFact(grounder)) {
         continue;
       }
-      NS_OUTPUT::Object* object = literal->convert();
+      std::unique_ptr<NS_OUTPUT::Object> object = literal->convert();
       assert(object != nullptr);
-      if (object != nullptr) body.add(object);
+      if (object != nullptr) addToBody(body, std::move(object));
     }
   }
   if (atomHead != nullptr) {
@@ -411,18 +389,19 @@ void NormalRule::grounded(Grounder* grounder) {
       evaluator->addRule(atomHead->currentAtom(probe), groundAtoms_.data(), groundAtoms_.size());
       return;
     }
-    if (body.objects.empty()) {
+    if (body.empty()) {
       atomHead->addCurrentFact(evaluator, probe);
       return;
     }
-    head.reset(atomHead->convert());
+    head = atomHead->convert();
   }
   std::unique_ptr<NS_OUTPUT::Object> statement;
-  if (head != nullptr && body.objects.empty()) {
+  if (head != nullptr && body.empty()) {
     statement.reset(new NS_OUTPUT::Fact(head.get()));
     head.release();
   } else {
-    std::unique_ptr<NS_OUTPUT::Conjunction> conjunction(new NS_OUTPUT::Conjunction(body.objects));
+    auto conjunction = std::make_unique<NS_OUTPUT::Conjunction>();
+    conjunction->literals = std::move(body);
     if (head != nullptr) {
       statement.reset(new NS_OUTPUT::Rule(head.get(), conjunction.get()));
       head.release();
@@ -442,7 +421,9 @@ IndexedDomain* DeltaLiteral::createIndexedDomain(Grounder*, const VarSet&) {
   return new IndexedDomainMatchOnly(this);
 }
 
-NS_OUTPUT::Object* DeltaLiteral::convert() { return new NS_OUTPUT::DeltaObject(); }
+std::unique_ptr<NS_OUTPUT::Object> DeltaLiteral::convert() {
+  return std::make_unique<NS_OUTPUT::DeltaObject>();
+}
 
 DependencyNode* DeltaLiteral::createNode(ProgramDependencyGraph* graph, DependencyNode* statement, int) {
   graph->addEdge(statement, statement, true);

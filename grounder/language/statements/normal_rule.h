@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/owned_lists.h"
 #include "grounder/language/literals/internal_literal.h"
 
 namespace NS_MALTOR {
@@ -63,9 +64,9 @@ class NormalRule : public Statement, public Expandable {
   NormalRule& operator=(const NormalRule&) = delete;
   ~NormalRule() override;
 
-  Literal* getHead() const { return head_; }
+  Literal* getHead() const { return head_.get(); }
   // Null when the rule has no body.
-  const LiteralVector* getBody() const { return body_; }
+  const LiteralVector* getBody() const { return body_.get(); }
   uint32_t getFlags() const { return flags_; }
   bool hasSearch() const { return search_ != nullptr; }
 
@@ -97,9 +98,10 @@ class NormalRule : public Statement, public Expandable {
   void groundLiterals(Grounder* grounder, int step);
   void deleteSearch();
 
-  Literal* head_;         // owned; null for an integrity constraint
-  LiteralVector* body_;   // owned with its literals; null until the first literal
-  BinderSearch* search_ = nullptr;  // owned
+  std::unique_ptr<Literal> head_;  // null for an integrity constraint
+  OwnedLiteralList body_;          // null until the first literal
+  // Goes first: it refers to the literals.
+  std::unique_ptr<BinderSearch> search_;
   // grounded's body atoms for Evaluator::addRule, reused by every binding.
   std::vector<GroundAtom> groundAtoms_;
   uint32_t flags_ = ENABLED;
@@ -117,10 +119,10 @@ class DeltaLiteral : public InternalLiteral {
   bool solved() const override { return false; }
   // With a fixed number of steps (ifixed 0 or more) it is dropped.
   bool isFact(Grounder* grounder) override;
-  Literal* clone() const override { return new DeltaLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<DeltaLiteral>(*this); }
   IndexedDomain* createIndexedDomain(Grounder* grounder, const VarSet& bound) override;
   bool match(Grounder*) override { return true; }
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
   // A negative edge from the statement to itself; no node.
   DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
                              int mode) override;

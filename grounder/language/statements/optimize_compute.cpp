@@ -62,29 +62,7 @@ class MemberSet {
   ChainedHashSet<Member, MemberTraits> members_{100};
 };
 
-// The output literals collected so far; deleted unless handed on.
-class Collected {
- public:
-  Collected() = default;
-  Collected(const Collected&) = delete;
-  Collected& operator=(const Collected&) = delete;
-  ~Collected() {
-    for (NS_OUTPUT::Object* object : literals) delete object;
-  }
-  void keep(ConditionalLiteral& e) {
-    literals.reserve(literals.size() + 1);
-    literals.push_back(e.convert());
-  }
-
-  NS_OUTPUT::ObjectVector literals;
-};
-
 }  // namespace
-
-void ElementListLiteral::ListDeleter::operator()(LiteralVector* list) const {
-  for (Literal* element : *list) delete element;
-  delete list;
-}
 
 ElementListLiteral::ElementListLiteral(LiteralVector* elements) : elements_(elements) {
   if (!elements_) return;
@@ -97,14 +75,7 @@ ElementListLiteral::ElementListLiteral(LiteralVector* elements) : elements_(elem
 
 ElementListLiteral::ElementListLiteral(const ElementListLiteral& other)
     : Literal(other), Expandable(other) {
-  if (!other.elements_) return;
-  elements_.reset(new LiteralVector());
-  elements_->reserve(other.elements_->size());
-  for (const Literal* element : *other.elements_) {
-    std::unique_ptr<Literal> copy(element->clone());
-    elements_->push_back(copy.get());
-    copy.release();
-  }
+  if (other.elements_) elements_ = cloneList(*other.elements_);
 }
 
 ElementListLiteral::~ElementListLiteral() = default;
@@ -196,8 +167,8 @@ void OptimizeLiteral::print(const GlobalStorage* storage, std::ostream& out) con
   out << (set_ ? '}' : ']');
 }
 
-NS_OUTPUT::Object* OptimizeLiteral::convert() {
-  Collected kept;
+std::unique_ptr<NS_OUTPUT::Object> OptimizeLiteral::convert() {
+  OwnerList<NS_OUTPUT::Object> kept;
   std::vector<int> weights;
   MemberSet members;
   for (size_t i = 0; i < numElements(); ++i) {
@@ -216,14 +187,18 @@ NS_OUTPUT::Object* OptimizeLiteral::convert() {
         e.removeCurrent();
         continue;
       }
-      weights.reserve(weights.size() + 1);
-      kept.keep(e);
+      kept.push_back(e.convert());
       weights.push_back(weight);
     }
   }
-  return new NS_OUTPUT::Optimize(kind_ == MINIMIZE ? NS_OUTPUT::Optimize::MINIMIZE
-                                                   : NS_OUTPUT::Optimize::MAXIMIZE,
-                                 kept.literals, weights);
+  NS_OUTPUT::ObjectVector none;
+  std::vector<int> noWeights;
+  auto optimize = std::make_unique<NS_OUTPUT::Optimize>(
+      kind_ == MINIMIZE ? NS_OUTPUT::Optimize::MINIMIZE : NS_OUTPUT::Optimize::MAXIMIZE, none,
+      noWeights);
+  optimize->literals = std::move(kept);
+  optimize->weights.swap(weights);
+  return optimize;
 }
 
 ComputeLiteral::ComputeLiteral(LiteralVector* elements, int models)
@@ -237,8 +212,8 @@ void ComputeLiteral::print(const GlobalStorage* storage, std::ostream& out) cons
   out << '}';
 }
 
-NS_OUTPUT::Object* ComputeLiteral::convert() {
-  Collected kept;
+std::unique_ptr<NS_OUTPUT::Object> ComputeLiteral::convert() {
+  OwnerList<NS_OUTPUT::Object> kept;
   MemberSet members;
   for (size_t i = 0; i < numElements(); ++i) {
     ConditionalLiteral& e = element(i);
@@ -248,10 +223,13 @@ NS_OUTPUT::Object* ComputeLiteral::convert() {
         e.removeCurrent();
         continue;
       }
-      kept.keep(e);
+      kept.push_back(e.convert());
     }
   }
-  return new NS_OUTPUT::Compute(kept.literals, models_);
+  NS_OUTPUT::ObjectVector none;
+  auto compute = std::make_unique<NS_OUTPUT::Compute>(none, models_);
+  compute->literals = std::move(kept);
+  return compute;
 }
 
 }  // namespace NS_MALTOR

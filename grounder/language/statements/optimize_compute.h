@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "grounder/engine/interfaces.h"
+#include "grounder/engine/owned_lists.h"
 
 namespace NS_MALTOR {
 
@@ -82,10 +83,7 @@ class ElementListLiteral : public Literal, public Expandable {
   void printElements(const GlobalStorage* storage, std::ostream& out) const;
 
  private:
-  struct ListDeleter {
-    void operator()(LiteralVector* list) const;
-  };
-  std::unique_ptr<LiteralVector, ListDeleter> elements_;  // may be null: no elements
+  OwnedLiteralList elements_;  // may be null: no elements
 };
 
 class OptimizeLiteral : public ElementListLiteral {
@@ -102,9 +100,9 @@ class OptimizeLiteral : public ElementListLiteral {
 
   // "minimize" or "maximize", " ", the elements in "{}" or "[]".
   void print(const GlobalStorage* storage, std::ostream& out) const override;
-  Literal* clone() const override { return new OptimizeLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<OptimizeLiteral>(*this); }
   // A new NS_OUTPUT::Optimize over the kept instances.
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
 
  private:
   int kind_;  // Kind
@@ -122,9 +120,9 @@ class ComputeLiteral : public ElementListLiteral {
 
   // "compute {", the elements, "}" (the number of models is not printed).
   void print(const GlobalStorage* storage, std::ostream& out) const override;
-  Literal* clone() const override { return new ComputeLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<ComputeLiteral>(*this); }
   // A new NS_OUTPUT::Compute over the kept instances.
-  NS_OUTPUT::Object* convert() override;
+  std::unique_ptr<NS_OUTPUT::Object> convert() override;
 
  private:
   int models_;  // the number written after "compute"; 1 when none is

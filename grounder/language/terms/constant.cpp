@@ -26,7 +26,7 @@ class IncTerm : public Term {
   CTerm toCTerm(Grounder*) const override { throw unsupported(); }
   CSPConstraint* toCSPConstraint(Grounder*) const override { throw unsupported(); }
   Value getConstValue(Grounder* grounder) const override { return step(grounder); }
-  Term* clone() const override { return new IncTerm(grounder_); }
+  std::unique_ptr<Term> clone() const override { return std::make_unique<IncTerm>(grounder_); }
   void preprocess(Literal*, Term*&, Grounder*, Expandable*) override {}
   bool unify(const GlobalStorage*, const Value& value, const VarVector&,
              ValueVector&) const override {

@@ -33,7 +33,7 @@ class Constant : public Term {
   CSPConstraint* toCSPConstraint(Grounder* grounder) const override;
   // STRING: Grounder::evalConst of the text; other kinds: the value.
   Value getConstValue(Grounder* grounder) const override;
-  Term* clone() const override { return new Constant(*this); }
+  std::unique_ptr<Term> clone() const override { return std::make_unique<Constant>(*this); }
   // #const substitution.
   void preprocess(Literal* owner, Term*& self, Grounder* grounder,
                   Expandable* expandable) override;

@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "grounder/engine/grounder.h"
+#include "grounder/engine/owned_lists.h"
 #include "grounder/language/literals/assignment_literal.h"
-#include "grounder/language/owned_lists.h"
 #include "grounder/language/terms/csp_leaf.h"
 #include "grounder/language/terms/cterm.h"
 #include "grounder/language/terms/variable.h"

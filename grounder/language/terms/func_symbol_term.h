@@ -48,7 +48,7 @@ class FuncSymbolTerm : public Term {
   // A SYMBOL leaf of the value's text.
   CSPConstraint* toCSPConstraint(Grounder* grounder) const override;
   Value getConstValue(Grounder* grounder) const override;
-  Term* clone() const override { return new FuncSymbolTerm(*this); }
+  std::unique_ptr<Term> clone() const override { return std::make_unique<FuncSymbolTerm>(*this); }
   void preprocess(Literal* owner, Term*& self, Grounder* grounder,
                   Expandable* expandable) override;
   bool unify(const GlobalStorage* storage, const Value& value, const VarVector& vars,

@@ -98,7 +98,7 @@ class FunctionTerm final : public Term {
   // Operators over two INTEGER leaves fold into one leaf.
   CSPConstraint* toCSPConstraint(Grounder* grounder) const override;
   Value getConstValue(Grounder* grounder) const override;
-  Term* clone() const override { return new FunctionTerm(*this); }
+  std::unique_ptr<Term> clone() const override { return std::make_unique<FunctionTerm>(*this); }
   // Preprocesses the operands in their own slots; the term stays.
   void preprocess(Literal* owner, Term*& self, Grounder* grounder,
                   Expandable* expandable) override;

@@ -14,7 +14,7 @@ MultipleArgsTerm::MultipleArgsTerm(Term* first, Term* second) : first_(first), s
 MultipleArgsTerm::MultipleArgsTerm(const MultipleArgsTerm& other)
     : ExpandedTerm(other), first_(nullptr), second_(nullptr) {
   std::unique_ptr<Term> first(copyChain(other.first_));
-  second_ = other.second_->clone();
+  second_ = other.second_->clone().release();
   first_ = first.release();
 }
 
@@ -38,7 +38,7 @@ Term* MultipleArgsTerm::copyChain(const Term* term) {
   for (Term* t = const_cast<Term*>(term); MultipleArgsTerm* pool = link(t); t = pool->first_) {
     links.push(pool);
   }
-  if (links.size() == 0) return term->clone();
+  if (links.size() == 0) return term->clone().release();
   // Bottom up, each first alternative before its second, as the recursive
   // copy would go.
   std::unique_ptr<Term> copy(links.last()->first_->clone());
@@ -74,7 +74,7 @@ void MultipleArgsTerm::expandFirst(Literal* owner, Term*& slot, Expandable* expa
   slot = pool->second_;
   std::unique_ptr<Literal> copy;
   try {
-    copy.reset(owner->clone());
+    copy = owner->clone();
   } catch (...) {
     slot = pool.release();  // the owner is as it was
     throw;

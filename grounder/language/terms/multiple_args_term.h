@@ -37,7 +37,7 @@ class MultipleArgsTerm : public ExpandedTerm {
   // "(" first "; " second ")"
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   CTerm toCTerm(Grounder* grounder) const override;
-  Term* clone() const override { return new MultipleArgsTerm(*this); }
+  std::unique_ptr<Term> clone() const override { return std::make_unique<MultipleArgsTerm>(*this); }
   // The expansion; self is the owner's slot holding this pool, which is
   // deleted.
   void preprocess(Literal* owner, Term*& self, Grounder* grounder,

@@ -16,7 +16,7 @@ RangeTerm::RangeTerm(Term* lower, Term* upper) : lower_(lower), upper_(upper) {}
 
 RangeTerm::RangeTerm(const RangeTerm& other) : ExpandedTerm(other), lower_(nullptr), upper_(nullptr) {
   std::unique_ptr<Term> lower(copyChain(other.lower_));
-  upper_ = other.upper_->clone();
+  upper_ = other.upper_->clone().release();
   lower_ = lower.release();
 }
 
@@ -38,7 +38,7 @@ Term* RangeTerm::copyChain(const Term* term) {
   for (Term* t = const_cast<Term*>(term); RangeTerm* range = link(t); t = range->lower_) {
     links.push(range);
   }
-  if (links.size() == 0) return term->clone();
+  if (links.size() == 0) return term->clone().release();
   // Bottom up, each lower bound before its upper bound.
   std::unique_ptr<Term> copy(links.last()->lower_->clone());
   for (size_t i = links.size(); i-- > 0;) {

@@ -32,7 +32,7 @@ class RangeTerm : public ExpandedTerm {
   // lower ".." upper
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   CTerm toCTerm(Grounder* grounder) const override;
-  Term* clone() const override { return new RangeTerm(*this); }
+  std::unique_ptr<Term> clone() const override { return std::make_unique<RangeTerm>(*this); }
   // The replacement; self is the slot holding this interval, which is
   // deleted.
   void preprocess(Literal* owner, Term*& self, Grounder* grounder,

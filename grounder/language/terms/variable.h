@@ -34,7 +34,7 @@ class Variable : public Term {
   CSPConstraint* toCSPConstraint(Grounder* grounder) const override;
   // A #const term holds no variables; UNDEF.
   Value getConstValue(Grounder* grounder) const override;
-  Term* clone() const override { return new Variable(*this); }
+  std::unique_ptr<Term> clone() const override { return std::make_unique<Variable>(*this); }
   void preprocess(Literal*, Term*&, Grounder*, Expandable*) override {}
   // Not in vars: matches anything. Else binds an UNDEF entry of subst, or
   // must equal the entry bound by an earlier occurrence.

@@ -76,7 +76,7 @@ class StubTerm : public Term {
     if (kind_ == SYMBOL) return g->evalConst(name_);
     return getValue(g);
   }
-  Term* clone() const override { return new StubTerm(*this); }
+  std::unique_ptr<Term> clone() const override { return std::make_unique<StubTerm>(*this); }
   void preprocess(Literal*, Term*&, Grounder*, Expandable*) override {}
   bool unify(const GlobalStorage*, const Value&, const VarVector&, ValueVector&) const override {
     return false;
@@ -113,7 +113,7 @@ class StubAtom : public Literal {
         domain_(other.domain_),
         tatom_(other.tatom_),
         values_(other.values_.size()) {
-    for (const auto& t : other.args_) args_.emplace_back(static_cast<StubTerm*>(t->clone()));
+    for (const auto& t : other.args_) args_.emplace_back(static_cast<StubTerm*>(t->clone().release()));
   }
 
   Domain* domain() const { return domain_; }
@@ -156,7 +156,7 @@ class StubAtom : public Literal {
     if (!isNeg()) return domain_->isFact(values_);
     return domain_->isComplete() && !domain_->inDomain(values_);
   }
-  Literal* clone() const override { return new StubAtom(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<StubAtom>(*this); }
   IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override { return nullptr; }
   bool match(Grounder* g) override {
     if (domain_->isComplete()) {
@@ -171,8 +171,8 @@ class StubAtom : public Literal {
     computeValues(g);
     return !domain_->isFact(values_);
   }
-  NS_OUTPUT::Object* convert() override {
-    return new NS_OUTPUT::Atom(isNeg(), domain_, predicate_, values_);
+  std::unique_ptr<NS_OUTPUT::Object> convert() override {
+    return std::make_unique<NS_OUTPUT::Atom>(isNeg(), domain_, predicate_, values_);
   }
   DependencyNode* createNode(ProgramDependencyGraph* graph, DependencyNode* statement,
                              int mode) override {
@@ -242,7 +242,7 @@ class StubConditional : public StubAtom {
     }
     return nonDomain.empty();
   }
-  Literal* clone() const override { return nullptr; }
+  std::unique_ptr<Literal> clone() const override { return nullptr; }
 
  private:
   std::vector<std::unique_ptr<StubAtom>> conditions_;
@@ -341,11 +341,11 @@ class StubRule : public Statement, public Expandable {
     std::unique_ptr<NS_OUTPUT::Object> head;
     if (head_ && head_->match(g)) {
       if (head_->isFact(g)) return;
-      head.reset(head_->convert());
+      head = head_->convert();
     }
     NS_OUTPUT::ObjectVector body;
     for (const auto& l : body_) {
-      if (!l->isFact(g)) body.push_back(l->convert());
+      if (!l->isFact(g)) body.push_back(l->convert().release());
     }
     NS_OUTPUT::Object* object;
     if (head && body.empty()) {
@@ -411,10 +411,10 @@ class ScriptedLiteral : public Literal {
   void removeDefinition() override {}
   bool solved() const override { return true; }
   bool isFact(Grounder*) override { return true; }
-  Literal* clone() const override { return new ScriptedLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<ScriptedLiteral>(*this); }
   IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override { return nullptr; }
   bool match(Grounder*) override { return true; }
-  NS_OUTPUT::Object* convert() override { return nullptr; }
+  std::unique_ptr<NS_OUTPUT::Object> convert() override { return nullptr; }
   DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
     return nullptr;
   }
@@ -432,19 +432,20 @@ class ScriptedLiteral : public Literal {
 // Builds stub variables, atoms and constraints for the Grounder.
 class StubFactory : public LanguageFactory {
  public:
-  Term* createVariable(Grounder* g, int name) override {
-    return StubTerm::variable(g, g->getString(name));
+  std::unique_ptr<Term> createVariable(Grounder* g, int name) override {
+    return std::unique_ptr<Term>(StubTerm::variable(g, g->getString(name)));
   }
-  Literal* createPredicateLiteral(Grounder* g, int name, TermVector& args) override {
+  std::unique_ptr<Literal> createPredicateLiteral(Grounder* g, int name,
+                                                  OwnedTermList args) override {
     std::vector<StubTerm*> terms;
-    for (Term* t : args) terms.push_back(static_cast<StubTerm*>(t));
-    args.clear();
-    return new StubAtom(g, g->getString(name), terms);
+    for (Term* t : *args) terms.push_back(static_cast<StubTerm*>(t));
+    args->clear();
+    return std::make_unique<StubAtom>(g, g->getString(name), terms);
   }
-  Statement* createConstraint(Grounder*, LiteralVector& body) override {
-    std::vector<Literal*> literals(body.begin(), body.end());
-    body.clear();
-    return new StubRule(nullptr, literals);
+  std::unique_ptr<Statement> createConstraint(Grounder*, OwnedLiteralList body) override {
+    std::vector<Literal*> literals(body->begin(), body->end());
+    body->clear();
+    return std::make_unique<StubRule>(nullptr, literals);
   }
 };
 

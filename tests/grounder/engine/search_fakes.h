@@ -60,7 +60,7 @@ class VarTerm : public FakeTermBase {
   void print(const GlobalStorage*, std::ostream& out) const override { out << "V" << uid_; }
   void getVars(VarSet& vars) const override { vars.insert(uid_); }
   Value getValue(Grounder* g) const override { return g->getValue(uid_); }
-  Term* clone() const override { return new VarTerm(uid_); }
+  std::unique_ptr<Term> clone() const override { return std::make_unique<VarTerm>(uid_); }
   bool unify(const GlobalStorage*, const Value& value, const VarVector& vars,
              ValueVector& subst) const override {
     auto it = std::find(vars.begin(), vars.end(), uid_);
@@ -83,7 +83,7 @@ class ConstTerm : public FakeTermBase {
   void print(const GlobalStorage* s, std::ostream& out) const override { value_.print(s, out); }
   void getVars(VarSet&) const override {}
   Value getValue(Grounder*) const override { return value_; }
-  Term* clone() const override { return new ConstTerm(value_); }
+  std::unique_ptr<Term> clone() const override { return std::make_unique<ConstTerm>(value_); }
   bool unify(const GlobalStorage*, const Value& value, const VarVector&,
              ValueVector&) const override {
     return value_.equal(value);
@@ -105,7 +105,7 @@ class FuncTerm : public FakeTermBase {
     for (const Term* t : args_) t->getVars(vars);
   }
   Value getValue(Grounder*) const override { throw std::logic_error("not used"); }
-  Term* clone() const override { throw std::logic_error("not used"); }
+  std::unique_ptr<Term> clone() const override { throw std::logic_error("not used"); }
   bool unify(const GlobalStorage* s, const Value& value, const VarVector& vars,
              ValueVector& subst) const override {
     if (value.kind != Value::FUNCSYMBOL) return false;
@@ -160,14 +160,14 @@ class FakeLiteral : public NS_MALTOR::Literal {
   void removeDefinition() override {}
   bool solved() const override { return isSolved; }
   bool isFact(Grounder*) override { return false; }
-  Literal* clone() const override { throw std::logic_error("not used"); }
+  std::unique_ptr<Literal> clone() const override { throw std::logic_error("not used"); }
   IndexedDomain* createIndexedDomain(Grounder* g, const VarSet& bound) override {
     ++domainsCreated;
     if (factory) return factory(g, bound);
     return new NS_MALTOR::IndexedDomainMatchOnly(this);
   }
   bool match(Grounder* g) override { return matchFn ? matchFn(g) : true; }
-  NS_MALTOR::NS_OUTPUT::Object* convert() override { return nullptr; }
+  std::unique_ptr<NS_MALTOR::NS_OUTPUT::Object> convert() override { return nullptr; }
   NS_MALTOR::DependencyNode* createNode(NS_MALTOR::ProgramDependencyGraph*,
                                         NS_MALTOR::DependencyNode*, int) override {
     return nullptr;

@@ -294,11 +294,11 @@ TEST(SmodelsConversion, RaisedSumBoundsAreWrittenBack) {
   std::unique_ptr<Aggregate> g(
       t.agg(Aggregate::SUM, false, LU, 1, 4, {t.a("p"), t.na("q")}, {-2, -1}));
   Rule rule(t.a("h"), t.body({}));
-  rule.body->literals.push_back(g.release());
+  rule.body->literals.push_back(std::move(g));
   testing::internal::CaptureStderr();
   r.print(&rule);
   testing::internal::GetCapturedStderr();
-  const Aggregate* written = static_cast<Aggregate*>(rule.body->literals[0]);
+  const Aggregate* written = static_cast<Aggregate*>(rule.body->literals[0].get());
   EXPECT_EQ(written->lower, 4);
   EXPECT_EQ(written->upper, 7);
 }

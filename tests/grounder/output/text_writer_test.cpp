@@ -148,7 +148,7 @@ TEST_F(TextWriter, NumbersNoAtoms) {
   write(new Fact(at("b")));
   auto fact = std::make_unique<Fact>(at("a"));
   writer->print(fact.get());
-  EXPECT_EQ(static_cast<Atom*>(fact->head)->uid, 0);
+  EXPECT_EQ(static_cast<Atom*>(fact->head.get())->uid, 0);
   EXPECT_EQ(writer->atoms, 0u);
   EXPECT_EQ(writer->getNextUid(), 1);
   EXPECT_EQ(writer->outputKind, Output::LPARSE);

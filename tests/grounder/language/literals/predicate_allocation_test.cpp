@@ -70,7 +70,7 @@ TEST_F(PredicateAllocationTest, LentFactOfAKnownAtomAllocatesNothing) {
     void print(NS_OUTPUT::Object* statement) override {
       auto* fact = dynamic_cast<NS_OUTPUT::Fact*>(statement);
       ASSERT_NE(fact, nullptr);
-      const ValueVector& args = static_cast<NS_OUTPUT::Atom*>(fact->head)->args;
+      const ValueVector& args = static_cast<NS_OUTPUT::Atom*>(fact->head.get())->args;
       ASSERT_EQ(args.size(), 2u);
       sum += args[0].payload + args[1].payload;
     }

@@ -47,10 +47,11 @@ class TAtomTest : public LanguageTest {
   // The converted instance of the current binding, as a rule emits it.
   std::unique_ptr<NS_OUTPUT::CSPAtom> instance(TAtomPredicateLiteral& literal) {
     literal.isFact(&grounder);
-    NS_OUTPUT::Object* object = literal.convert();
-    auto* atom = dynamic_cast<NS_OUTPUT::CSPAtom*>(object);
+    std::unique_ptr<NS_OUTPUT::Object> object = literal.convert();
+    auto* atom = dynamic_cast<NS_OUTPUT::CSPAtom*>(object.get());
     EXPECT_NE(atom, nullptr);
-    if (atom == nullptr) delete object;
+    if (atom == nullptr) return nullptr;
+    object.release();
     return std::unique_ptr<NS_OUTPUT::CSPAtom>(atom);
   }
   // A side leaf as "text[F][S][H]" for the f-term, shown, hidden flags.
@@ -170,11 +171,11 @@ TEST_F(TAtomTest, HeadAssignsExactlyOneFTerm) {
 
   std::unique_ptr<T> none(new HeadTAtomPredicateLiteral(&grounder, sym("a"), num(3)));
   none->isFact(&grounder);
-  EXPECT_EQ(errorOf([&] { delete none->convert(); }),
+  EXPECT_EQ(errorOf([&] { none->convert(); }),
             "error: t-atoms in the head of rules must contain at least one non-Herbrand term");
   std::unique_ptr<T> both(new HeadTAtomPredicateLiteral(&grounder, fn("f", {num(1)}), fn("f", {num(2)})));
   both->isFact(&grounder);
-  EXPECT_EQ(errorOf([&] { delete both->convert(); }),
+  EXPECT_EQ(errorOf([&] { both->convert(); }),
             "error: dependent t-atoms cannot occur in the head of rules");
   // In a body the same two sides are fine.
   std::unique_ptr<T> body(tatom(T::EQUAL, fn("f", {num(1)}), fn("f", {num(2)})));
@@ -250,7 +251,7 @@ TEST_F(TAtomTest, WithoutOneFTermSideTheDomainIsNotAsked) {
   };
   for (Case& c : cases) {
     std::unique_ptr<T> literal(tatom(c.relation, c.left, c.right));
-    std::unique_ptr<T> negated(static_cast<T*>(literal->clone()));
+    std::unique_ptr<T> negated(static_cast<T*>(literal->clone().release()));
     negated->setNeg(true);
     SCOPED_TRACE(printed(*literal));
     EXPECT_EQ(literal->match(&grounder), c.match);

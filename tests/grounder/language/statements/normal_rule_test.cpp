@@ -249,11 +249,11 @@ class ConjunctionLiteral : public PredicateLiteral {
       : PredicateLiteral(g, name, nullptr), other_(g, other, nullptr) {}
   bool isFact(Grounder*) override { return false; }
   bool match(Grounder*) override { return true; }
-  NS_OUTPUT::Object* convert() override {
+  std::unique_ptr<NS_OUTPUT::Object> convert() override {
     std::unique_ptr<NS_OUTPUT::Object> first(PredicateLiteral::convert());
     std::unique_ptr<NS_OUTPUT::Object> second(other_.convert());
     NS_OUTPUT::ObjectVector both{first.release(), second.release()};
-    return new NS_OUTPUT::Conjunction(both);
+    return std::make_unique<NS_OUTPUT::Conjunction>(both);
   }
 
  private:

@@ -21,7 +21,7 @@ class HolderLiteral : public Literal {
  public:
   explicit HolderLiteral(std::vector<Term*> args) : args_(std::move(args)) {}
   HolderLiteral(const HolderLiteral& other) : Literal(other) {
-    for (const Term* t : other.args_) args_.push_back(t->clone());
+    for (const Term* t : other.args_) args_.push_back(t->clone().release());
   }
   ~HolderLiteral() override {
     for (Term* t : args_) delete t;
@@ -45,10 +45,10 @@ class HolderLiteral : public Literal {
   void removeDefinition() override {}
   bool solved() const override { return true; }
   bool isFact(Grounder*) override { return true; }
-  Literal* clone() const override { return new HolderLiteral(*this); }
+  std::unique_ptr<Literal> clone() const override { return std::make_unique<HolderLiteral>(*this); }
   IndexedDomain* createIndexedDomain(Grounder*, const VarSet&) override { return nullptr; }
   bool match(Grounder*) override { return true; }
-  NS_OUTPUT::Object* convert() override { return nullptr; }
+  std::unique_ptr<NS_OUTPUT::Object> convert() override { return nullptr; }
   DependencyNode* createNode(ProgramDependencyGraph*, DependencyNode*, int) override {
     return nullptr;
   }

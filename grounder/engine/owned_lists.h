@@ -5,8 +5,8 @@
 // construction (a clone, a list handed to a constructor) is freed on every
 // way out. Cloning is exception-safe: a copy that fails part-way deletes
 // what it had made.
-#ifndef ZORVANE_GROUNDER_LANGUAGE_OWNED_LISTS_H
-#define ZORVANE_GROUNDER_LANGUAGE_OWNED_LISTS_H
+#ifndef ZORVANE_GROUNDER_ENGINE_OWNED_LISTS_H
+#define ZORVANE_GROUNDER_ENGINE_OWNED_LISTS_H
 
 #include <cassert>
 #include <memory>
