@@ -6,8 +6,8 @@
 // never holds an old and a new copy at once as a doubling vector does while
 // it grows. An entry is found from its position with a shift and a mask.
 // Blocks hold `1 << BlockBits` entries and are allocated uninitialised;
-// an entry is constructed when it is appended. Only `clear` and the
-// destructor remove entries, all of them at once.
+// an entry is constructed when it is appended. `pop_back` removes the last
+// entry (to undo an append); `clear` and the destructor remove them all.
 #ifndef ZORVANE_GROUNDER_BASE_BLOCK_ARRAY_H
 #define ZORVANE_GROUNDER_BASE_BLOCK_ARRAY_H
 
@@ -55,6 +55,12 @@ class BlockArray {
     return blocks_[i >> BlockBits][i & (BLOCK - 1)];
   }
   T& back() { return (*this)[size_ - 1]; }
+  // Destroys the last entry; its block is kept for the next.
+  void pop_back() {
+    assert(size_ > 0);
+    back().~T();
+    --size_;
+  }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

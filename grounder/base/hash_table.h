@@ -300,7 +300,12 @@ class ChainedHashTable {
       }
     }
     size_ -= erased;
-    if (erased != 0 && lookupActive()) buildLookup(size_);
+    if (erased != 0 && lookupActive()) {
+      // The old index goes first, so that the two are never held at once;
+      // should the new one fail, the table searches its ordered chains.
+      lookup_.clear();
+      buildLookup(size_);
+    }
     return erased;
   }
 

@@ -20,9 +20,9 @@ ValueVector tuple(std::initializer_list<int> numbers) {
   return v;
 }
 
-std::vector<ValueVector> walk(const NS_MALTOR::ValueVectorSet& set) {
+std::vector<ValueVector> walk(const NS_MALTOR::ValueTupleSet& set) {
   std::vector<ValueVector> out;
-  for (const auto& e : set) out.push_back(e.key);
+  for (const auto& e : set) out.emplace_back(e.key.begin(), e.key.end());
   return out;
 }
 
