@@ -37,7 +37,7 @@ class BlockArray {
   T& emplace_back(Args&&... args) {
     std::size_t block = size_ >> BlockBits;
     if (block == blocks_.size()) {
-      blocks_.reserve(blocks_.size() + 1);
+      if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
       blocks_.push_back(static_cast<T*>(::operator new(BLOCK * sizeof(T))));
     }
     T* slot = blocks_[block] + (size_ & (BLOCK - 1));

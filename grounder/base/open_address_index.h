@@ -1,4 +1,4 @@
-// OpenAddressIndex: a lookup of references (entry pointers, dense indexes)
+// OpenAddressIndex: a lookup of references (entry numbers, dense indexes)
 // by a well-mixed 32-bit hash, for the interning tables and the lookup index
 // of a ChainedHashTable. It is only ever probed, never walked, and every key
 // is stored once, so its layout decides no order.

@@ -231,7 +231,9 @@ struct ValueTupleTraits {
   static uint32_t lookupHash(const ValueVector& v) {
     return valueTupleLookupHash(v.data(), v.data() + v.size());
   }
-  static uint32_t lookupHash(const ValueTuple& v) { return valueTupleLookupHash(v.begin(), v.end()); }
+  static uint32_t lookupHash(const ValueTuple& v) {
+    return valueTupleLookupHash(v.begin(), v.end());
+  }
   template <class Stored, class Probe>
   static bool equal(const Stored& stored, const Probe& probe) {
     return valueTupleEqualAny(stored, probe);

@@ -273,7 +273,9 @@ void BasicProgramEvaluator::recordBody(int32_t h, const int32_t* body, size_t si
 
 uint32_t BasicProgramEvaluator::hashOf(int32_t atom) const {
   const void* where = atoms_[static_cast<size_t>(atom)].where;
-  if (flags_[static_cast<size_t>(atom)].inDomain) return static_cast<const Domain::Entry*>(where)->hash;
+  if (flags_[static_cast<size_t>(atom)].inDomain) {
+    return static_cast<const Domain::Entry*>(where)->hash;
+  }
   return static_cast<const Unentered::Entry*>(where)->hash;
 }
 
