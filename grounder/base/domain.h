@@ -57,8 +57,8 @@ using ValueTupleSet = ChainedHashTable<ValueTuple, uint32_t, ValueTupleTraits>;
 // Domain::addFactAtom of the same tuple.
 struct FactProbe {
   ValueTupleSet::Entry* atom = nullptr;  // the tuple's atom entry; null when it has none
-  uint64_t version = 0;                   // the Domain's version then; 0: no probe
-  uint32_t hash = 0;                      // ValueTupleTraits::hash of the tuple
+  uint64_t version = 0;                  // the Domain's version then; 0: no probe
+  uint32_t hash = 0;                     // ValueTupleTraits::hash of the tuple
 };
 
 class Domain {

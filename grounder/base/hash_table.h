@@ -74,6 +74,7 @@
 #include <utility>
 #include <vector>
 
+#include "grounder/base/large_array_allocator.h"
 #include "grounder/base/open_address_index.h"
 
 namespace NS_MALTOR {
@@ -108,6 +109,10 @@ template <class Key, class Mapped, class Traits>
 class ChainedHashTable {
  public:
   static constexpr bool indexed = HashTableIndexed<Traits>::value;
+
+  struct Entry;
+  // The bucket heads; a large array is offered huge pages.
+  using BucketArray = std::vector<Entry*, LargeArrayAllocator<Entry*>>;
 
   struct Entry {
     Entry(Entry* n, Key&& k, uint32_t h) : next(n), key(std::move(k)), value(), hash(h) {}
@@ -147,7 +152,7 @@ class ChainedHashTable {
     const_iterator(const ChainedHashTable* table, size_t bucket) : table_(table) { seek(bucket); }
     // Moves to the front of the first non-empty bucket from b on.
     void seek(size_t b) {
-      const std::vector<Entry*>& buckets = table_->buckets_;
+      const BucketArray& buckets = table_->buckets_;
       while (b < buckets.size() && buckets[b] == nullptr) ++b;
       bucket_ = b;
       entry_ = b < buckets.size() ? buckets[b] : nullptr;
@@ -544,7 +549,7 @@ class ChainedHashTable {
   }
 
   void rehash(size_t count) {
-    std::vector<Entry*> fresh(count, nullptr);
+    BucketArray fresh(count, nullptr);
     for (Entry* e : buckets_) {
       while (e != nullptr) {
         Entry* next = e->next;
@@ -615,7 +620,7 @@ class ChainedHashTable {
   }
   size_t slotsInUse() const { return blocks_ == nullptr ? 0 : slotCount_ - blocks_->count + blockUsed_; }
 
-  std::vector<Entry*> buckets_;
+  BucketArray buckets_;
   LookupIndex lookup_;  // unallocated until built
   size_t size_ = 0;
   std::vector<Slot*> blockTable_;  // each block's first slot, the oldest first

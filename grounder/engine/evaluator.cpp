@@ -152,7 +152,7 @@ BasicProgramEvaluator::OrderChains& BasicProgramEvaluator::chainsOf(int32_t pred
 void BasicProgramEvaluator::reserve(OrderChains& chains, size_t n) {
   if (n <= chains.buckets.size()) return;
   const size_t count = hashTableBucketCount(n);
-  std::vector<int32_t> fresh(count, -1);
+  ChainBuckets fresh(count, -1);
   for (int32_t a : chains.buckets) {
     while (a >= 0) {
       AtomRecord& record = atoms_[static_cast<size_t>(a)];

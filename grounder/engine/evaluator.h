@@ -44,6 +44,7 @@
 #include "grounder/base/block_array.h"
 #include "grounder/base/domain.h"
 #include "grounder/base/hash_table.h"
+#include "grounder/base/large_array_allocator.h"
 #include "grounder/engine/interfaces.h"
 #include "grounder/base/object_pool.h"
 
@@ -142,8 +143,9 @@ class BasicProgramEvaluator : public Evaluator {
   // One predicate's atom table: the ordered chains of a chained table of
   // its atoms, linked through AtomRecord::next, with the keyed table's
   // growth (193 buckets at first, grown for size + 1 before every call).
+  using ChainBuckets = std::vector<int32_t, LargeArrayAllocator<int32_t>>;
   struct OrderChains {
-    std::vector<int32_t> buckets = std::vector<int32_t>(hashTableBucketCount(100), -1);
+    ChainBuckets buckets = ChainBuckets(hashTableBucketCount(100), -1);
     size_t size = 0;
     Domain* domain = nullptr;  // of its atoms; not owned
     Unentered unentered{0};    // its atoms without a Domain entry
