@@ -8,6 +8,8 @@
 // Blocks hold `1 << BlockBits` entries and are allocated uninitialised;
 // an entry is constructed when it is appended. `pop_back` removes the last
 // entry (to undo an append); `clear` and the destructor remove them all.
+// The blocks past the first CARVE_AFTER bytes come from huge pages
+// (large_array_allocator.h), for the arrays of millions of entries.
 #ifndef ZORVANE_GROUNDER_BASE_BLOCK_ARRAY_H
 #define ZORVANE_GROUNDER_BASE_BLOCK_ARRAY_H
 
@@ -16,6 +18,8 @@
 #include <new>
 #include <utility>
 #include <vector>
+
+#include "grounder/base/large_array_allocator.h"
 
 namespace NS_MALTOR {
 
@@ -38,7 +42,8 @@ class BlockArray {
     std::size_t block = size_ >> BlockBits;
     if (block == blocks_.size()) {
       if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
-      blocks_.push_back(static_cast<T*>(::operator new(BLOCK * sizeof(T))));
+      void* raw = carved(block) ? carver_.take(BLOCK_BYTES) : ::operator new(BLOCK_BYTES);
+      blocks_.push_back(static_cast<T*>(raw));
     }
     T* slot = blocks_[block] + (size_ & (BLOCK - 1));
     ::new (static_cast<void*>(slot)) T(std::forward<Args>(args)...);
@@ -71,13 +76,25 @@ class BlockArray {
       --size_;
       blocks_[size_ >> BlockBits][size_ & (BLOCK - 1)].~T();
     }
-    for (T* block : blocks_) ::operator delete(block);
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      if (!carved(b)) ::operator delete(blocks_[b]);
+    }
+    carver_.release();
     blocks_.clear();
     blocks_.shrink_to_fit();
   }
 
  private:
+  // The blocks past the first CARVE_AFTER bytes are carved from huge pages.
+  static constexpr std::size_t BLOCK_BYTES = BLOCK * sizeof(T);
+  static constexpr std::size_t UNCARVED =
+      (large_array::CARVE_AFTER + BLOCK_BYTES - 1) / BLOCK_BYTES;
+  static bool carved(std::size_t block) {
+    return BLOCK_BYTES <= large_array::ChunkCarver::MAX_BLOCK && block >= UNCARVED;
+  }
+
   std::vector<T*> blocks_;  // owned, each of BLOCK entries
+  large_array::ChunkCarver carver_;
   std::size_t size_ = 0;
 };
 

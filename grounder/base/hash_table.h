@@ -58,8 +58,10 @@
 // Entries are carved from blocks the table owns (each block as large as the
 // entries made so far, from 4 entries up to 16 KB); an erased entry's slot
 // goes onto a free list and is reused first. Destruction destroys the live
-// entries and frees the blocks, not one entry at a time. Where the entries
-// lie in memory never influences any order.
+// entries and frees the blocks, not one entry at a time. Once a table holds
+// CARVE_AFTER bytes of slots, its further blocks are carved from huge pages
+// (large_array_allocator.h). Where the entries lie in memory never
+// influences any order.
 #ifndef ZORVANE_GROUNDER_BASE_HASH_TABLE_H
 #define ZORVANE_GROUNDER_BASE_HASH_TABLE_H
 
@@ -344,7 +346,8 @@ class ChainedHashTable {
   // A block of slots; the header is followed by the slots themselves.
   struct Block {
     Block* next;
-    size_t count;
+    uint32_t count;
+    uint32_t carved;  // taken from carver_, not from operator new
     Slot* slots() { return reinterpret_cast<Slot*>(this + 1); }
   };
   static_assert(sizeof(Block) % alignof(Slot) == 0, "slots follow the block header unpadded");
@@ -507,8 +510,12 @@ class ChainedHashTable {
       if (blockTable_.size() == blockTable_.capacity()) {
         blockTable_.reserve(2 * blockTable_.size() + 8);
       }
-      void* raw = ::operator new(sizeof(Block) + count * sizeof(Slot));
-      blocks_ = new (raw) Block{blocks_, count};
+      // A large table carves its later blocks from huge pages.
+      const size_t bytes = sizeof(Block) + count * sizeof(Slot);
+      const bool carve = bytes <= large_array::ChunkCarver::MAX_BLOCK &&
+                         slotCount_ * sizeof(Slot) >= large_array::CARVE_AFTER;
+      void* raw = carve ? carver_.take(bytes) : ::operator new(bytes);
+      blocks_ = new (raw) Block{blocks_, static_cast<uint32_t>(count), carve ? 1u : 0u};
       blockTable_.push_back(blocks_->slots());
       blockUsed_ = 0;
       slotCount_ += count;
@@ -538,6 +545,7 @@ class ChainedHashTable {
     slotCount_ = other.slotCount_;
     blockTable_.swap(other.blockTable_);
     other.blockTable_.clear();
+    carver_.swap(other.carver_);
     blocksByAddress_.clear();
     blocksSorted_ = 0;
     other.blocksByAddress_.clear();
@@ -583,9 +591,10 @@ class ChainedHashTable {
     lookup_.clear();
     while (blocks_ != nullptr) {
       Block* next = blocks_->next;
-      ::operator delete(blocks_);
+      if (blocks_->carved == 0) ::operator delete(blocks_);
       blocks_ = next;
     }
+    carver_.release();
     blockTable_.clear();
     blocksByAddress_.clear();
     blocksSorted_ = 0;
@@ -624,6 +633,7 @@ class ChainedHashTable {
   LookupIndex lookup_;  // unallocated until built
   size_t size_ = 0;
   std::vector<Slot*> blockTable_;  // each block's first slot, the oldest first
+  large_array::ChunkCarver carver_;  // the later blocks of a large table
   // For slotIdOf: the blocks by address, sorted for the first blocksSorted_.
   struct BlockPlace {
     uintptr_t address;

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -30,6 +32,10 @@ namespace large_array {
 
 constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
 constexpr std::size_t HUGE_MIN = std::size_t(4) << 20;
+// A structure carves its blocks from huge pages (ChunkCarver) once it holds
+// this many bytes of blocks: the last huge page of each is partly used, so
+// small structures keep to operator new.
+constexpr std::size_t CARVE_AFTER = std::size_t(16) << 20;
 
 // Room for bytes; a block of at least HUGE_MIN bytes is 2 MB aligned and
 // offered for huge pages. Throws std::bad_alloc.
@@ -52,6 +58,50 @@ inline void deallocate(void* p, std::size_t bytes) noexcept {
     std::free(p);
   }
 }
+
+// Carves blocks out of huge-page chunks (HUGE_MIN bytes each, allocate
+// above) for a structure that allocates many blocks and frees them only all
+// at once: the entry blocks of a large tuple table, the blocks of a large
+// BlockArray, whose entries are reached at random as well.
+class ChunkCarver {
+ public:
+  static constexpr std::size_t CHUNK = HUGE_MIN;
+  // Blocks up to this size are carved.
+  static constexpr std::size_t MAX_BLOCK = CHUNK / 8;
+
+  ChunkCarver() = default;
+  ChunkCarver(const ChunkCarver&) = delete;
+  ChunkCarver& operator=(const ChunkCarver&) = delete;
+  ~ChunkCarver() { release(); }
+
+  // Room for bytes (at most MAX_BLOCK), 16-byte aligned, until release.
+  // Throws std::bad_alloc, leaving the carver as it was.
+  void* take(std::size_t bytes) {
+    bytes = (bytes + 15) / 16 * 16;
+    if (chunks_.empty() || used_ + bytes > CHUNK) {
+      if (chunks_.size() == chunks_.capacity()) chunks_.reserve(2 * chunks_.size() + 4);
+      chunks_.push_back(allocate(CHUNK));
+      used_ = 0;
+    }
+    void* p = static_cast<unsigned char*>(chunks_.back()) + used_;
+    used_ += bytes;
+    return p;
+  }
+  // Frees every chunk.
+  void release() noexcept {
+    for (void* chunk : chunks_) deallocate(chunk, CHUNK);
+    chunks_.clear();
+    used_ = 0;
+  }
+  void swap(ChunkCarver& other) noexcept {
+    chunks_.swap(other.chunks_);
+    std::swap(used_, other.used_);
+  }
+
+ private:
+  std::vector<void*> chunks_;  // owned
+  std::size_t used_ = 0;       // bytes handed out of the newest chunk
+};
 
 }  // namespace large_array
 

@@ -83,4 +83,19 @@ TEST(BlockArray, PopBackUndoesTheLastAppend) {
   EXPECT_EQ(Counted::live, 0);
 }
 
+// Past CARVE_AFTER bytes the blocks come from huge-page chunks: entries
+// keep their values and places across the change.
+TEST(BlockArray, LargeArrayKeepsItsEntriesAcrossCarvedBlocks) {
+  BlockArray<uint64_t, 14> array;
+  const size_t n = 2 * NS_MALTOR::large_array::CARVE_AFTER / sizeof(uint64_t);
+  for (size_t i = 0; i < n; ++i) array.emplace_back(i * 3);
+  const uint64_t* last = &array.back();
+  array.pop_back();
+  EXPECT_EQ(&array.emplace_back(7), last);
+  for (size_t i = 0; i + 1 < n; i += 4099) ASSERT_EQ(array[i], i * 3) << i;
+  array.clear();
+  array.emplace_back(5);
+  EXPECT_EQ(array[0], 5u);
+}
+
 }  // namespace
