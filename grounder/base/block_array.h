@@ -6,8 +6,10 @@
 // never holds an old and a new copy at once as a doubling vector does while
 // it grows. An entry is found from its position with a shift and a mask.
 // Blocks hold `1 << BlockBits` entries and are allocated uninitialised;
-// an entry is constructed when it is appended. Only `clear` and the
-// destructor remove entries, all of them at once.
+// an entry is constructed when it is appended. `pop_back` removes the last
+// entry (to undo an append); `clear` and the destructor remove them all.
+// The blocks past the first CARVE_AFTER bytes come from huge pages
+// (large_array_allocator.h), for the arrays of millions of entries.
 #ifndef ZORVANE_GROUNDER_BASE_BLOCK_ARRAY_H
 #define ZORVANE_GROUNDER_BASE_BLOCK_ARRAY_H
 
@@ -16,6 +18,8 @@
 #include <new>
 #include <utility>
 #include <vector>
+
+#include "grounder/base/large_array_allocator.h"
 
 namespace NS_MALTOR {
 
@@ -37,8 +41,9 @@ class BlockArray {
   T& emplace_back(Args&&... args) {
     std::size_t block = size_ >> BlockBits;
     if (block == blocks_.size()) {
-      blocks_.reserve(blocks_.size() + 1);
-      blocks_.push_back(static_cast<T*>(::operator new(BLOCK * sizeof(T))));
+      if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
+      void* raw = carved(block) ? carver_.take(BLOCK_BYTES) : ::operator new(BLOCK_BYTES);
+      blocks_.push_back(static_cast<T*>(raw));
     }
     T* slot = blocks_[block] + (size_ & (BLOCK - 1));
     ::new (static_cast<void*>(slot)) T(std::forward<Args>(args)...);
@@ -55,6 +60,12 @@ class BlockArray {
     return blocks_[i >> BlockBits][i & (BLOCK - 1)];
   }
   T& back() { return (*this)[size_ - 1]; }
+  // Destroys the last entry; its block is kept for the next.
+  void pop_back() {
+    assert(size_ > 0);
+    back().~T();
+    --size_;
+  }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -65,13 +76,25 @@ class BlockArray {
       --size_;
       blocks_[size_ >> BlockBits][size_ & (BLOCK - 1)].~T();
     }
-    for (T* block : blocks_) ::operator delete(block);
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      if (!carved(b)) ::operator delete(blocks_[b]);
+    }
+    carver_.release();
     blocks_.clear();
     blocks_.shrink_to_fit();
   }
 
  private:
+  // The blocks past the first CARVE_AFTER bytes are carved from huge pages.
+  static constexpr std::size_t BLOCK_BYTES = BLOCK * sizeof(T);
+  static constexpr std::size_t UNCARVED =
+      (large_array::CARVE_AFTER + BLOCK_BYTES - 1) / BLOCK_BYTES;
+  static bool carved(std::size_t block) {
+    return BLOCK_BYTES <= large_array::ChunkCarver::MAX_BLOCK && block >= UNCARVED;
+  }
+
   std::vector<T*> blocks_;  // owned, each of BLOCK entries
+  large_array::ChunkCarver carver_;
   std::size_t size_ = 0;
 };
 

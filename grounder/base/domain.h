@@ -23,8 +23,11 @@
 // present, and isFact grows nothing. A probe is good while the Domain's
 // tuples are as they were: every insertion into or erasure from atoms or
 // orphanFacts advances `version_`, and addFactAtom takes a probe of an
-// older version for none and searches again. A new atom takes the probed
-// tuple's storage over instead of a copy.
+// older version for none and searches again.
+//
+// Tuple storage: atoms and orphanFacts keep ValueTuples, so a tuple of up to
+// two values lies in its entry and costs no allocation of its own; the
+// tuples of a recursive component's closure are pairs by the million.
 //
 // Tags. The least-model evaluator numbers the atoms it meets and keeps each
 // number on the atom's entry (the mark's bits above the fact bit), so that
@@ -48,14 +51,14 @@ namespace NS_MALTOR {
 // A set of tuples, each with a mark (0 when inserted). A Domain keeps its
 // fact mark in bit 0 of its atoms' marks and lends the other bits to the
 // evaluator of the pass as a tag (Domain::tag).
-using ValueVectorSet = ChainedHashTable<ValueVector, uint32_t, ValueTupleTraits>;
+using ValueTupleSet = ChainedHashTable<ValueTuple, uint32_t, ValueTupleTraits>;
 
 // What Domain::isFact found for a tuple it answered no for, for a following
 // Domain::addFactAtom of the same tuple.
 struct FactProbe {
-  ValueVectorSet::Entry* atom = nullptr;  // the tuple's atom entry; null when it has none
-  uint64_t version = 0;                   // the Domain's version then; 0: no probe
-  uint32_t hash = 0;                      // ValueTupleTraits::hash of the tuple
+  ValueTupleSet::Entry* atom = nullptr;  // the tuple's atom entry; null when it has none
+  uint64_t version = 0;                  // the Domain's version then; 0: no probe
+  uint32_t hash = 0;                     // ValueTupleTraits::hash of the tuple
 };
 
 class Domain {
@@ -83,8 +86,8 @@ class Domain {
 
   // Whether any tuple was ever added as a fact.
   bool hasFacts() const { return hasFacts_; }
-  const ValueVectorSet& getAtoms() const { return atoms_; }
-  using Entry = ValueVectorSet::Entry;
+  const ValueTupleSet& getAtoms() const { return atoms_; }
+  using Entry = ValueTupleSet::Entry;
   static constexpr uint32_t FACT_MARK = 1;
   static constexpr uint32_t REMOVAL_TAG = UINT32_MAX >> 1;  // a tag no evaluator gives
 
@@ -97,14 +100,14 @@ class Domain {
   }
 
   bool isFact(const ValueVector& tuple) const {
-    if (const ValueVectorSet::Entry* e = atoms_.find(tuple)) return isFactEntry(*e);
+    if (const ValueTupleSet::Entry* e = atoms_.find(tuple)) return isFactEntry(*e);
     return !orphanFacts_.empty() && orphanFacts_.contains(tuple);
   }
   // The same answer, with the search kept in probe when it is no (else
   // probe holds none).
   bool isFact(const ValueVector& tuple, FactProbe& probe) {
     const uint32_t hash = ValueTupleTraits::hash(tuple);
-    ValueVectorSet::Entry* e = atoms_.searchForInsert(hash, tuple);
+    ValueTupleSet::Entry* e = atoms_.searchForInsert(hash, tuple);
     const bool fact =
         e != nullptr ? isFactEntry(*e) : !orphanFacts_.empty() && orphanFacts_.contains(tuple);
     probe = fact ? FactProbe() : FactProbe{e, version_, hash};
@@ -115,9 +118,12 @@ class Domain {
   // atoms as they are.
   void addFact(const ValueVector& tuple) {
     hasFacts_ = true;
-    if (ValueVectorSet::Entry* e = atoms_.find(tuple)) {
+    if (ValueTupleSet::Entry* e = atoms_.find(tuple)) {
       e->value |= FACT_MARK;
-    } else if (orphanFacts_.insertGrowFirst(tuple).second) {
+    } else if (orphanFacts_
+                   .insertGrowFirst(ValueTupleTraits::hash(tuple), tuple,
+                                    [&tuple] { return ValueTuple(tuple); })
+                   .second) {
       ++version_;
     }
   }
@@ -126,7 +132,7 @@ class Domain {
   // that search when the probe is still good; gives the tuple's entry and
   // whether it is new.
   std::pair<Entry*, bool> addAtomEntry(const ValueVector& tuple, const FactProbe& probe) {
-    if (probe.version != version_) return insertAtom(tuple, [&tuple] { return tuple; });
+    if (probe.version != version_) return insertAtom(tuple);
     assert(probe.hash == ValueTupleTraits::hash(tuple));
     assert(probe.atom == atoms_.find(tuple));
     if (probe.atom != nullptr) {
@@ -135,7 +141,7 @@ class Domain {
     }
     // Neither an atom nor an orphan fact (isFact said no): a new atom.
     ++version_;
-    return {atoms_.insertAbsent(probe.hash, tuple), true};
+    return {atoms_.insertAbsent(probe.hash, ValueTuple(tuple)), true};
   }
   // The atom entry of the tuple that isFact(tuple, probe) answered no for
   // (null for none), without a second search while the probe is good.
@@ -172,14 +178,13 @@ class Domain {
     if (removed != 0) ++version_;
     return removed;
   }
-  // The same for the tuple that isFact(tuple, probe) answered no for; a new
-  // atom takes the tuple's storage over and leaves it empty.
+  // The same for the tuple that isFact(tuple, probe) answered no for.
   // Gives the tuple's entry.
-  Entry* addFactAtom(ValueVector&& tuple, const FactProbe& probe) {
+  Entry* addFactAtom(const ValueVector& tuple, const FactProbe& probe) {
     hasFacts_ = true;
     Entry* e;
     if (probe.version != version_) {
-      e = insertAtom(tuple, [&tuple] { return std::move(tuple); }).first;
+      e = insertAtom(tuple).first;
     } else if (probe.atom != nullptr) {
       assert(probe.hash == ValueTupleTraits::hash(tuple));
       assert(probe.atom == atoms_.find(tuple));
@@ -190,7 +195,7 @@ class Domain {
       assert(probe.hash == ValueTupleTraits::hash(tuple));
       assert(atoms_.find(tuple) == nullptr);
       ++version_;
-      e = atoms_.insertAbsent(probe.hash, std::move(tuple));
+      e = atoms_.insertAbsent(probe.hash, ValueTuple(tuple));
     }
     e->value |= FACT_MARK;
     return e;
@@ -198,7 +203,7 @@ class Domain {
   // Erases from atoms only (a fact stays a fact); gives the number erased
   // (0 or 1).
   int removeAtom(const ValueVector& tuple) {
-    const ValueVectorSet::Entry* e = atoms_.find(tuple);
+    const ValueTupleSet::Entry* e = atoms_.find(tuple);
     if (e == nullptr) return 0;
     ++version_;
     if (isFactEntry(*e)) orphanFacts_.insertGrowFirst(e->key);
@@ -206,26 +211,22 @@ class Domain {
   }
 
  private:
-  // Grow-first insertion into atoms, the key made by makeKey (which may
-  // empty tuple); a new atom that was an orphan fact takes its mark over.
-  // Gives the entry and whether it is new.
-  template <class MakeKey>
-  std::pair<Entry*, bool> insertAtom(const ValueVector& tuple, MakeKey&& makeKey) {
-    auto inserted = atoms_.insertGrowFirst(ValueTupleTraits::hash(tuple), tuple, makeKey);
+  // Grow-first insertion into atoms; a new atom that was an orphan fact
+  // takes its mark over. Gives the entry and whether it is new.
+  std::pair<Entry*, bool> insertAtom(const ValueVector& tuple) {
+    auto inserted = atoms_.insertGrowFirst(ValueTupleTraits::hash(tuple), tuple,
+                                           [&tuple] { return ValueTuple(tuple); });
     if (!inserted.second) return inserted;
     ++version_;
-    const ValueVector& key = inserted.first->key;
+    const ValueTuple& key = inserted.first->key;
     if (!orphanFacts_.empty() && orphanFacts_.erase(key) != 0) inserted.first->value = FACT_MARK;
     return inserted;
-  }
-  std::pair<Entry*, bool> insertAtom(const ValueVector& tuple) {
-    return insertAtom(tuple, [&tuple] { return tuple; });
   }
 
   int32_t type_ = UNTYPED;
   int32_t pendingDefinitions_ = 0;
-  ValueVectorSet atoms_;
-  ValueVectorSet orphanFacts_{0};  // facts not in atoms; rarely any
+  ValueTupleSet atoms_;
+  ValueTupleSet orphanFacts_{0};  // facts not in atoms; rarely any
   uint64_t version_ = 1;           // advanced by every change of atoms' or orphanFacts' tuples
   bool hasFacts_ = false;
   bool solved_ = false;

@@ -37,10 +37,15 @@
 // integers), and that hash is weak: the tuples (i, j) of small numbers share
 // one hash per value of 16i + j, so a chain can hold thousands of entries
 // with one and the same hash. A table whose Traits set `lookupIndex` can
-// keep a lookup index besides: an OpenAddressIndex of entry pointers by
+// keep a lookup index besides: an OpenAddressIndex of entry numbers by
 // their well-mixed lookup hash (Traits::lookupHash), at most 70% full (its
-// 16-byte slots are probed only for tables with long chains, where a
-// sparser array buys little and costs memory). It starts without one: the
+// 8-byte slots are probed only for tables with long chains, where a
+// sparser array buys little and costs memory). It holds entry numbers, not
+// pointers: an entry's number is its block's place among the table's blocks
+// times the largest block, plus its place in the block, so the list of
+// blocks turns a number into the entry; a number is found from an address
+// (a search of the blocks by address) only when a freed slot is reused or
+// the index is rebuilt after erasures. It starts without one: the
 // ordered chains are short in most tables, and their buckets follow the
 // keys' order (neighbouring keys, neighbouring buckets), which the mixed
 // hash would scatter. The first insertion whose search walks more than
@@ -53,20 +58,25 @@
 // Entries are carved from blocks the table owns (each block as large as the
 // entries made so far, from 4 entries up to 16 KB); an erased entry's slot
 // goes onto a free list and is reused first. Destruction destroys the live
-// entries and frees the blocks, not one entry at a time. Where the entries
-// lie in memory never influences any order.
+// entries and frees the blocks, not one entry at a time. Once a table holds
+// CARVE_AFTER bytes of slots, its further blocks are carved from huge pages
+// (large_array_allocator.h). Where the entries lie in memory never
+// influences any order.
 #ifndef ZORVANE_GROUNDER_BASE_HASH_TABLE_H
 #define ZORVANE_GROUNDER_BASE_HASH_TABLE_H
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "grounder/base/large_array_allocator.h"
 #include "grounder/base/open_address_index.h"
 
 namespace NS_MALTOR {
@@ -101,6 +111,10 @@ template <class Key, class Mapped, class Traits>
 class ChainedHashTable {
  public:
   static constexpr bool indexed = HashTableIndexed<Traits>::value;
+
+  struct Entry;
+  // The bucket heads; a large array is offered huge pages.
+  using BucketArray = std::vector<Entry*, LargeArrayAllocator<Entry*>>;
 
   struct Entry {
     Entry(Entry* n, Key&& k, uint32_t h) : next(n), key(std::move(k)), value(), hash(h) {}
@@ -140,7 +154,7 @@ class ChainedHashTable {
     const_iterator(const ChainedHashTable* table, size_t bucket) : table_(table) { seek(bucket); }
     // Moves to the front of the first non-empty bucket from b on.
     void seek(size_t b) {
-      const std::vector<Entry*>& buckets = table_->buckets_;
+      const BucketArray& buckets = table_->buckets_;
       while (b < buckets.size() && buckets[b] == nullptr) ++b;
       bucket_ = b;
       entry_ = b < buckets.size() ? buckets[b] : nullptr;
@@ -260,9 +274,11 @@ class ChainedHashTable {
     Entry* found = nullptr;
     const bool active = lookupActive();
     if (active) {
-      found = findIndexed(lookupHashOf(probe), probe);
-      if (found == nullptr) return 0;
-      removeFromLookup(found);
+      const uint32_t lookupHash = lookupHashOf(probe);
+      const SlotId id = findIndexedId(lookupHash, probe);
+      if (id == NO_SLOT) return 0;
+      found = entryAt(id);
+      lookup_.erase(lookupHash, id);
     }
     for (Entry** link = &buckets_[bucketOf(hash)]; *link != nullptr; link = &(*link)->next) {
       Entry* e = *link;
@@ -300,7 +316,12 @@ class ChainedHashTable {
       }
     }
     size_ -= erased;
-    if (erased != 0 && lookupActive()) buildLookup(size_);
+    if (erased != 0 && lookupActive()) {
+      // The old index goes first, so that the two are never held at once;
+      // should the new one fail, the table searches its ordered chains.
+      lookup_.clear();
+      buildLookup(size_);
+    }
     return erased;
   }
 
@@ -325,7 +346,8 @@ class ChainedHashTable {
   // A block of slots; the header is followed by the slots themselves.
   struct Block {
     Block* next;
-    size_t count;
+    uint32_t count;
+    uint32_t carved;  // taken from carver_, not from operator new
     Slot* slots() { return reinterpret_cast<Slot*>(this + 1); }
   };
   static_assert(sizeof(Block) % alignof(Slot) == 0, "slots follow the block header unpadded");
@@ -333,7 +355,16 @@ class ChainedHashTable {
   // consolidate all its small free chunks at once.
   static constexpr size_t maxBlockSlots = 16384 / sizeof(Slot) > 4 ? 16384 / sizeof(Slot) : 4;
 
-  using LookupIndex = OpenAddressIndex<Entry*, nullptr, 70, 64>;
+  // An entry's number: block << slotBits | place in the block.
+  using SlotId = uint32_t;
+  static constexpr SlotId NO_SLOT = UINT32_MAX;
+  static constexpr unsigned slotBits = [] {
+    unsigned bits = 0;
+    while ((size_t(1) << bits) < maxBlockSlots) ++bits;
+    return bits;
+  }();
+  static constexpr size_t maxBlocks = (size_t(1) << (32 - slotBits)) - 1;  // keeps NO_SLOT free
+  using LookupIndex = OpenAddressIndex<SlotId, NO_SLOT, 70, 64>;
 
   template <class Probe>
   static uint32_t lookupHashOf(const Probe& probe) {
@@ -345,10 +376,44 @@ class ChainedHashTable {
     }
   }
 
-  // The entry equal to probe through the lookup index, which is built.
+  // The number of the entry equal to probe through the lookup index, which
+  // is built; NO_SLOT for none.
+  template <class Probe>
+  SlotId findIndexedId(uint32_t lookupHash, const Probe& probe) const {
+    return lookup_.find(lookupHash, [this, &probe](SlotId id) {
+      return Traits::equal(entryAt(id)->key, probe);
+    });
+  }
   template <class Probe>
   Entry* findIndexed(uint32_t lookupHash, const Probe& probe) const {
-    return lookup_.find(lookupHash, [&probe](const Entry* e) { return Traits::equal(e->key, probe); });
+    const SlotId id = findIndexedId(lookupHash, probe);
+    return id == NO_SLOT ? nullptr : entryAt(id);
+  }
+
+  Entry* entryAt(SlotId id) const {
+    Slot& slot = blockTable_[id >> slotBits][id & ((SlotId(1) << slotBits) - 1)];
+    return reinterpret_cast<Entry*>(slot.storage);
+  }
+  // The number of a slot of this table, by a search of the blocks by address.
+  SlotId slotIdOf(const void* slot) const {
+    if (blocksSorted_ != blockTable_.size()) {
+      blocksByAddress_.clear();
+      for (size_t b = 0; b < blockTable_.size(); ++b) {
+        blocksByAddress_.push_back(BlockPlace{reinterpret_cast<uintptr_t>(blockTable_[b]), b});
+      }
+      std::sort(blocksByAddress_.begin(), blocksByAddress_.end(),
+                [](const BlockPlace& a, const BlockPlace& b) { return a.address < b.address; });
+      blocksSorted_ = blockTable_.size();
+    }
+    const uintptr_t address = reinterpret_cast<uintptr_t>(slot);
+    auto after = std::upper_bound(
+        blocksByAddress_.begin(), blocksByAddress_.end(), address,
+        [](uintptr_t a, const BlockPlace& b) { return a < b.address; });
+    assert(after != blocksByAddress_.begin());
+    const BlockPlace& place = *(after - 1);
+    const size_t offset = (address - place.address) / sizeof(Slot);
+    assert(offset < maxBlockSlots);
+    return static_cast<SlotId>(place.block << slotBits | offset);
   }
 
   // The ordered chain's search; walked counts the entries visited.
@@ -373,27 +438,39 @@ class ChainedHashTable {
     return e;
   }
 
-  // Builds the index anew over every entry, sized for n entries.
+  // Builds the index anew over every entry, sized for n entries: in slot
+  // order while every slot handed out holds an entry, else along the chains.
   void buildLookup(size_t n) {
+    blocksByAddress_.reserve(blockTable_.size());
     lookup_.rebuild(n, [this](auto&& add) {
+      if (freeSlots_ == nullptr) {
+        assert(slotsInUse() == size_);
+        for (size_t b = 0; b < blockTable_.size(); ++b) {
+          const size_t used = b + 1 == blockTable_.size() ? blockUsed_ : blockSlots(b);
+          for (size_t i = 0; i < used; ++i) {
+            const Entry* e = reinterpret_cast<const Entry*>(blockTable_[b][i].storage);
+            add(lookupHashOf(e->key), static_cast<SlotId>(b << slotBits | i));
+          }
+        }
+        return;
+      }
       for (Entry* front : buckets_) {
-        for (Entry* e = front; e != nullptr; e = e->next) add(lookupHashOf(e->key), e);
+        for (Entry* e = front; e != nullptr; e = e->next) add(lookupHashOf(e->key), slotIdOf(e));
       }
     });
   }
 
-  // Adds a new entry, already linked into its ordered chain, to the built
-  // index.
-  void addToLookup(Entry* e) {
+  // Adds a new entry of slot id, already linked into its ordered chain, to
+  // the built index.
+  void addToLookup(Entry* e, SlotId id) {
     lookup_.reserveOne();
-    lookup_.insertAbsent(lookupHashOf(e->key), e);
+    lookup_.insertAbsent(lookupHashOf(e->key), id);
   }
-
-  void removeFromLookup(Entry* e) { lookup_.erase(lookupHashOf(e->key), e); }
 
   Entry* pushFront(uint32_t hash, Key&& key) {
     assert(!buckets_.empty());
-    Slot* slot = takeSlot();
+    SlotId id = NO_SLOT;
+    Slot* slot = takeSlot(id);
     Entry*& front = buckets_[bucketOf(hash)];
     Entry* e;
     try {
@@ -406,7 +483,7 @@ class ChainedHashTable {
     front = e;
     if (lookupActive()) {
       try {
-        addToLookup(e);
+        addToLookup(e, id == NO_SLOT ? slotIdOf(e) : id);
       } catch (...) {
         front = e->next;
         releaseEntry(e);
@@ -417,21 +494,41 @@ class ChainedHashTable {
     return e;
   }
 
-  // A free slot, from the free list, else the current block, else a new one.
-  Slot* takeSlot() {
+  // A free slot, from the free list, else the current block, else a new
+  // one; id is set to a new slot's number (a reused one's is left to
+  // slotIdOf).
+  Slot* takeSlot(SlotId& id) {
     if (freeSlots_ != nullptr) {
       Slot* slot = freeSlots_;
       freeSlots_ = slot->nextFree;
       return slot;
     }
     if (blockUsed_ == (blocks_ != nullptr ? blocks_->count : 0)) {
-      size_t count = slotCount_ < 4 ? 4 : slotCount_ > maxBlockSlots ? maxBlockSlots : slotCount_;
-      void* raw = ::operator new(sizeof(Block) + count * sizeof(Slot));
-      blocks_ = new (raw) Block{blocks_, count};
+      const size_t count = blockSlots(blockTable_.size());
+      if (blockTable_.size() == maxBlocks) throw std::length_error("hash table too large");
+      // Doubling: growing by one would leave a trail of freed copies.
+      if (blockTable_.size() == blockTable_.capacity()) {
+        blockTable_.reserve(2 * blockTable_.size() + 8);
+      }
+      // A large table carves its later blocks from huge pages.
+      const size_t bytes = sizeof(Block) + count * sizeof(Slot);
+      const bool carve = bytes <= large_array::ChunkCarver::MAX_BLOCK &&
+                         slotCount_ * sizeof(Slot) >= large_array::CARVE_AFTER;
+      void* raw = carve ? carver_.take(bytes) : ::operator new(bytes);
+      blocks_ = new (raw) Block{blocks_, static_cast<uint32_t>(count), carve ? 1u : 0u};
+      blockTable_.push_back(blocks_->slots());
       blockUsed_ = 0;
       slotCount_ += count;
     }
+    id = static_cast<SlotId>((blockTable_.size() - 1) << slotBits | blockUsed_);
     return &blocks_->slots()[blockUsed_++];
+  }
+  // The slots of block b (counted from the oldest): as many as all before
+  // it, from 4 up to maxBlockSlots.
+  static size_t blockSlots(size_t b) {
+    size_t count = 4;
+    for (size_t i = 1; i < b && count < maxBlockSlots; ++i) count *= 2;
+    return count > maxBlockSlots ? maxBlockSlots : count;
   }
 
   void releaseEntry(Entry* e) {
@@ -446,6 +543,13 @@ class ChainedHashTable {
     freeSlots_ = other.freeSlots_;
     blockUsed_ = other.blockUsed_;
     slotCount_ = other.slotCount_;
+    blockTable_.swap(other.blockTable_);
+    other.blockTable_.clear();
+    carver_.swap(other.carver_);
+    blocksByAddress_.clear();
+    blocksSorted_ = 0;
+    other.blocksByAddress_.clear();
+    other.blocksSorted_ = 0;
     other.blocks_ = nullptr;
     other.freeSlots_ = nullptr;
     other.blockUsed_ = 0;
@@ -453,7 +557,7 @@ class ChainedHashTable {
   }
 
   void rehash(size_t count) {
-    std::vector<Entry*> fresh(count, nullptr);
+    BucketArray fresh(count, nullptr);
     for (Entry* e : buckets_) {
       while (e != nullptr) {
         Entry* next = e->next;
@@ -487,9 +591,13 @@ class ChainedHashTable {
     lookup_.clear();
     while (blocks_ != nullptr) {
       Block* next = blocks_->next;
-      ::operator delete(blocks_);
+      if (blocks_->carved == 0) ::operator delete(blocks_);
       blocks_ = next;
     }
+    carver_.release();
+    blockTable_.clear();
+    blocksByAddress_.clear();
+    blocksSorted_ = 0;
     freeSlots_ = nullptr;
     blockUsed_ = 0;
     slotCount_ = 0;
@@ -521,9 +629,18 @@ class ChainedHashTable {
   }
   size_t slotsInUse() const { return blocks_ == nullptr ? 0 : slotCount_ - blocks_->count + blockUsed_; }
 
-  std::vector<Entry*> buckets_;
+  BucketArray buckets_;
   LookupIndex lookup_;  // unallocated until built
   size_t size_ = 0;
+  std::vector<Slot*> blockTable_;  // each block's first slot, the oldest first
+  large_array::ChunkCarver carver_;  // the later blocks of a large table
+  // For slotIdOf: the blocks by address, sorted for the first blocksSorted_.
+  struct BlockPlace {
+    uintptr_t address;
+    size_t block;
+  };
+  mutable std::vector<BlockPlace> blocksByAddress_;
+  mutable size_t blocksSorted_ = 0;
   Block* blocks_ = nullptr;  // owned; the newest first
   Slot* freeSlots_ = nullptr;
   size_t blockUsed_ = 0;     // slots handed out of the newest block

@@ -1,4 +1,4 @@
-// OpenAddressIndex: a lookup of references (entry pointers, dense indexes)
+// OpenAddressIndex: a lookup of references (entry numbers, dense indexes)
 // by a well-mixed 32-bit hash, for the interning tables and the lookup index
 // of a ChainedHashTable. It is only ever probed, never walked, and every key
 // is stored once, so its layout decides no order.
@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+
+#include "grounder/base/large_array_allocator.h"
 
 namespace NS_MALTOR {
 
@@ -141,7 +143,8 @@ class OpenAddressIndex {
   void resize(size_t count) {
     unsigned shift = 64;
     for (size_t c = count; c > 1; c >>= 1) --shift;
-    std::unique_ptr<Slot[]> slots(new Slot[count]);
+    SlotArray slots(static_cast<Slot*>(large_array::allocate(count * sizeof(Slot))),
+                    FreeSlots{count * sizeof(Slot)});
     for (size_t i = 0; i < count; ++i) slots[i] = Slot{0, Empty};
     if (slots_) {
       for (size_t i = 0, n = capacity(); i < n; ++i) {
@@ -155,7 +158,13 @@ class OpenAddressIndex {
   // Allocated, the array has 2^(64 - shift_) slots.
   size_t mask() const { return ~size_t{0} >> shift_; }
 
-  std::unique_ptr<Slot[]> slots_;
+  // The slots, offered huge pages when large (large_array_allocator.h).
+  struct FreeSlots {
+    size_t bytes = 0;
+    void operator()(Slot* slots) const noexcept { large_array::deallocate(slots, bytes); }
+  };
+  using SlotArray = std::unique_ptr<Slot[], FreeSlots>;
+  SlotArray slots_;
   size_t size_ = 0;
   unsigned shift_ = 64;
 };

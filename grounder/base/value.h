@@ -24,7 +24,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grounder/base/object_pool.h"
@@ -117,6 +119,99 @@ inline uint32_t valueTupleLookupHash(const Value* begin, const Value* end) {
   return static_cast<uint32_t>(h);
 }
 
+// A value tuple as the tuple sets keep it (Domain atoms): up to INLINE
+// values in place, longer tuples in an array of their own. The tuples of a
+// recursive component are millions of pairs, and a ValueVector costs its
+// 24 bytes plus a heap block of its own for each; in place, a pair costs
+// 24 bytes and no allocation. Read like a ValueVector: size, [], begin/end.
+class ValueTuple {
+ public:
+  static constexpr size_t INLINE = 2;
+
+  ValueTuple() noexcept : inline_{}, size_(0) {}
+  ValueTuple(const Value* values, size_t size) : inline_{}, size_(checkedSize(size)) {
+    Value* to = inline_;
+    if (size_ > INLINE) to = heap_ = new Value[size_];
+    for (size_t i = 0; i < size; ++i) to[i] = values[i];
+  }
+  explicit ValueTuple(const ValueVector& values) : ValueTuple(values.data(), values.size()) {}
+  ValueTuple(const ValueTuple& other) : ValueTuple(other.data(), other.size()) {}
+  ValueTuple(ValueTuple&& other) noexcept : inline_{}, size_(other.size_) {
+    if (size_ > INLINE) {
+      heap_ = other.heap_;
+      other.size_ = 0;
+    } else {
+      for (size_t i = 0; i < size_; ++i) inline_[i] = other.inline_[i];
+    }
+  }
+  ValueTuple& operator=(ValueTuple other) noexcept {
+    swap(other);
+    return *this;
+  }
+  ~ValueTuple() {
+    if (size_ > INLINE) delete[] heap_;
+  }
+
+  void swap(ValueTuple& other) noexcept {
+    ValueTuple* a = this;
+    ValueTuple* b = &other;
+    if (a->size_ > INLINE) std::swap(a, b);
+    // Now a is in place or both are on the heap.
+    if (a->size_ > INLINE) {
+      std::swap(a->heap_, b->heap_);
+    } else if (b->size_ > INLINE) {
+      Value* heap = b->heap_;
+      for (size_t i = 0; i < a->size_; ++i) b->inline_[i] = a->inline_[i];
+      a->heap_ = heap;
+    } else {
+      Value kept[INLINE];
+      for (size_t i = 0; i < a->size_; ++i) kept[i] = a->inline_[i];
+      for (size_t i = 0; i < b->size_; ++i) a->inline_[i] = b->inline_[i];
+      for (size_t i = 0; i < a->size_; ++i) b->inline_[i] = kept[i];
+    }
+    std::swap(a->size_, b->size_);
+  }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Value* data() const { return size_ > INLINE ? heap_ : inline_; }
+  const Value* begin() const { return data(); }
+  const Value* end() const { return data() + size_; }
+  const Value& operator[](size_t i) const {
+    assert(i < size_);
+    return data()[i];
+  }
+
+ private:
+  static uint32_t checkedSize(size_t size) {
+    if (size > UINT32_MAX) throw std::length_error("value tuple too long");
+    return static_cast<uint32_t>(size);
+  }
+
+  union {
+    Value inline_[INLINE];  // size_ <= INLINE
+    Value* heap_;           // size_ > INLINE; owned
+  };
+  uint32_t size_;
+};
+
+inline uint32_t valueTupleHash(const ValueTuple& values) {
+  return valueTupleHash(values.begin(), values.end());
+}
+
+// Same length and Value::equal element by element, for any two tuples that
+// read like vectors (ValueVector, ValueTuple).
+template <class A, class B>
+bool valueTupleEqualAny(const A& a, const B& b) {
+  if (a.size() != b.size()) return false;
+  const Value* x = a.data();
+  const Value* y = b.data();
+  for (size_t i = 0, n = a.size(); i < n; ++i) {
+    if (!x[i].equal(y[i])) return false;
+  }
+  return true;
+}
+
 // Same length and Value::equal element by element.
 inline bool valueTupleEqual(const ValueVector& a, const ValueVector& b) {
   if (a.size() != b.size()) return false;
@@ -126,17 +221,22 @@ inline bool valueTupleEqual(const ValueVector& a, const ValueVector& b) {
   return true;
 }
 
-// Traits of every table keyed by value tuples; lookups go through the
-// lookup index once the order hash, which collides for tuples of small
-// numbers, makes long chains.
+// Traits of every table keyed by value tuples (ValueVector or ValueTuple),
+// probed with either; lookups go through the lookup index once the order
+// hash, which collides for tuples of small numbers, makes long chains.
 struct ValueTupleTraits {
   static constexpr bool lookupIndex = true;
   static uint32_t hash(const ValueVector& v) { return valueTupleHash(v); }
+  static uint32_t hash(const ValueTuple& v) { return valueTupleHash(v); }
   static uint32_t lookupHash(const ValueVector& v) {
     return valueTupleLookupHash(v.data(), v.data() + v.size());
   }
-  static bool equal(const ValueVector& stored, const ValueVector& probe) {
-    return valueTupleEqual(stored, probe);
+  static uint32_t lookupHash(const ValueTuple& v) {
+    return valueTupleLookupHash(v.begin(), v.end());
+  }
+  template <class Stored, class Probe>
+  static bool equal(const Stored& stored, const Probe& probe) {
+    return valueTupleEqualAny(stored, probe);
   }
 };
 

@@ -41,7 +41,7 @@ NS_OUTPUT::Atom& factAtom(NS_OUTPUT::Fact& fact) {
 void Evaluator::addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe) {
   NS_OUTPUT::Atom& atom = factAtom(fact);
   output_->print(&fact);
-  atom.domain->addFactAtom(std::move(atom.args), probe);
+  atom.domain->addFactAtom(atom.args, probe);
 }
 
 void Evaluator::addRule(const GroundAtom& head, const GroundAtom* body, size_t size) {
@@ -85,9 +85,8 @@ void BasicProgramEvaluator::add(NS_OUTPUT::Object* object) {
 
 void BasicProgramEvaluator::addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe) {
   NS_OUTPUT::Atom& atom = factAtom(fact);
-  Domain::Entry* entry = atom.domain->addFactAtom(std::move(atom.args), probe);
-  OrderChains& chains = chainsOf(atom.predicate, atom.domain);
-  derive(atomNumber(chains, entry, entry->key, entry->hash));
+  Domain::Entry* entry = atom.domain->addFactAtom(atom.args, probe);
+  derive(atomNumber(chainsOf(atom.predicate, atom.domain), entry));
 }
 
 // The body's entries are read from their probes before the head enters its
@@ -104,26 +103,25 @@ void BasicProgramEvaluator::addRule(const GroundAtom& head, const GroundAtom* bo
   if (entered.second) {
     for (size_t i = 0; i < size; ++i) {
       if (bodyEntries_[i] == nullptr && body[i].domain == head.domain &&
-          valueTupleEqual(*body[i].values, headEntry->key)) {
+          valueTupleEqualAny(*body[i].values, headEntry->key)) {
         bodyEntries_[i] = headEntry;
       }
     }
   }
-  int32_t h =
-      atomNumber(chainsOf(head.predicate, head.domain), headEntry, headEntry->key, headEntry->hash);
-  if (atoms_[static_cast<size_t>(h)].state != NOT_DERIVED) return;
+  int32_t h = atomNumber(chainsOf(head.predicate, head.domain), headEntry);
+  if (flags_[static_cast<size_t>(h)].state != NOT_DERIVED) return;
   bodyAtoms_.clear();
   for (size_t i = 0; i < size; ++i) {
     const GroundAtom& atom = body[i];
     Domain::Entry* entry = bodyEntries_[i];
     OrderChains& chains = chainsOf(atom.predicate, atom.domain);
     if (entry != nullptr) {
-      bodyAtoms_.push_back(atomNumber(chains, entry, entry->key, entry->hash));
+      bodyAtoms_.push_back(atomNumber(chains, entry));
     } else {
       uint32_t hash =
           atom.probe.version != 0 ? atom.probe.hash : ValueTupleTraits::hash(*atom.values);
       assert(hash == ValueTupleTraits::hash(*atom.values));
-      bodyAtoms_.push_back(atomNumber(chains, nullptr, *atom.values, hash));
+      bodyAtoms_.push_back(unenteredNumber(chains, *atom.values, hash));
     }
   }
   recordBody(h, bodyAtoms_.data(), bodyAtoms_.size());
@@ -144,12 +142,12 @@ BasicProgramEvaluator::OrderChains& BasicProgramEvaluator::chainsOf(int32_t pred
 void BasicProgramEvaluator::reserve(OrderChains& chains, size_t n) {
   if (n <= chains.buckets.size()) return;
   const size_t count = hashTableBucketCount(n);
-  std::vector<int32_t> fresh(count, -1);
+  ChainBuckets fresh(count, -1);
   for (int32_t a : chains.buckets) {
     while (a >= 0) {
       AtomRecord& record = atoms_[static_cast<size_t>(a)];
       const int32_t next = record.next;
-      int32_t& front = fresh[record.hash % count];
+      int32_t& front = fresh[hashOf(a) % count];
       record.next = front;
       front = a;
       a = next;
@@ -162,30 +160,40 @@ int32_t BasicProgramEvaluator::newAtom(OrderChains& chains, uint32_t hash, const
                                        bool inDomain) {
   const int32_t number = static_cast<int32_t>(atoms_.size());
   int32_t& front = chains.buckets[hash % chains.buckets.size()];
-  atoms_.emplace_back(AtomRecord{NOT_DERIVED, inDomain, -1, front, hash, where});
+  flags_.emplace_back(AtomFlags{NOT_DERIVED, inDomain});
+  try {
+    atoms_.emplace_back(AtomRecord{where, -1, front});
+  } catch (...) {
+    flags_.pop_back();
+    throw;
+  }
   front = number;
   ++chains.size;
   return number;
 }
 
-int32_t BasicProgramEvaluator::atomNumber(OrderChains& chains, Domain::Entry* entry,
-                                          const ValueVector& values, uint32_t hash) {
+int32_t BasicProgramEvaluator::unenteredNumber(OrderChains& chains, const ValueVector& values,
+                                               uint32_t hash) {
   reserve(chains, chains.size + 1);
-  if (entry == nullptr) {
-    auto inserted = chains.unentered.insertGrowFirst(hash, values, [&values] { return values; });
-    if (!inserted.second) return inserted.first->value;
-    try {
-      inserted.first->value = newAtom(chains, hash, inserted.first, false);
-    } catch (...) {
-      chains.unentered.erase(hash, values);
-      throw;
-    }
-    return inserted.first->value;
+  auto inserted = chains.unentered.insertGrowFirst(hash, values, [&values] { return values; });
+  if (!inserted.second) return inserted.first->value;
+  try {
+    inserted.first->value = newAtom(chains, hash, inserted.first, false);
+  } catch (...) {
+    chains.unentered.erase(hash, values);
+    throw;
   }
+  return inserted.first->value;
+}
+
+int32_t BasicProgramEvaluator::atomNumber(OrderChains& chains, Domain::Entry* entry) {
+  reserve(chains, chains.size + 1);
+  const uint32_t hash = entry->hash;
   const uint32_t tag = Domain::tag(*entry);
   if (tag != 0 && tag <= atoms_.size()) {
-    const AtomRecord& record = atoms_[tag - 1];
-    if (record.inDomain && record.where == entry) return static_cast<int32_t>(tag - 1);
+    if (flags_[tag - 1].inDomain && atoms_[tag - 1].where == entry) {
+      return static_cast<int32_t>(tag - 1);
+    }
   }
   int32_t number;
   const Unentered::Entry* waiting =
@@ -194,9 +202,8 @@ int32_t BasicProgramEvaluator::atomNumber(OrderChains& chains, Domain::Entry* en
     // Met before it entered its Domain.
     number = waiting->value;
     chains.unentered.erase(entry->hash, entry->key);
-    AtomRecord& record = atoms_[static_cast<size_t>(number)];
-    record.where = entry;
-    record.inDomain = true;
+    atoms_[static_cast<size_t>(number)].where = entry;
+    flags_[static_cast<size_t>(number)].inDomain = true;
   } else {
     number = newAtom(chains, hash, entry, true);
   }
@@ -209,8 +216,8 @@ int32_t BasicProgramEvaluator::atomNumber(const NS_OUTPUT::Atom& atom) {
   assert(atom.predicate >= 0 && atom.domain != nullptr);
   OrderChains& chains = chainsOf(atom.predicate, atom.domain);
   Domain::Entry* entry = atom.domain->findAtom(atom.args, FactProbe());
-  if (entry != nullptr) return atomNumber(chains, entry, entry->key, entry->hash);
-  return atomNumber(chains, nullptr, atom.args, ValueTupleTraits::hash(atom.args));
+  if (entry != nullptr) return atomNumber(chains, entry);
+  return unenteredNumber(chains, atom.args, ValueTupleTraits::hash(atom.args));
 }
 
 void BasicProgramEvaluator::recordRule(const NS_OUTPUT::Rule& rule) {
@@ -223,7 +230,7 @@ void BasicProgramEvaluator::recordRule(const NS_OUTPUT::Rule& rule) {
     if (NS_OUTPUT::asAtom(literal.get()) == nullptr) return;
   }
   int32_t h = atomNumber(*head);
-  if (atoms_[static_cast<size_t>(h)].state != NOT_DERIVED) return;
+  if (flags_[static_cast<size_t>(h)].state != NOT_DERIVED) return;
   bodyAtoms_.clear();
   for (const std::unique_ptr<NS_OUTPUT::Object>& literal : body) {
     bodyAtoms_.push_back(atomNumber(*static_cast<const NS_OUTPUT::Atom*>(literal.get())));
@@ -234,7 +241,7 @@ void BasicProgramEvaluator::recordRule(const NS_OUTPUT::Rule& rule) {
 void BasicProgramEvaluator::recordBody(int32_t h, const int32_t* body, size_t size) {
   int32_t pending = 0;
   for (size_t i = 0; i < size; ++i) {
-    if (atoms_[static_cast<size_t>(body[i])].state == NOT_DERIVED) ++pending;
+    if (flags_[static_cast<size_t>(body[i])].state == NOT_DERIVED) ++pending;
   }
   if (pending == 0) {
     derive(h);
@@ -247,21 +254,29 @@ void BasicProgramEvaluator::recordBody(int32_t h, const int32_t* body, size_t si
   }
   for (size_t i = 0; i < size; ++i) {
     AtomRecord& record = atoms_[static_cast<size_t>(body[i])];
-    if (record.state == NOT_DERIVED) {
+    if (flags_[static_cast<size_t>(body[i])].state == NOT_DERIVED) {
       waiting_.emplace_back(Waiting{r, record.firstWaiting});
       record.firstWaiting = static_cast<int32_t>(waiting_.size() - 1);
     }
   }
 }
 
+uint32_t BasicProgramEvaluator::hashOf(int32_t atom) const {
+  const void* where = atoms_[static_cast<size_t>(atom)].where;
+  if (flags_[static_cast<size_t>(atom)].inDomain) {
+    return static_cast<const Domain::Entry*>(where)->hash;
+  }
+  return static_cast<const Unentered::Entry*>(where)->hash;
+}
+
 void BasicProgramEvaluator::derive(int32_t atom) {
-  if (atoms_[static_cast<size_t>(atom)].state != NOT_DERIVED) return;
+  if (flags_[static_cast<size_t>(atom)].state != NOT_DERIVED) return;
   stack_.push_back(atom);
   while (!stack_.empty()) {
     int32_t x = stack_.back();
     stack_.pop_back();
     AtomRecord& record = atoms_[static_cast<size_t>(x)];
-    record.state = DERIVED;
+    flags_[static_cast<size_t>(x)].state = DERIVED;
     for (int32_t w = record.firstWaiting; w >= 0; w = waiting_[static_cast<size_t>(w)].next) {
       const int32_t r = waiting_[static_cast<size_t>(w)].rule;
       int32_t head = -1 - r;
@@ -270,9 +285,9 @@ void BasicProgramEvaluator::derive(int32_t atom) {
         if (--rule.pending != 0) continue;
         head = rule.head;
       }
-      AtomRecord& headRecord = atoms_[static_cast<size_t>(head)];
-      if (headRecord.state == NOT_DERIVED) {
-        headRecord.state = QUEUED;
+      AtomFlags& headFlags = flags_[static_cast<size_t>(head)];
+      if (headFlags.state == NOT_DERIVED) {
+        headFlags.state = QUEUED;
         stack_.push_back(head);
       }
     }
@@ -297,14 +312,15 @@ void BasicProgramEvaluator::evaluate() {
     for (int32_t front : chains.buckets) {
       for (int32_t a = front; a >= 0; a = atoms_[static_cast<size_t>(a)].next) {
         const AtomRecord& record = atoms_[static_cast<size_t>(a)];
-        if (!record.inDomain) {
+        const AtomFlags flags = flags_[static_cast<size_t>(a)];
+        if (!flags.inDomain) {
           const auto* waiting = static_cast<const Unentered::Entry*>(record.where);
-          assert(record.state != DERIVED);
+          assert(flags.state != DERIVED);
           size -= static_cast<size_t>(domain->removeAtom(waiting->key));
           continue;
         }
         auto* entry = static_cast<Domain::Entry*>(const_cast<void*>(record.where));
-        if (record.state == DERIVED) {
+        if (flags.state == DERIVED) {
           atom.domain = domain;
           atom.predicate = static_cast<int32_t>(predicate);
           atom.args.assign(entry->key.begin(), entry->key.end());
@@ -322,6 +338,7 @@ void BasicProgramEvaluator::evaluate() {
   }
   tables_ = std::vector<OrderChains>();
   atoms_.clear();
+  flags_.clear();
   waiting_.clear();
   rules_.clear();
   bodyAtoms_ = std::vector<int32_t>();
@@ -335,11 +352,11 @@ bool BasicProgramEvaluator::isDerived(int predicate, const ValueVector& args) co
   if (const Domain::Entry* entry = chains.domain->findAtom(args, FactProbe())) {
     const uint32_t tag = Domain::tag(*entry);
     if (tag == 0 || tag > atoms_.size()) return false;
-    const AtomRecord& record = atoms_[tag - 1];
-    return record.inDomain && record.where == entry && record.state == DERIVED;
+    const AtomFlags& flags = flags_[tag - 1];
+    return flags.inDomain && atoms_[tag - 1].where == entry && flags.state == DERIVED;
   }
   const Unentered::Entry* waiting = chains.unentered.find(args);
-  return waiting != nullptr && atoms_[static_cast<size_t>(waiting->value)].state == DERIVED;
+  return waiting != nullptr && flags_[static_cast<size_t>(waiting->value)].state == DERIVED;
 }
 
 }  // namespace NS_MALTOR

@@ -19,8 +19,7 @@
 // throws. addFact takes the commonest statement, a fact of one atom, from a
 // caller that keeps it (a rule lends it its own values for the call, so no
 // object is made per fact) with the caller's probe of the atom's Domain
-// (domain.h): it does what add does with that Fact, save the deleting; the
-// Domain may keep the atom's arguments as its new tuple instead of a copy.
+// (domain.h): it does what add does with that Fact, save the deleting.
 // addRule takes the commonest rule, an atom head over a body of positive
 // atoms, the same way: as the atoms' values and Domain probes, no object.
 //
@@ -45,6 +44,7 @@
 #include "grounder/base/block_array.h"
 #include "grounder/base/domain.h"
 #include "grounder/base/hash_table.h"
+#include "grounder/base/large_array_allocator.h"
 #include "grounder/engine/interfaces.h"
 #include "grounder/base/object_pool.h"
 
@@ -80,8 +80,7 @@ class Evaluator : public PooledObject {
   virtual void add(NS_OUTPUT::Object* object);
   // fact's head is a positive Atom (exactly that type) with a Domain, and
   // probe is what Domain::isFact(args, probe) left for its arguments. The
-  // caller keeps the fact; its atom's arguments may be taken over by the
-  // Domain (they are left empty then).
+  // caller keeps the fact, its atom's arguments included.
   virtual void addFact(NS_OUTPUT::Fact& fact, const FactProbe& probe);
   // The rule head :- body[0], ..., body[size - 1] (size > 0), as add would
   // take it as a Rule of Atoms; the atoms are the caller's.
@@ -114,15 +113,18 @@ class BasicProgramEvaluator : public Evaluator {
 
  private:
   enum State : int8_t { NOT_DERIVED = 0, DERIVED = 1, QUEUED = 2 };
+  // An atom is a record and its flags, kept apart so that a record takes
+  // 16 bytes; its hash is read from the entry that holds its tuple.
   struct AtomRecord {
-    int8_t state;
-    bool inDomain;
-    int32_t firstWaiting;  // head of its list in waiting_, -1 for none
-    int32_t next;          // next atom of its chain in its predicate's table, -1 ends
-    uint32_t hash;         // ValueTupleTraits::hash of its values
     // Where its tuple is: its Domain entry (inDomain), else its entry in
     // its predicate's table of atoms without one.
     const void* where;
+    int32_t firstWaiting;  // head of its list in waiting_, -1 for none
+    int32_t next;          // next atom of its chain in its predicate's table, -1 ends
+  };
+  struct AtomFlags {
+    int8_t state;
+    bool inDomain;
   };
   // One body occurrence seen underived: the rule that waits, and the next
   // occurrence of the same atom (-1 ends the list). All lists share one
@@ -141,8 +143,9 @@ class BasicProgramEvaluator : public Evaluator {
   // One predicate's atom table: the ordered chains of a chained table of
   // its atoms, linked through AtomRecord::next, with the keyed table's
   // growth (193 buckets at first, grown for size + 1 before every call).
+  using ChainBuckets = std::vector<int32_t, LargeArrayAllocator<int32_t>>;
   struct OrderChains {
-    std::vector<int32_t> buckets = std::vector<int32_t>(hashTableBucketCount(100), -1);
+    ChainBuckets buckets = ChainBuckets(hashTableBucketCount(100), -1);
     size_t size = 0;
     Domain* domain = nullptr;  // of its atoms; not owned
     Unentered unentered{0};    // its atoms without a Domain entry
@@ -153,22 +156,25 @@ class BasicProgramEvaluator : public Evaluator {
   void reserve(OrderChains& chains, size_t n);
   // A new atom, pushed onto the front of its chain.
   int32_t newAtom(OrderChains& chains, uint32_t hash, const void* where, bool inDomain);
-  // The number of the atom whose Domain entry is entry (or, null, that has
-  // none: then values and hash are its own), numbering it when new; the
-  // keyed table's insertion of the atom.
-  int32_t atomNumber(OrderChains& chains, Domain::Entry* entry, const ValueVector& values,
-                     uint32_t hash);
+  // The number of the atom whose Domain entry is entry, numbering it when
+  // new; the keyed table's insertion of the atom.
+  int32_t atomNumber(OrderChains& chains, Domain::Entry* entry);
+  // The same for an atom with no Domain entry, of these values and hash.
+  int32_t unenteredNumber(OrderChains& chains, const ValueVector& values, uint32_t hash);
   // An object's atom, entering nothing into its Domain.
   int32_t atomNumber(const NS_OUTPUT::Atom& atom);
   void recordRule(const NS_OUTPUT::Rule& rule);
   // After the head h: waits on body atoms not derived, or derives h.
   void recordBody(int32_t h, const int32_t* body, size_t size);
   void derive(int32_t atom);
+  // ValueTupleTraits::hash of the atom's values.
+  uint32_t hashOf(int32_t atom) const;
 
   std::vector<OrderChains> tables_;  // by predicate index
   // In blocks: they grow by millions in a recursive component, and a
   // doubling vector would hold an old and a new copy at its peak.
   BlockArray<AtomRecord, 14> atoms_;  // by atom number
+  BlockArray<AtomFlags, 14> flags_;   // by atom number
   BlockArray<Waiting, 14> waiting_;   // the waiting lists of all atoms
   BlockArray<RuleRecord, 14> rules_;  // by rule number
   std::vector<int32_t> stack_;     // derivation worklist, reused

@@ -21,7 +21,7 @@ void IndexedDomainGrouped::sortUnique(VarVector& vars) {
   vars.erase(std::unique(vars.begin(), vars.end()), vars.end());
 }
 
-IndexedDomainNewDefault::IndexedDomainNewDefault(Grounder* grounder, const ValueVectorSet& atoms,
+IndexedDomainNewDefault::IndexedDomainNewDefault(Grounder* grounder, const ValueTupleSet& atoms,
                                                  const VarSet& bound, const TermVector& args) {
   VarSet termVars;
   for (const Term* term : args) {
@@ -48,7 +48,7 @@ IndexedDomainNewDefault::IndexedDomainNewDefault(Grounder* grounder, const Value
   probe.reserve(boundVars_.size());
 
   for (const auto& atom : atoms) {
-    const ValueVector& tuple = atom.key;
+    const ValueTuple& tuple = atom.key;
     // Every tuple of a predicate has its arity; a literal of another arity
     // over the same Domain is a caller's fault.
     assert(tuple.size() == args.size());

@@ -128,7 +128,7 @@ class IndexedDomainNewDefault : public IndexedDomainGrouped {
  public:
   // Indexes every tuple of atoms that the argument terms unify with; bound
   // holds the variables bound before the literal.
-  IndexedDomainNewDefault(Grounder* grounder, const ValueVectorSet& atoms, const VarSet& bound,
+  IndexedDomainNewDefault(Grounder* grounder, const ValueTupleSet& atoms, const VarSet& bound,
                           const TermVector& args);
 };
 

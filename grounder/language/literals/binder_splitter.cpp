@@ -19,11 +19,11 @@ namespace {
 // values of the bound variables.
 class IndexedDomainBS : public IndexedDomainProjection {
  public:
-  IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms, const TermVector& args,
+  IndexedDomainBS(Grounder* grounder, const ValueTupleSet& atoms, const TermVector& args,
                   const VarVector& splitVars, const VarSet& bound);
 };
 
-IndexedDomainBS::IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms,
+IndexedDomainBS::IndexedDomainBS(Grounder* grounder, const ValueTupleSet& atoms,
                                  const TermVector& args, const VarVector& splitVars,
                                  const VarSet& bound) {
   VarVector others;
@@ -58,7 +58,7 @@ IndexedDomainBS::IndexedDomainBS(Grounder* grounder, const ValueVectorSet& atoms
   // The projections met so far are the combinations, numbered as listed.
   combinations_ = TupleTable(static_cast<size_t>(numProjected));
   for (const auto& atom : atoms) {
-    const ValueVector& tuple = atom.key;
+    const ValueTuple& tuple = atom.key;
     assert(tuple.size() == args.size());
     if (tuple.size() != args.size()) continue;
     std::fill(subst.begin(), subst.end(), Value());

@@ -1,5 +1,5 @@
-// BlockArray: entries keep their place across blocks, and a throwing
-// constructor leaves the array as it was.
+// BlockArray: entries keep their place across blocks, a throwing
+// constructor leaves the array as it was, and pop_back undoes an append.
 #include "grounder/base/block_array.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +63,39 @@ TEST(BlockArray, ThrowingConstructorLeavesTheArrayUnchanged) {
     }
     EXPECT_EQ(Counted::live, 0);
   }
+}
+
+// pop_back undoes the last append, also the first of a block, whose block
+// the next append reuses.
+TEST(BlockArray, PopBackUndoesTheLastAppend) {
+  BlockArray<Counted, 2> array;
+  for (int i = 0; i < 5; ++i) array.emplace_back(i);
+  Counted* fifth = &array[4];
+  array.pop_back();
+  EXPECT_EQ(array.size(), 4u);
+  EXPECT_EQ(Counted::live, 4);
+  EXPECT_EQ(&array.emplace_back(50), fifth);
+  array.pop_back();
+  array.pop_back();
+  EXPECT_EQ(array.back().value, 2);
+  EXPECT_EQ(Counted::live, 3);
+  array.clear();
+  EXPECT_EQ(Counted::live, 0);
+}
+
+// Past CARVE_AFTER bytes the blocks come from huge-page chunks: entries
+// keep their values and places across the change.
+TEST(BlockArray, LargeArrayKeepsItsEntriesAcrossCarvedBlocks) {
+  BlockArray<uint64_t, 14> array;
+  const size_t n = 2 * NS_MALTOR::large_array::CARVE_AFTER / sizeof(uint64_t);
+  for (size_t i = 0; i < n; ++i) array.emplace_back(i * 3);
+  const uint64_t* last = &array.back();
+  array.pop_back();
+  EXPECT_EQ(&array.emplace_back(7), last);
+  for (size_t i = 0; i + 1 < n; i += 4099) ASSERT_EQ(array[i], i * 3) << i;
+  array.clear();
+  array.emplace_back(5);
+  EXPECT_EQ(array[0], 5u);
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ ValueVector tuple(std::initializer_list<int> numbers) {
   return v;
 }
 
-std::vector<ValueVector> walk(const NS_MALTOR::ValueVectorSet& set) {
+std::vector<ValueVector> walk(const NS_MALTOR::ValueTupleSet& set) {
   std::vector<ValueVector> out;
-  for (const auto& e : set) out.push_back(e.key);
+  for (const auto& e : set) out.emplace_back(e.key.begin(), e.key.end());
   return out;
 }
 
@@ -109,34 +109,40 @@ TEST(Domain, GrowsBeforeSearchingEvenForAPresentTuple) {
 
 // Facts are marks on the atoms, or kept aside while they are no atom: every
 // order of adding, removing and re-adding keeps isFact and the atoms apart.
+// Tuples of one value lie in their entries, of three in arrays of their
+// own, which move between the atoms and the orphan facts.
 TEST(Domain, FactMarksSurviveRemovalAndReinsertion) {
-  Domain d;
-  d.addFactAtom(tuple({1}));
-  d.addAtom(tuple({2}));
-  d.addFact(tuple({3}));  // a fact that is no atom
-  EXPECT_TRUE(d.hasFacts());
-  EXPECT_TRUE(d.isFact(tuple({1})));
-  EXPECT_FALSE(d.isFact(tuple({2})));
-  EXPECT_TRUE(d.isFact(tuple({3})));
-  EXPECT_FALSE(d.inDomain(tuple({3})));
-  EXPECT_TRUE(same(walk(d.getAtoms()), {tuple({1}), tuple({2})}));
+  for (bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "three values" : "one value");
+    auto tuple = [wide](int n) { return wide ? ::tuple({n, -n, 2 * n}) : ::tuple({n}); };
+    Domain d;
+    d.addFactAtom(tuple(1));
+    d.addAtom(tuple(2));
+    d.addFact(tuple(3));  // a fact that is no atom
+    EXPECT_TRUE(d.hasFacts());
+    EXPECT_TRUE(d.isFact(tuple(1)));
+    EXPECT_FALSE(d.isFact(tuple(2)));
+    EXPECT_TRUE(d.isFact(tuple(3)));
+    EXPECT_FALSE(d.inDomain(tuple(3)));
+    EXPECT_TRUE(same(walk(d.getAtoms()), {tuple(1), tuple(2)}));
 
-  d.addFact(tuple({2}));  // an atom becomes a fact
-  EXPECT_TRUE(d.isFact(tuple({2})));
-  EXPECT_EQ(d.getAtoms().size(), 2u);
+    d.addFact(tuple(2));  // an atom becomes a fact
+    EXPECT_TRUE(d.isFact(tuple(2)));
+    EXPECT_EQ(d.getAtoms().size(), 2u);
 
-  EXPECT_EQ(d.removeAtom(tuple({1})), 1);
-  EXPECT_TRUE(d.isFact(tuple({1})));
-  EXPECT_FALSE(d.inDomain(tuple({1})));
-  d.addAtom(tuple({1}));  // back as an atom, still a fact
-  d.addAtom(tuple({3}));
-  EXPECT_TRUE(d.isFact(tuple({1})));
-  EXPECT_TRUE(d.isFact(tuple({3})));
-  EXPECT_EQ(d.removeAtom(tuple({3})), 1);
-  EXPECT_EQ(d.removeAtom(tuple({3})), 0);
-  EXPECT_TRUE(d.isFact(tuple({3})));
-  EXPECT_FALSE(d.isFact(tuple({4})));
-  EXPECT_TRUE(same(walk(d.getAtoms()), {tuple({1}), tuple({2})}));
+    EXPECT_EQ(d.removeAtom(tuple(1)), 1);
+    EXPECT_TRUE(d.isFact(tuple(1)));
+    EXPECT_FALSE(d.inDomain(tuple(1)));
+    d.addAtom(tuple(1));  // back as an atom, still a fact
+    d.addAtom(tuple(3));
+    EXPECT_TRUE(d.isFact(tuple(1)));
+    EXPECT_TRUE(d.isFact(tuple(3)));
+    EXPECT_EQ(d.removeAtom(tuple(3)), 1);
+    EXPECT_EQ(d.removeAtom(tuple(3)), 0);
+    EXPECT_TRUE(d.isFact(tuple(3)));
+    EXPECT_FALSE(d.isFact(tuple(4)));
+    EXPECT_TRUE(same(walk(d.getAtoms()), {tuple(1), tuple(2)}));
+  }
 }
 
 // The probe of isFact serves the insertion only as it would have gone: a

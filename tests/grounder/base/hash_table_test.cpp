@@ -261,6 +261,34 @@ TEST(ChainedHashTable, EraseInOneWalkMatchesErasingOneByOne) {
   }
 }
 
+// A table past CARVE_AFTER bytes of slots takes its further blocks from
+// huge-page chunks: with the lookup index over all of them, every entry is
+// found and walked, erased slots are reused, and the blocks of both kinds
+// go back the way they came (the sanitizer build sees a wrong free).
+struct RunTraits {  // runs of 64 keys share an order hash: chains long enough for the index
+  static constexpr bool lookupIndex = true;
+  static uint32_t hash(uint32_t k) { return k >> 6; }
+  static uint32_t lookupHash(uint32_t k) { return k * 2654435761u; }
+  static bool equal(uint32_t stored, uint32_t k) { return stored == k; }
+};
+
+TEST(ChainedHashTable, LargeTableCarvesItsLaterBlocks) {
+  NS_MALTOR::ChainedHashTable<uint32_t, int, RunTraits> t;
+  const uint32_t n = static_cast<uint32_t>(2 * NS_MALTOR::large_array::CARVE_AFTER / 24);
+  for (uint32_t k = 0; k < n; ++k) ASSERT_TRUE(t.insertGrowFirst(k).second);
+  ASSERT_TRUE(t.lookupActive());
+  for (uint32_t k = 0; k < n; k += 3) ASSERT_EQ(t.erase(k), 1u);
+  for (uint32_t k = 0; k < n; k += 6) ASSERT_TRUE(t.insertGrowFirst(k).second);
+  size_t walked = 0;
+  for (const auto& e : t) walked += e.key % 3 != 0 || e.key % 6 == 0;
+  EXPECT_EQ(walked, t.size());
+  for (uint32_t k = 0; k < n; k += 7) {
+    EXPECT_EQ(t.find(k) != nullptr, k % 3 != 0 || k % 6 == 0) << k;
+  }
+  NS_MALTOR::ChainedHashTable<uint32_t, int, RunTraits> moved(std::move(t));
+  EXPECT_NE(moved.find(n - 1), nullptr);
+}
+
 // Short ordered chains never build the lookup index: a table of
 // well-spread keys keeps the ordered buckets alone.
 struct SpreadTraits : IdentityTraits {

@@ -46,6 +46,64 @@ TEST(ValueTupleHash, KnownTuples) {
   EXPECT_FALSE(NS_MALTOR::valueTupleEqual(a, b));
 }
 
+// Tuples of every length around the in-place limit, kept as ValueTuples:
+// they read, hash and compare as the same values in a ValueVector, and
+// copies, moves and swaps between in-place and separate storage keep the
+// values (the sanitizer build sees a double free or a leak).
+TEST(ValueTuple, ReadsHashesAndComparesAsTheVectorAcrossTheInPlaceLimit) {
+  using NS_MALTOR::ValueTuple;
+  using NS_MALTOR::ValueTupleTraits;
+  std::vector<ValueVector> vectors;
+  for (size_t n = 0; n <= ValueTuple::INLINE + 2; ++n) {
+    ValueVector v;
+    for (size_t i = 0; i < n; ++i) {
+      v.push_back(Value(i % 2 ? Value::STRING : Value::INT, static_cast<int>(7 * n + i)));
+    }
+    vectors.push_back(v);
+  }
+  auto same = [](const ValueTuple& t, const ValueVector& v) {
+    if (t.size() != v.size() || t.empty() != v.empty()) return false;
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (!t[i].equal(v[i]) || !t.begin()[i].equal(v[i])) return false;
+    }
+    return t.end() == t.begin() + v.size();
+  };
+  for (size_t a = 0; a < vectors.size(); ++a) {
+    SCOPED_TRACE(testing::Message() << "length " << a);
+    const ValueVector& v = vectors[a];
+    ValueTuple t(v);
+    EXPECT_TRUE(same(t, v));
+    EXPECT_EQ(ValueTupleTraits::hash(t), ValueTupleTraits::hash(v));
+    EXPECT_EQ(ValueTupleTraits::lookupHash(t), ValueTupleTraits::lookupHash(v));
+    EXPECT_TRUE(ValueTupleTraits::equal(t, v));
+    EXPECT_TRUE(ValueTupleTraits::equal(v, t));
+    ValueTuple copy(t);
+    EXPECT_TRUE(same(copy, v));
+    ValueTuple moved(std::move(copy));
+    EXPECT_TRUE(same(moved, v));
+    EXPECT_TRUE(same(t, v));
+    for (size_t b = 0; b < vectors.size(); ++b) {
+      SCOPED_TRACE(testing::Message() << "with length " << b);
+      ValueTuple x(v), y(vectors[b]);
+      EXPECT_EQ(ValueTupleTraits::equal(x, y), a == b);
+      EXPECT_EQ(ValueTupleTraits::equal(x, vectors[b]), a == b);
+      x.swap(y);
+      EXPECT_TRUE(same(x, vectors[b]));
+      EXPECT_TRUE(same(y, v));
+      x = y;
+      EXPECT_TRUE(same(x, v));
+      EXPECT_TRUE(same(y, v));
+      y = ValueTuple(vectors[b]);
+      EXPECT_TRUE(same(y, vectors[b]));
+    }
+  }
+  // Same payloads, other kinds: equal hashes, not equal tuples.
+  const ValueTuple ints(ValueVector{num(5), num(6)});
+  const ValueVector mixed{num(5), Value(Value::STRING, 6)};
+  EXPECT_EQ(ValueTupleTraits::hash(ints), ValueTupleTraits::hash(mixed));
+  EXPECT_FALSE(ValueTupleTraits::equal(ints, mixed));
+}
+
 TEST(FuncSymbolHash, NameFollowsArguments) {
   EXPECT_EQ(FuncSymbol(5, {num(1)}).hash(), 21u);
   EXPECT_EQ(FuncSymbol(7, {}).hash(), 7u);

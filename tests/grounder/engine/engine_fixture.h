@@ -377,7 +377,9 @@ class StubRule : public Statement, public Expandable {
     auto* atom = dynamic_cast<StubAtom*>(body_[i].get());
     if (atom && !atom->isNeg() && atom->domain()->isComplete() && atom->hasFreeVariable(g)) {
       std::vector<ValueVector> tuples;
-      for (const auto& e : atom->domain()->getAtoms()) tuples.push_back(e.key);
+      for (const auto& e : atom->domain()->getAtoms()) {
+        tuples.emplace_back(e.key.begin(), e.key.end());
+      }
       for (const ValueVector& tuple : tuples) {
         VarVector bound;
         if (atom->bindTo(g, tuple, static_cast<int>(i), bound)) join(g, i + 1);

@@ -84,9 +84,11 @@ TEST(PlainEvaluator, LentFactIsEnteredAndPrintedAndKept) {
   EXPECT_TRUE(domain->isFact(EvaluatorFixture::ints({1})));
   EXPECT_TRUE(domain->isFact(EvaluatorFixture::ints({2})));
   EXPECT_EQ(domain->getAtoms().size(), 2u);
-  // The new atom's Domain took its arguments; the known one's stay.
-  EXPECT_TRUE(static_cast<NS_OUTPUT::Atom*>(a.head.get())->args.empty());
-  EXPECT_EQ(static_cast<NS_OUTPUT::Atom*>(b.head.get())->args.size(), 1u);
+  // The Domain copies the arguments; the caller's stay as they were.
+  EXPECT_TRUE(NS_MALTOR::valueTupleEqual(static_cast<NS_OUTPUT::Atom*>(a.head.get())->args,
+                                         EvaluatorFixture::ints({1})));
+  EXPECT_TRUE(NS_MALTOR::valueTupleEqual(static_cast<NS_OUTPUT::Atom*>(b.head.get())->args,
+                                         EvaluatorFixture::ints({2})));
 }
 
 // The output fails on the first statement; the object is freed all the
