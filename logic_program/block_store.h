@@ -3,10 +3,9 @@
 // A large ground program puts tens of megabytes of atom and body nodes into
 // fresh memory while it is handed over, and every 4 KB page of it costs a
 // page fault and a TLB entry. Blocks come from the heap as asked until the
-// store holds hugeFrom bytes; after that each request is served from
-// pieces of hugeBytes aligned to hugeBytes that, on Linux, are marked for
-// transparent huge pages, so that the rest of a large program takes a page
-// fault per 2 MB rather than per 4 KB. Where a block lies decides nothing
+// store holds hugeFrom bytes; after that each request is served whole
+// from huge_pages::allocate (hugeBytes or a multiple), so that the rest of
+// a large program takes a page fault per 2 MB rather than per 4 KB. Where a block lies decides nothing
 // but speed.
 #ifndef ZORVANE_LOGIC_PROGRAM_BLOCK_STORE_H
 #define ZORVANE_LOGIC_PROGRAM_BLOCK_STORE_H
@@ -16,13 +15,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "solver/huge_pages.h"
 #include "solver/pod_vector.h"
 
 namespace Plenk {
 
 class BlockStore {
  public:
-  static constexpr size_t hugeBytes = size_t{2} << 20;
+  static constexpr size_t hugeBytes = huge_pages::pageBytes;
   static constexpr size_t hugeFrom = size_t{4} << 20;
 
   BlockStore() = default;
@@ -39,17 +39,12 @@ class BlockStore {
   // Bytes of all blocks.
   size_t size() const { return total_; }
 
-  // bytes (a multiple of hugeBytes) aligned to hugeBytes and marked for
-  // huge pages; null when the system has no such mapping. freeHuge takes
-  // it back.
-  static void* allocateHuge(size_t bytes);
-  static void freeHuge(void* at, size_t bytes);
 
  private:
   struct Block {
     void* at;
     size_t bytes;
-    bool mapped;  // from allocateHuge, else from operator new
+    bool huge;  // from huge_pages::allocate, else from operator new
   };
   PodVector<Block> blocks_;
   size_t total_ = 0;
@@ -57,7 +52,7 @@ class BlockStore {
 
 // A fixed-size array of trivially copyable T for a table that is replaced
 // whole when it grows: an array of hugeBytes or more lies on huge pages
-// (BlockStore::allocateHuge), a smaller one on the heap.
+// (huge_pages::allocate), a smaller one on the heap.
 template <class T>
 class LargeArray {
   static_assert(std::is_trivially_copyable<T>::value, "copied as bytes when replaced");
@@ -74,12 +69,9 @@ class LargeArray {
     LargeArray fresh;
     const size_t bytes = n * sizeof(T);
     if (bytes >= BlockStore::hugeBytes) {
-      fresh.bytes_ = (bytes + BlockStore::hugeBytes - 1) / BlockStore::hugeBytes * BlockStore::hugeBytes;
-      fresh.at_ = static_cast<T*>(BlockStore::allocateHuge(fresh.bytes_));
-      fresh.mapped_ = fresh.at_ != nullptr;
-    }
-    if (fresh.at_ == nullptr) {
-      fresh.bytes_ = bytes;
+      fresh.at_ = static_cast<T*>(huge_pages::allocate(bytes));
+      fresh.huge_ = true;
+    } else {
       fresh.at_ = static_cast<T*>(::operator new(bytes));
     }
     fresh.size_ = n;
@@ -88,21 +80,20 @@ class LargeArray {
   }
   void clear() {
     if (at_ != nullptr) {
-      if (mapped_) {
-        BlockStore::freeHuge(at_, bytes_);
+      if (huge_) {
+        huge_pages::release(at_);
       } else {
         ::operator delete(at_);
       }
     }
     at_ = nullptr;
-    size_ = bytes_ = 0;
-    mapped_ = false;
+    size_ = 0;
+    huge_ = false;
   }
   void swap(LargeArray& other) noexcept {
     std::swap(at_, other.at_);
     std::swap(size_, other.size_);
-    std::swap(bytes_, other.bytes_);
-    std::swap(mapped_, other.mapped_);
+    std::swap(huge_, other.huge_);
   }
 
   size_t size() const { return size_; }
@@ -115,8 +106,7 @@ class LargeArray {
  private:
   T* at_ = nullptr;
   size_t size_ = 0;
-  size_t bytes_ = 0;
-  bool mapped_ = false;
+  bool huge_ = false;
 };
 
 }  // namespace Plenk

@@ -5,32 +5,25 @@
 // Those arrays are probed at random, one access per lookup, and in a
 // recursive component they reach tens of megabytes: with 4 KB pages nearly
 // every probe then misses the TLB as well as the caches, and the time per
-// atom grows with the table. An array of at least HUGE_MIN bytes is
-// therefore allocated aligned to 2 MB, rounded up to a multiple of 2 MB and
-// offered to the kernel for transparent huge pages (madvise MADV_HUGEPAGE,
-// where the platform has it) before it is first touched; smaller arrays
-// come from operator new as before. The offer changes no contents and no
-// order, only how the memory is mapped; where the kernel declines it, the
-// array is an ordinary one.
+// atom grows with the table. An array of at least HUGE_MIN bytes
+// therefore comes from huge_pages::allocate (2 MB aligned, offered for
+// transparent huge pages); smaller arrays come from operator new.
 #ifndef ZORVANE_GROUNDER_BASE_LARGE_ARRAY_ALLOCATOR_H
 #define ZORVANE_GROUNDER_BASE_LARGE_ARRAY_ALLOCATOR_H
 
 #include <cstddef>
-#include <cstdlib>
 #include <limits>
 #include <new>
 #include <utility>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "solver/huge_pages.h"
 
 namespace NS_MALTOR {
 
 namespace large_array {
 
-constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
+constexpr std::size_t HUGE_PAGE = Plenk::huge_pages::pageBytes;
 constexpr std::size_t HUGE_MIN = std::size_t(4) << 20;
 // A structure carves its blocks from huge pages (ChunkCarver) once it holds
 // this many bytes of blocks: the last huge page of each is partly used, so
@@ -41,13 +34,7 @@ constexpr std::size_t CARVE_AFTER = std::size_t(16) << 20;
 // offered for huge pages. Throws std::bad_alloc.
 inline void* allocate(std::size_t bytes) {
   if (bytes < HUGE_MIN) return ::operator new(bytes);
-  const std::size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-  void* p = std::aligned_alloc(HUGE_PAGE, rounded);
-  if (p == nullptr) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  (void)madvise(p, rounded, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
-#endif
-  return p;
+  return Plenk::huge_pages::allocate(bytes);
 }
 
 // Frees what allocate(bytes) gave, bytes the same.
@@ -55,7 +42,7 @@ inline void deallocate(void* p, std::size_t bytes) noexcept {
   if (bytes < HUGE_MIN) {
     ::operator delete(p);
   } else {
-    std::free(p);
+    Plenk::huge_pages::release(p);
   }
 }
 
