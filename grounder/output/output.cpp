@@ -10,24 +10,6 @@
 namespace NS_MALTOR {
 namespace NS_OUTPUT {
 
-AtomArgs::AtomArgs(const ValueVector& args) : size_(static_cast<uint32_t>(args.size())) {
-  Value* to = store_.values;
-  if (size_ > inlineCapacity) {
-    store_.heap = new Value[size_];
-    to = store_.heap;
-  }
-  for (uint32_t i = 0; i < size_; ++i) to[i] = args[i];
-}
-
-AtomArgs::AtomArgs(AtomArgs&& other) noexcept : size_(other.size_) {
-  if (size_ > inlineCapacity) {
-    store_.heap = other.store_.heap;
-    other.size_ = 0;
-  } else {
-    for (uint32_t i = 0; i < size_; ++i) store_.values[i] = other.store_.values[i];
-  }
-}
-
 Output::Output(std::ostream* out) : out_(out) {}
 
 Output::~Output() = default;
@@ -102,7 +84,7 @@ bool Output::addAtom(Atom* atom) {
     return false;
   }
   int uid = newUid();
-  table.insertAbsent(h, AtomArgs(atom->args))->value = uid;
+  table.insertAbsent(h, ValueTuple(atom->args))->value = uid;
   atom->uid = uid;
   ++atoms;
   return true;

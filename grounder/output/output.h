@@ -8,7 +8,7 @@
 // - one atom table per predicate index, argument tuple -> uid. The tables
 //   are ChainedHashTables under the search-first rule: a registered atom
 //   costs one hash and one chain walk, and only a new atom copies its tuple
-//   (into the entry itself when it is short, AtomArgs) and may grow its
+//   (into the entry itself when it is short, ValueTuple) and may grow its
 //   table. Writers that list atoms walk a table in its walk
 //   order, so that order is part of the output;
 // - the "#hide"/"#show" choices, turned into one visibility bit per
@@ -38,67 +38,8 @@ namespace NS_OUTPUT {
 class Object;
 class Atom;
 
-// The argument tuple an atom table stores: up to inlineCapacity Values in
-// the entry itself (the tuples of most atoms), longer ones in a buffer of
-// their own. Registering an atom so copies no vector, and a lookup reads
-// the tuple from the entry it has just reached.
-class AtomArgs {
- public:
-  static constexpr size_t inlineCapacity = 2;
-
-  explicit AtomArgs(const ValueVector& args);
-  AtomArgs(AtomArgs&& other) noexcept;
-  AtomArgs(const AtomArgs&) = delete;
-  AtomArgs& operator=(const AtomArgs&) = delete;
-  AtomArgs& operator=(AtomArgs&&) = delete;
-  ~AtomArgs() {
-    if (size_ > inlineCapacity) delete[] store_.heap;
-  }
-
-  size_t size() const { return size_; }
-  const Value* begin() const { return size_ > inlineCapacity ? store_.heap : store_.values; }
-  const Value* end() const { return begin() + size_; }
-
- private:
-  uint32_t size_;
-  union Store {
-    Value values[inlineCapacity];  // size_ <= inlineCapacity
-    Value* heap;                   // size_ > inlineCapacity; owned
-    Store() : values() {}
-  } store_;
-};
-
-// Hashes and equality of stored tuples and of the ValueVectors that probe
-// them: the order hash and the lookup hash of ValueTupleTraits.
-struct AtomArgsTraits {
-  static constexpr bool lookupIndex = true;
-  static uint32_t hash(const ValueVector& v) { return valueTupleHash(v); }
-  static uint32_t hash(const AtomArgs& a) { return valueTupleHash(a.begin(), a.end()); }
-  static uint32_t lookupHash(const ValueVector& v) {
-    return valueTupleLookupHash(v.data(), v.data() + v.size());
-  }
-  static uint32_t lookupHash(const AtomArgs& a) { return valueTupleLookupHash(a.begin(), a.end()); }
-  static bool equal(const AtomArgs& stored, const ValueVector& probe) {
-    if (stored.size() != probe.size()) return false;
-    const Value* v = stored.begin();
-    for (size_t i = 0; i < probe.size(); ++i) {
-      if (!v[i].equal(probe[i])) return false;
-    }
-    return true;
-  }
-  static bool equal(const AtomArgs& stored, const AtomArgs& probe) {
-    if (stored.size() != probe.size()) return false;
-    const Value* v = stored.begin();
-    const Value* w = probe.begin();
-    for (size_t i = 0; i < probe.size(); ++i) {
-      if (!v[i].equal(w[i])) return false;
-    }
-    return true;
-  }
-};
-
 // Argument tuple -> uid.
-using AtomTable = ChainedHashTable<AtomArgs, int32_t, AtomArgsTraits>;
+using AtomTable = ChainedHashTable<ValueTuple, int32_t, ValueTupleTraits>;
 
 class Output {
  public:
@@ -144,7 +85,7 @@ class Output {
   void appendAtom(std::string& out, int predicate, const ValueVector& args) const {
     appendAtom(out, predicate, args.data(), args.data() + args.size());
   }
-  void appendAtom(std::string& out, int predicate, const AtomArgs& args) const {
+  void appendAtom(std::string& out, int predicate, const ValueTuple& args) const {
     appendAtom(out, predicate, args.begin(), args.end());
   }
   void appendAtom(std::string& out, int predicate, const Value* first, const Value* last) const;
