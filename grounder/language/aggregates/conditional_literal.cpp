@@ -165,15 +165,12 @@ ConditionalLiteral::ConditionalLiteral(const ConditionalLiteral& other)
   } else {
     literal_.reset(static_cast<PredicateLiteral*>(other.literal_->clone().release()));
   }
-  weight_ = weight.release();
+  weight_ = std::move(weight);
 }
 
-ConditionalLiteral::~ConditionalLiteral() { delete weight_; }
+ConditionalLiteral::~ConditionalLiteral() = default;
 
-void ConditionalLiteral::setWeight(Term* weight) {
-  delete weight_;
-  weight_ = weight;
-}
+void ConditionalLiteral::setWeight(Term* weight) { weight_.reset(weight); }
 
 std::unique_ptr<PredicateLiteral> ConditionalLiteral::releaseLiteral() { return std::move(literal_); }
 
@@ -331,7 +328,9 @@ void ConditionalLiteral::grounded(Grounder* grounder) {
   if (count_ == values_.size()) values_.emplace_back();
   ValueVector& values = values_[count_];
   values.clear();
-  for (const Term* arg : *literal_->getArgs()) values.push_back(arg->getValue(grounder));
+  for (const std::unique_ptr<Term>& arg : *literal_->getArgs()) {
+    values.push_back(arg->getValue(grounder));
+  }
   if (weight_ != nullptr) weights_.push_back(weight);
   ++count_;
 }
