@@ -23,9 +23,10 @@
 // X bound, preprocessing points both bound terms at X and the aggregate is
 // a plain test. The enumeration keeps three integers and allocates nothing.
 //
-// Ownership: the aggregate owns its elements and bound terms; after
-// preprocessing with an assigned variable both bound slots alias the
-// equal term, which alone is owned then.
+// Ownership: the aggregate owns its elements, its bound terms and its
+// equal term (an assigned variable, which excludes bound terms). The bounds
+// in force refer to the bound terms, or after preprocessing to the equal
+// term.
 #ifndef ZORVANE_GROUNDER_LANGUAGE_AGGREGATES_AGGREGATE_LITERAL_H
 #define ZORVANE_GROUNDER_LANGUAGE_AGGREGATES_AGGREGATE_LITERAL_H
 
