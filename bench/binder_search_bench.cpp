@@ -63,7 +63,7 @@ class VarTerm : public Term {
   CSPConstraint* toCSPConstraint(Grounder*) const override { return nullptr; }
   Value getConstValue(Grounder*) const override { return Value(); }
   std::unique_ptr<Term> clone() const override { return std::make_unique<VarTerm>(uid_); }
-  void preprocess(Literal*, Term*&, Grounder*, Expandable*) override {}
+  void preprocess(Literal*, std::unique_ptr<Term>&, Grounder*, Expandable*) override {}
   bool unify(const GlobalStorage*, const Value& value, const VarVector& vars,
              ValueVector& subst) const override {
     for (size_t i = 0; i < vars.size(); ++i) {
@@ -76,7 +76,7 @@ class VarTerm : public Term {
     }
     return true;
   }
-  void addIncParam(Grounder*, Term*&, const Value&) override {}
+  void addIncParam(Grounder*, std::unique_ptr<Term>&, const Value&) override {}
 
  private:
   int uid_;
@@ -86,15 +86,12 @@ class VarTerm : public Term {
 class Atom : public Literal {
  public:
   Atom(const Domain* domain, std::vector<int> vars) : domain_(domain) {
-    for (int v : vars) args_.push_back(new VarTerm(v));
+    for (int v : vars) args_.push_back(std::make_unique<VarTerm>(v));
     tuple_.reserve(args_.size());
-  }
-  ~Atom() override {
-    for (Term* t : args_) delete t;
   }
   void print(const GlobalStorage*, std::ostream&) const override {}
   void getVars(VarSet& vars) const override {
-    for (const Term* t : args_) t->getVars(vars);
+    for (const std::unique_ptr<Term>& t : args_) t->getVars(vars);
   }
   bool checkConditions(LiteralVector&) override { return true; }
   void preprocess(Grounder*, Expandable*) override {}
@@ -113,7 +110,7 @@ class Atom : public Literal {
   }
   bool match(Grounder* g) override {
     tuple_.clear();
-    for (const Term* t : args_) tuple_.push_back(t->getValue(g));
+    for (const std::unique_ptr<Term>& t : args_) tuple_.push_back(t->getValue(g));
     return domain_->inDomain(tuple_);
   }
   std::unique_ptr<NS_OUTPUT::Object> convert() override { return nullptr; }

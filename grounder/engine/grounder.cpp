@@ -128,9 +128,9 @@ LanguageFactory& Grounder::factory() {
 
 std::unique_ptr<Literal> Grounder::createAtom(int name, const std::vector<int32_t>& variables) {
   LanguageFactory& make = factory();
-  OwnedTermList args(new TermVector());
-  args->reserve(variables.size());
-  for (int32_t variable : variables) args->push_back(make.createVariable(this, variable).release());
+  TermVector args;
+  args.reserve(variables.size());
+  for (int32_t variable : variables) args.push_back(make.createVariable(this, variable));
   return make.createPredicateLiteral(this, name, std::move(args));
 }
 

@@ -65,7 +65,7 @@ class LanguageFactory {
   virtual std::unique_ptr<Term> createVariable(Grounder* grounder, int name) = 0;
   // The positive atom name(args...).
   virtual std::unique_ptr<Literal> createPredicateLiteral(Grounder* grounder, int name,
-                                                          OwnedTermList args) = 0;
+                                                          TermVector args) = 0;
   // The rule without head whose body is the literals, in order.
   virtual std::unique_ptr<Statement> createConstraint(Grounder* grounder,
                                                       OwnedLiteralList body) = 0;

@@ -24,7 +24,7 @@ void IndexedDomainGrouped::sortUnique(VarVector& vars) {
 IndexedDomainNewDefault::IndexedDomainNewDefault(Grounder* grounder, const ValueTupleSet& atoms,
                                                  const VarSet& bound, const TermVector& args) {
   VarSet termVars;
-  for (const Term* term : args) {
+  for (const std::unique_ptr<Term>& term : args) {
     termVars.clear();
     term->getVars(termVars);
     for (int var : termVars) {

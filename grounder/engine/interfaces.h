@@ -64,7 +64,7 @@ class Groundable;
 // registration, so a VarSet walks them in order of first occurrence.
 using VarSet = std::set<int>;
 using VarVector = std::vector<int>;
-using TermVector = std::vector<Term*>;        // owns its terms
+using TermVector = std::vector<std::unique_ptr<Term>>;
 using LiteralVector = std::vector<Literal*>;  // owns its literals
 
 // Steps of Statement::ground and Literal::ground, always run in the order
@@ -115,10 +115,10 @@ class Term : public Printable {
   virtual Value getConstValue(Grounder* grounder) const = 0;
   virtual std::unique_ptr<Term> clone() const = 0;
   // Rewrites the term before analysis. self is the slot holding this term:
-  // the term may replace itself there (deleting the old object, so nothing
-  // of this may be touched after such a replacement). New literals go to
-  // expandable with their AppendKind.
-  virtual void preprocess(Literal* owner, Term*& self, Grounder* grounder,
+  // the term may replace itself there (which deletes it, so nothing of this
+  // may be touched after such a replacement). New literals go to expandable
+  // with their AppendKind.
+  virtual void preprocess(Literal* owner, std::unique_ptr<Term>& self, Grounder* grounder,
                           Expandable* expandable) = 0;
   // Matches the term against a ground value. Only variables listed in vars
   // take part: an UNDEF entry of subst at the variable's position is bound,
@@ -126,7 +126,8 @@ class Term : public Printable {
   virtual bool unify(const GlobalStorage* storage, const Value& value, const VarVector& vars,
                      ValueVector& subst) const = 0;
   // Replaces every constant equal to param by the term of the current step.
-  virtual void addIncParam(Grounder* grounder, Term*& self, const Value& param) = 0;
+  virtual void addIncParam(Grounder* grounder, std::unique_ptr<Term>& self,
+                           const Value& param) = 0;
 };
 
 class Literal : public Printable {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -13,14 +14,14 @@ namespace NS_MALTOR {
 static_assert(sizeof(void*) != 8 || sizeof(Program) <= 48, "a one-statement Program fits one 48-byte object");
 
 Program::Program(int type, std::vector<Statement*>& statements)
-    : type_(static_cast<int16_t>(type)), many_(nullptr), basic_(nullptr) {
+    : type_(static_cast<int16_t>(type)) {
   std::vector<Statement*> taken;
   taken.swap(statements);
   assign(taken.data(), taken.size());
 }
 
 Program::Program(int type, Statement* const* statements, size_t count)
-    : type_(static_cast<int16_t>(type)), many_(nullptr), basic_(nullptr) {
+    : type_(static_cast<int16_t>(type)) {
   assign(statements, count);
 }
 
@@ -28,18 +29,19 @@ void Program::assign(Statement* const* statements, size_t count) {
   assert(count <= UINT32_MAX);
   if (count == 1) {
     one_ = statements[0];
-  } else if (count > 1) {
-    many_ = new Statement*[count];
-    std::copy(statements, statements + count, many_);
+  } else {
+    std::unique_ptr<Statement*[]> array(count > 1 ? new Statement*[count] : nullptr);
+    std::copy(statements, statements + count, array.get());
+    ::new (static_cast<void*>(&many_)) std::unique_ptr<Statement*[]>(std::move(array));
   }
   size_ = static_cast<uint32_t>(count);
 }
 
 Program::~Program() {
-  if (size_ != 1) delete[] many_;
+  if (size_ != 1) many_.~unique_ptr();
   if (evaluatorMade_) {
     if (type_ == BASIC) {
-      delete basic_;
+      basic_.~unique_ptr();
     } else {
       plain_.~Evaluator();
     }
@@ -49,13 +51,14 @@ Program::~Program() {
 Evaluator* Program::getEvaluator() {
   if (!evaluatorMade_) {
     if (type_ == BASIC) {
-      basic_ = new BasicProgramEvaluator();
+      auto made = std::make_unique<BasicProgramEvaluator>();
+      ::new (static_cast<void*>(&basic_)) std::unique_ptr<BasicProgramEvaluator>(std::move(made));
     } else {
       ::new (static_cast<void*>(&plain_)) Evaluator();
     }
     evaluatorMade_ = true;
   }
-  if (type_ == BASIC) return basic_;
+  if (type_ == BASIC) return basic_.get();
   return &plain_;
 }
 

@@ -21,6 +21,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "grounder/engine/evaluator.h"
@@ -79,23 +80,24 @@ class Program : public Printable {
 
  private:
   void assign(Statement* const* statements, size_t count);
-  Statement** data() { return size_ == 1 ? &one_ : many_; }
-  Statement* const* data() const { return size_ == 1 ? &one_ : many_; }
+  Statement** data() { return size_ == 1 ? &one_ : many_.get(); }
+  Statement* const* data() const { return size_ == 1 ? &one_ : many_.get(); }
   bool checkConditions(Grounder* grounder);
   bool checkSafety(Grounder* grounder);
 
   int16_t type_;
   bool evaluatorMade_ = false;
   uint32_t size_ = 0;
+  // The active member follows size_, set once by assign.
   union {
-    Statement* one_;    // size_ 1
-    Statement** many_;  // otherwise: an owned array of size_ (null when empty)
+    Statement* one_;                         // size_ 1
+    std::unique_ptr<Statement*[]> many_;  // otherwise (null when empty)
   };
   // Constructed on first request (evaluatorMade_): plain_ for FACT and
-  // NORMAL, basic_ (owned) for BASIC.
+  // NORMAL, basic_ for BASIC.
   union {
     Evaluator plain_;
-    BasicProgramEvaluator* basic_;
+    std::unique_ptr<BasicProgramEvaluator> basic_;
   };
 };
 

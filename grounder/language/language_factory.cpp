@@ -16,8 +16,8 @@ std::unique_ptr<Term> RuleLanguageFactory::createVariable(Grounder* grounder, in
 // A new expression allocates before it evaluates its arguments, and the
 // constructors take the lists over also when they fail.
 std::unique_ptr<Literal> RuleLanguageFactory::createPredicateLiteral(Grounder* grounder, int name,
-                                                                     OwnedTermList args) {
-  return std::unique_ptr<Literal>(new PredicateLiteral(grounder, name, args.release()));
+                                                                     TermVector args) {
+  return std::unique_ptr<Literal>(new PredicateLiteral(grounder, name, std::move(args)));
 }
 
 std::unique_ptr<Statement> RuleLanguageFactory::createConstraint(Grounder*, OwnedLiteralList body) {

@@ -19,7 +19,7 @@ class RuleLanguageFactory : public LanguageFactory {
   std::unique_ptr<Term> createVariable(Grounder* grounder, int name) override;
   // A positive PredicateLiteral.
   std::unique_ptr<Literal> createPredicateLiteral(Grounder* grounder, int name,
-                                                  OwnedTermList args) override;
+                                                  TermVector args) override;
   // A NormalRule without head.
   std::unique_ptr<Statement> createConstraint(Grounder* grounder, OwnedLiteralList body) override;
 };

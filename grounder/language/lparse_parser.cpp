@@ -108,7 +108,7 @@ struct AtomOrTerm {
   bool isAtom = false;
   bool classical = false;  // "-" before the name
   std::string name;
-  OwnedList<Term> args;
+  TermVector args;
   ParsedTerm term;
 };
 
@@ -309,14 +309,14 @@ class LparseGrammar {
   // Folds the operators of at least minLevel behind left into it.
   ParsedTerm parseOperators(ParsedTerm left, int minLevel, bool constTerm);
   // The arguments up to the closing parenthesis, which stays current.
-  OwnedList<Term> parseTermList(bool constTerm, int& depth);
+  TermVector parseTermList(bool constTerm, int& depth);
 
   // ---- actions -------------------------------------------------------------
   int intern(const std::string& text) { return grounder_.internString(text); }
   ParsedTerm leaf(Term* term) { return ParsedTerm{std::unique_ptr<Term>(term), 1}; }
   ParsedTerm makeUnary(int op, ParsedTerm operand);
   ParsedTerm makeBinary(int token, ParsedTerm left, ParsedTerm right);
-  ParsedTerm makeFunction(std::string name, OwnedList<Term> args, int depth);
+  ParsedTerm makeFunction(std::string name, TermVector args, int depth);
   std::unique_ptr<Term> makeVariable(std::string name) {
     return std::unique_ptr<Term>(new Variable(&grounder_, intern(std::move(name))));
   }
@@ -942,7 +942,7 @@ ParsedTerm LparseGrammar::parseOperand(bool constTerm) {
         if (tok() != T::LPAREN) return leaf(new Constant(Value(Value::STRING, intern(std::move(name)))));
         shift();
         int depth = 0;
-        OwnedList<Term> args = parseTermList(constTerm, depth);
+        TermVector args = parseTermList(constTerm, depth);
         shift();
         return makeFunction(std::move(name), std::move(args), depth);
       }
@@ -974,12 +974,14 @@ ParsedTerm LparseGrammar::parseOperand(bool constTerm) {
   }
 }
 
-OwnedList<Term> LparseGrammar::parseTermList(bool constTerm, int& depth) {
-  OwnedList<Term> args;
+TermVector LparseGrammar::parseTermList(bool constTerm, int& depth) {
+  TermVector args;
+  // Room for three at once: as cheap as one, and most lists are short.
+  args.reserve(3);
   for (;;) {
     ParsedTerm arg = parseTerm(constTerm);
     if (arg.depth > depth) depth = arg.depth;
-    args.push(std::move(arg.term));
+    args.push_back(std::move(arg.term));
     if (!continuesList(T::RPAREN)) return args;
   }
 }
@@ -1028,18 +1030,16 @@ ParsedTerm LparseGrammar::makeBinary(int token, ParsedTerm left, ParsedTerm righ
   return checked(ParsedTerm{std::unique_ptr<Term>(term), depth, kind});
 }
 
-ParsedTerm LparseGrammar::makeFunction(std::string name, OwnedList<Term> args,
-                                       int depth) {
+ParsedTerm LparseGrammar::makeFunction(std::string name, TermVector args, int depth) {
   int symbol = intern(std::move(name));
-  return checked(
-      ParsedTerm{std::unique_ptr<Term>(new FuncSymbolTerm(&grounder_, symbol, std::move(args.items()))),
-                 depth + 1});
+  return checked(ParsedTerm{
+      std::unique_ptr<Term>(new FuncSymbolTerm(&grounder_, symbol, std::move(args))), depth + 1});
 }
 
 std::unique_ptr<Literal> LparseGrammar::makeAtom(AtomOrTerm& atom) {
   if (atom.classical) atom.name.insert(atom.name.begin(), '-');
   int name = intern(std::move(atom.name));
-  return std::unique_ptr<Literal>(new PredicateLiteral(&grounder_, name, std::move(atom.args.items())));
+  return std::unique_ptr<Literal>(new PredicateLiteral(&grounder_, name, std::move(atom.args)));
 }
 
 }  // namespace

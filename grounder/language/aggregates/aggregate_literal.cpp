@@ -102,57 +102,38 @@ AggregateLiteral::AggregateLiteral(LiteralVector* elements)
 
 AggregateLiteral::AggregateLiteral(const AggregateLiteral& other)
     : Literal(other), Expandable() {
-  try {
-    if (other.equal_ != nullptr) {
-      equal_ = static_cast<Variable*>(other.equal_->clone().release());
-      // A preprocessed source aliases its bounds to its equal term; the
-      // copy aliases its own.
-      lower_ = other.lower_ == other.equal_ ? equal_ : nullptr;
-      upper_ = other.upper_ == other.equal_ ? equal_ : nullptr;
-    } else {
-      if (other.lower_ != nullptr) lower_ = other.lower_->clone().release();
-      if (other.upper_ != nullptr) upper_ = other.upper_->clone().release();
-    }
-    elements_ = cloneList(*other.elements_);
-  } catch (...) {
-    if (equal_ != nullptr) {
-      delete equal_;
-    } else {
-      delete lower_;
-      delete upper_;
-    }
-    throw;
+  if (other.equal_ != nullptr) {
+    equal_.reset(static_cast<Variable*>(other.equal_->clone().release()));
+    // A preprocessed source refers to its equal term as its bounds; the
+    // copy refers to its own.
+    lower_ = other.lower_ == other.equal_.get() ? equal_.get() : nullptr;
+    upper_ = other.upper_ == other.equal_.get() ? equal_.get() : nullptr;
+  } else {
+    if (other.lowerTerm_ != nullptr) lowerTerm_ = other.lowerTerm_->clone();
+    if (other.upperTerm_ != nullptr) upperTerm_ = other.upperTerm_->clone();
+    lower_ = lowerTerm_.get();
+    upper_ = upperTerm_.get();
   }
+  elements_ = cloneList(*other.elements_);
 }
 
-AggregateLiteral::~AggregateLiteral() {
-  if (equal_ != nullptr) {
-    delete equal_;
-  } else {
-    delete lower_;
-    delete upper_;
-  }
-}
+AggregateLiteral::~AggregateLiteral() = default;
 
 ConditionalLiteral* AggregateLiteral::element(size_t i) const {
   return static_cast<ConditionalLiteral*>((*elements_)[i]);
 }
 
 void AggregateLiteral::setBounds(Term* lower, Term* upper) {
-  if (equal_ != nullptr) {
-    delete equal_;
-  } else {
-    delete lower_;
-    delete upper_;
-  }
-  equal_ = nullptr;
+  equal_.reset();
+  lowerTerm_.reset(lower);
+  upperTerm_.reset(upper);
   lower_ = lower;
   upper_ = upper;
 }
 
 void AggregateLiteral::setEqual(Variable* equal) {
   setBounds(nullptr, nullptr);
-  equal_ = equal;
+  equal_.reset(equal);
 }
 
 bool AggregateLiteral::checkBounds(Grounder* grounder, int64_t minimum, int64_t maximum) {
@@ -194,12 +175,14 @@ void AggregateLiteral::preprocessElements(Grounder* grounder) {
 void AggregateLiteral::preprocess(Grounder* grounder, Expandable* outer) {
   preprocessElements(grounder);
   if (equal_ != nullptr) {
-    lower_ = upper_ = equal_;
+    lower_ = upper_ = equal_.get();
     return;
   }
   // A pool in a bound clones this aggregate; the slot may be replaced.
-  if (upper_ != nullptr) upper_->preprocess(this, upper_, grounder, outer);
-  if (lower_ != nullptr) lower_->preprocess(this, lower_, grounder, outer);
+  if (upperTerm_ != nullptr) upperTerm_->preprocess(this, upperTerm_, grounder, outer);
+  upper_ = upperTerm_.get();
+  if (lowerTerm_ != nullptr) lowerTerm_->preprocess(this, lowerTerm_, grounder, outer);
+  lower_ = lowerTerm_.get();
 }
 
 void AggregateLiteral::addDefinition() {
@@ -274,8 +257,10 @@ double AggregateLiteral::heuristicValue() const { return std::numeric_limits<dou
 
 void AggregateLiteral::addIncParam(Grounder* grounder, const Value& param) {
   if (equal_ == nullptr) {
-    if (upper_ != nullptr) upper_->addIncParam(grounder, upper_, param);
-    if (lower_ != nullptr) lower_->addIncParam(grounder, lower_, param);
+    if (upperTerm_ != nullptr) upperTerm_->addIncParam(grounder, upperTerm_, param);
+    if (lowerTerm_ != nullptr) lowerTerm_->addIncParam(grounder, lowerTerm_, param);
+    lower_ = lowerTerm_.get();
+    upper_ = upperTerm_.get();
   }
   for (Literal* element : *elements_) element->addIncParam(grounder, param);
 }

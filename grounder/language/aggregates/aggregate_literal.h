@@ -23,9 +23,10 @@
 // X bound, preprocessing points both bound terms at X and the aggregate is
 // a plain test. The enumeration keeps three integers and allocates nothing.
 //
-// Ownership: the aggregate owns its elements and bound terms; after
-// preprocessing with an assigned variable both bound slots alias the
-// equal term, which alone is owned then.
+// Ownership: the aggregate owns its elements, its bound terms and its
+// equal term (an assigned variable, which excludes bound terms). The bounds
+// in force refer to the bound terms, or after preprocessing to the equal
+// term.
 #ifndef ZORVANE_GROUNDER_LANGUAGE_AGGREGATES_AGGREGATE_LITERAL_H
 #define ZORVANE_GROUNDER_LANGUAGE_AGGREGATES_AGGREGATE_LITERAL_H
 
@@ -84,7 +85,7 @@ class AggregateLiteral : public Literal, public Expandable {
   size_t numElements() const { return elements_->size(); }
   const Term* getLower() const { return lower_; }
   const Term* getUpper() const { return upper_; }
-  const Variable* getEqual() const { return equal_; }
+  const Variable* getEqual() const { return equal_.get(); }
   int64_t getComputedLower() const { return computedLower_; }
   int64_t getComputedUpper() const { return computedUpper_; }
   int64_t getRangeMin() const { return rangeMin_; }
@@ -126,9 +127,13 @@ class AggregateLiteral : public Literal, public Expandable {
   VarSet providedVars() const;
 
   OwnedLiteralList elements_;  // the ConditionalLiterals
-  Term* lower_ = nullptr;     // owned unless it aliases equal_
-  Term* upper_ = nullptr;     // owned unless it aliases equal_
-  Variable* equal_ = nullptr;  // owned
+  std::unique_ptr<Term> lowerTerm_;  // the bounds' own terms, without an equal term
+  std::unique_ptr<Term> upperTerm_;
+  std::unique_ptr<Variable> equal_;
+  // The bounds in force: the bound terms, or the equal term once
+  // preprocessed; null where there is none.
+  const Term* lower_ = nullptr;
+  const Term* upper_ = nullptr;
   bool fact_ = false;
   int64_t computedLower_ = 0;
   int64_t computedUpper_ = 0;

@@ -25,13 +25,14 @@ OwnedLiteralList cloneLiterals(const LiteralVector* literals) {
   return cloneList(*literals);
 }
 
-PredicateLiteral* asPredicateLiteral(Literal* literal) {
-  auto* atom = dynamic_cast<PredicateLiteral*>(literal);
-  if (atom == nullptr) {
-    delete literal;
+// Takes literal over, also when it throws.
+std::unique_ptr<PredicateLiteral> asPredicateLiteral(Literal* literal) {
+  std::unique_ptr<Literal> owned(literal);
+  if (dynamic_cast<PredicateLiteral*>(literal) == nullptr) {
     throw MaltorException("Error: internal grounder error: the element of a condition is no atom.");
   }
-  return atom;
+  owned.release();
+  return std::unique_ptr<PredicateLiteral>(static_cast<PredicateLiteral*>(literal));
 }
 
 // Stands for L in the element's graph when the weight has variables: L is
@@ -122,15 +123,17 @@ class DisjunctiveConditionalLiteralExpander : public Expandable {
     if (kind == APPEND_EXPANSION) {
       // The owner's copy inside the aggregate's copy takes the literal over
       // and clears the owner's field; until then it is ours.
+      std::unique_ptr<Literal> owned(literal);
       owner_->setLiteralForNextCopy(literal);
       std::unique_ptr<Literal> copy;
       try {
         copy = aggregate_->clone();
       } catch (...) {
-        if (owner_->getLiteralForNextCopy() != nullptr) delete literal;
+        if (owner_->getLiteralForNextCopy() == nullptr) owned.release();  // a copy has it
         owner_->setLiteralForNextCopy(nullptr);
         throw;
       }
+      if (owner_->getLiteralForNextCopy() == nullptr) owned.release();  // the copy has it
       owner_->setLiteralForNextCopy(nullptr);
       outer_->appendLiteral(copy.release(), APPEND_EXPANSION);
     } else if (kind == APPEND_BINDER) {
@@ -150,7 +153,7 @@ class DisjunctiveConditionalLiteralExpander : public Expandable {
 
 ConditionalLiteral::ConditionalLiteral(Literal* literal, LiteralVector* conditions)
     : conditions_(conditions) {
-  literal_.reset(asPredicateLiteral(literal));
+  literal_ = asPredicateLiteral(literal);
   Literal::setNeg(literal_->isNeg());
 }
 
@@ -165,15 +168,12 @@ ConditionalLiteral::ConditionalLiteral(const ConditionalLiteral& other)
   } else {
     literal_.reset(static_cast<PredicateLiteral*>(other.literal_->clone().release()));
   }
-  weight_ = weight.release();
+  weight_ = std::move(weight);
 }
 
-ConditionalLiteral::~ConditionalLiteral() { delete weight_; }
+ConditionalLiteral::~ConditionalLiteral() = default;
 
-void ConditionalLiteral::setWeight(Term* weight) {
-  delete weight_;
-  weight_ = weight;
-}
+void ConditionalLiteral::setWeight(Term* weight) { weight_.reset(weight); }
 
 std::unique_ptr<PredicateLiteral> ConditionalLiteral::releaseLiteral() { return std::move(literal_); }
 
@@ -331,7 +331,9 @@ void ConditionalLiteral::grounded(Grounder* grounder) {
   if (count_ == values_.size()) values_.emplace_back();
   ValueVector& values = values_[count_];
   values.clear();
-  for (const Term* arg : *literal_->getArgs()) values.push_back(arg->getValue(grounder));
+  for (const std::unique_ptr<Term>& arg : *literal_->getArgs()) {
+    values.push_back(arg->getValue(grounder));
+  }
   if (weight_ != nullptr) weights_.push_back(weight);
   ++count_;
 }

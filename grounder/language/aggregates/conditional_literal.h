@@ -60,7 +60,7 @@ class ConditionalLiteral : public Literal, public Groundable, public Expandable 
 
   // Takes the weight over (the grammar, right after construction).
   void setWeight(Term* weight);
-  const Term* getWeight() const { return weight_; }
+  const Term* getWeight() const { return weight_.get(); }
   bool hasWeight() const { return weight_ != nullptr; }
   // L, taken out; the element is left without it.
   std::unique_ptr<PredicateLiteral> releaseLiteral();
@@ -132,8 +132,7 @@ class ConditionalLiteral : public Literal, public Groundable, public Expandable 
 
   std::unique_ptr<PredicateLiteral> literal_;
   OwnedLiteralList conditions_;  // may be null
-  // Owned, may be null; a raw slot, as Term::preprocess replaces it.
-  Term* weight_ = nullptr;
+  std::unique_ptr<Term> weight_;  // may be null
   std::unique_ptr<BinderSearch> search_;
   std::unique_ptr<GroundingOrderGraph> graph_;  // from createNode to the end of PREPARE
   std::unique_ptr<Literal> weightedHead_;        // head of graph_, when the weight has variables

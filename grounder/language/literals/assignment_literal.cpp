@@ -37,16 +37,11 @@ AssignmentLiteral::AssignmentLiteral(Variable* variable, Term* term)
     : variable_(variable), term_(term) {}
 
 AssignmentLiteral::AssignmentLiteral(const AssignmentLiteral& other)
-    : BuiltinLiteral(other), variable_(nullptr), term_(nullptr) {
-  std::unique_ptr<Term> variable(other.variable_->clone());
-  term_ = other.term_->clone().release();
-  variable_ = static_cast<Variable*>(variable.release());
-}
+    : BuiltinLiteral(other),
+      variable_(static_cast<Variable*>(other.variable_->clone().release())),
+      term_(other.term_->clone()) {}
 
-AssignmentLiteral::~AssignmentLiteral() {
-  delete variable_;
-  delete term_;
-}
+AssignmentLiteral::~AssignmentLiteral() = default;
 
 void AssignmentLiteral::print(const GlobalStorage* storage, std::ostream& out) const {
   variable_->print(storage, out);
@@ -65,7 +60,7 @@ void AssignmentLiteral::preprocess(Grounder* grounder, Expandable* expandable) {
 
 IndexedDomain* AssignmentLiteral::createIndexedDomain(Grounder*, const VarSet& bound) {
   if (bound.count(variable_->getUid()) != 0) return new IndexedDomainMatchOnly(this);
-  return new IndexedDomainAssign(variable_->getUid(), term_);
+  return new IndexedDomainAssign(variable_->getUid(), term_.get());
 }
 
 bool AssignmentLiteral::match(Grounder* grounder) {

@@ -12,6 +12,8 @@
 #ifndef ZORVANE_GROUNDER_LANGUAGE_LITERALS_ASSIGNMENT_LITERAL_H
 #define ZORVANE_GROUNDER_LANGUAGE_LITERALS_ASSIGNMENT_LITERAL_H
 
+#include <memory>
+
 #include "grounder/engine/interfaces.h"
 #include "grounder/language/literals/builtin_literal.h"
 
@@ -26,8 +28,8 @@ class AssignmentLiteral : public BuiltinLiteral {
   AssignmentLiteral(const AssignmentLiteral& other);
   ~AssignmentLiteral() override;
 
-  const Variable* getVariable() const { return variable_; }
-  const Term* getTerm() const { return term_; }
+  const Variable* getVariable() const { return variable_.get(); }
+  const Term* getTerm() const { return term_.get(); }
 
   // V " = " t
   void print(const GlobalStorage* storage, std::ostream& out) const override;
@@ -48,8 +50,8 @@ class AssignmentLiteral : public BuiltinLiteral {
   void addIncParam(Grounder* grounder, const Value& param) override;
 
  private:
-  Variable* variable_;  // owned
-  Term* term_;          // owned
+  std::unique_ptr<Variable> variable_;
+  std::unique_ptr<Term> term_;
 };
 
 }  // namespace NS_MALTOR

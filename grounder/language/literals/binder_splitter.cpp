@@ -28,7 +28,7 @@ IndexedDomainBS::IndexedDomainBS(Grounder* grounder, const ValueTupleSet& atoms,
                                  const VarSet& bound) {
   VarVector others;
   VarSet termVars;
-  for (const Term* term : args) {
+  for (const std::unique_ptr<Term>& term : args) {
     termVars.clear();
     term->getVars(termVars);
     for (int var : termVars) {

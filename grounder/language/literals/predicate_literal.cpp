@@ -19,20 +19,11 @@
 
 namespace NS_MALTOR {
 
-PredicateLiteral::PredicateLiteral(Grounder* grounder, int name, TermVector* args)
-    : name_(name), predicate_(-1), domain_(nullptr) {
-  if (args != nullptr) args_.adopt(OwnedTermList(args));
+PredicateLiteral::PredicateLiteral(Grounder* grounder, int name, TermVector args)
+    : name_(name), predicate_(-1), domain_(nullptr), args_(std::move(args)) {
   predicate_ = grounder->internPredicate(name, getArity());
   domain_ = grounder->getDomain(predicate_);
-  values_.resize(args_.terms().size());
-}
-
-PredicateLiteral::PredicateLiteral(Grounder* grounder, int name, TermVector&& args)
-    : name_(name), predicate_(-1), domain_(nullptr) {
-  args_.adopt(std::move(args));
-  predicate_ = grounder->internPredicate(name, getArity());
-  domain_ = grounder->getDomain(predicate_);
-  values_.resize(args_.terms().size());
+  values_.resize(args_.size());
 }
 
 PredicateLiteral::PredicateLiteral(const PredicateLiteral& other)
@@ -40,42 +31,42 @@ PredicateLiteral::PredicateLiteral(const PredicateLiteral& other)
       name_(other.name_),
       predicate_(other.predicate_),
       domain_(other.domain_),
-      values_(other.args_.terms().size()) {
-  args_.adopt(cloneList(other.args_.terms()));
-}
+      args_(cloneList(other.args_)),
+      values_(other.args_.size()) {}
 
 PredicateLiteral::~PredicateLiteral() = default;
 
 void PredicateLiteral::print(const GlobalStorage* storage, std::ostream& out) const {
   if (isNeg()) out << "not ";
   out << storage->getString(name_);
-  if (args_.terms().empty()) return;
+  if (args_.empty()) return;
   out << '(';
-  for (size_t i = 0; i < args_.terms().size(); ++i) {
+  for (size_t i = 0; i < args_.size(); ++i) {
     if (i > 0) out << ", ";
-    args_.terms()[i]->print(storage, out);
+    args_[i]->print(storage, out);
   }
   out << ')';
 }
 
 void PredicateLiteral::getVars(VarSet& vars) const {
-  for (const Term* term : args_.terms()) term->getVars(vars);
+  for (const std::unique_ptr<Term>& term : args_) term->getVars(vars);
 }
 
 void PredicateLiteral::preprocess(Grounder* grounder, Expandable* expandable) {
-  TermVector& args = args_.terms();
+  TermVector& args = args_;
   // A pool clones this literal while its slot is being rewritten; the list
   // itself never changes length, so the slot references stay valid.
   for (size_t i = 0; i < args.size(); ++i) args[i]->preprocess(this, args[i], grounder, expandable);
-  for (Term*& arg : args) {
+  for (std::unique_ptr<Term>& arg : args) {
     if (!arg->isComplex()) continue;
     int name = grounder->newVariableName();
     // Both variables exist before the assignment takes the argument over,
     // so the slot never holds a term another owner deletes.
     std::unique_ptr<Variable> assigned(new Variable(grounder, name));
     std::unique_ptr<Variable> replacement(new Variable(grounder, name));
-    std::unique_ptr<Literal> assignment(new AssignmentLiteral(assigned.release(), arg));
-    arg = replacement.release();
+    std::unique_ptr<Literal> assignment(new AssignmentLiteral(assigned.release(), arg.get()));
+    arg.release();  // now the assignment's
+    arg = std::move(replacement);
     expandable->appendLiteral(assignment.release(), APPEND_UNNEST);
   }
   const std::string& text = grounder->getString(name_);
@@ -97,7 +88,7 @@ void PredicateLiteral::updateSolved() {
 bool PredicateLiteral::solved() const { return domain_->isSolved(); }
 
 void PredicateLiteral::computeValues(Grounder* grounder) {
-  TermVector& args = args_.terms();
+  TermVector& args = args_;
   if (values_.size() != args.size()) values_.resize(args.size());  // a Domain took them
   for (size_t i = 0; i < args.size(); ++i) values_[i] = args[i]->getValue(grounder);
 }
@@ -185,7 +176,7 @@ IndexedDomain* PredicateLiteral::createIndexedDomain(Grounder* grounder, const V
     getVars(vars);
     for (int var : vars) {
       if (bound.count(var) == 0) {
-        return new IndexedDomainNewDefault(grounder, domain_->getAtoms(), bound, args_.terms());
+        return new IndexedDomainNewDefault(grounder, domain_->getAtoms(), bound, args_);
       }
     }
   }
@@ -209,7 +200,7 @@ void PredicateLiteral::createNode(GroundingOrderGraphBuilder* builder, bool head
   if (head || isNeg() || !domain_->isComplete()) {
     getVars(needed);
   } else {
-    for (const Term* term : args_.terms()) term->getVars(term->isComplex() ? needed : provided);
+    for (const std::unique_ptr<Term>& term : args_) term->getVars(term->isComplex() ? needed : provided);
   }
   builder->addLiteralNode(this, head, needed, provided, false);
 }
@@ -230,8 +221,8 @@ double PredicateLiteral::heuristicValue() const {
   if (isNeg()) return domain_->isSolved() ? 0.0 : last;
   if (!domain_->isComplete()) return last;
   size_t tuples = domain_->getAtoms().size();
-  if (args_.terms().empty() || tuples == 0) return 0.0;
-  return std::pow(static_cast<double>(tuples), 1.0 / static_cast<double>(args_.terms().size()));
+  if (args_.empty() || tuples == 0) return 0.0;
+  return std::pow(static_cast<double>(tuples), 1.0 / static_cast<double>(args_.size()));
 }
 
 void PredicateLiteral::binderSplit(Expandable* expandable, const VarSet& relevant) {
@@ -243,11 +234,11 @@ void PredicateLiteral::binderSplit(Expandable* expandable, const VarSet& relevan
     if (relevant.count(var) != 0) selected.push_back(var);
   }
   if (selected.empty() || selected.size() == vars.size()) return;
-  expandable->appendLiteral(new BinderSplitter(domain_, &args_.terms(), selected), APPEND_BINDER);
+  expandable->appendLiteral(new BinderSplitter(domain_, &args_, selected), APPEND_BINDER);
 }
 
 void PredicateLiteral::addIncParam(Grounder* grounder, const Value& param) {
-  for (Term*& arg : args_.terms()) arg->addIncParam(grounder, arg, param);
+  for (std::unique_ptr<Term>& arg : args_) arg->addIncParam(grounder, arg, param);
 }
 
 }  // namespace NS_MALTOR

@@ -53,11 +53,9 @@ struct GroundAtom;
 
 class PredicateLiteral : public Literal {
  public:
-  // Takes args over (null: no arguments), also when it throws; interns
-  // (name, number of arguments) as a predicate.
-  PredicateLiteral(Grounder* grounder, int name, TermVector* args);
-  // The same, taking the terms of args over and leaving it empty.
-  PredicateLiteral(Grounder* grounder, int name, TermVector&& args);
+  // Takes the arguments over; interns (name, number of arguments) as a
+  // predicate.
+  PredicateLiteral(Grounder* grounder, int name, TermVector args);
   // Clones the arguments; the copy's current values start UNDEF.
   PredicateLiteral(const PredicateLiteral& other);
   ~PredicateLiteral() override;
@@ -65,8 +63,8 @@ class PredicateLiteral : public Literal {
   Domain* getDomain() const { return domain_; }
   int getPredicateId() const { return predicate_; }
   int getName() const { return name_; }
-  int getArity() const { return static_cast<int>(args_.terms().size()); }
-  TermVector* getArgs() const { return &args_.terms(); }
+  int getArity() const { return static_cast<int>(args_.size()); }
+  TermVector* getArgs() const { return &args_; }
 
   // "not " if negated, the name, and "(" args ", " ")" if there are any.
   void print(const GlobalStorage* storage, std::ostream& out) const override;
@@ -127,7 +125,7 @@ class PredicateLiteral : public Literal {
   Domain* domain_;  // not owned
   // Its length is fixed. Mutable: the const accessors hand the terms out
   // for rewriting, as a pointer to the list.
-  mutable TermListValue args_;
+  mutable TermVector args_;
   ValueVector values_;  // current values, one per argument
 };
 

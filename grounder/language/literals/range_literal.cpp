@@ -56,19 +56,12 @@ RangeLiteral::RangeLiteral(Variable* variable, Term* lower, Term* upper)
     : variable_(variable), lower_(lower), upper_(upper) {}
 
 RangeLiteral::RangeLiteral(const RangeLiteral& other)
-    : BuiltinLiteral(other), variable_(nullptr), lower_(nullptr), upper_(nullptr) {
-  std::unique_ptr<Term> variable(other.variable_->clone());
-  std::unique_ptr<Term> lower(other.lower_->clone());
-  upper_ = other.upper_->clone().release();
-  lower_ = lower.release();
-  variable_ = static_cast<Variable*>(variable.release());
-}
+    : BuiltinLiteral(other),
+      variable_(static_cast<Variable*>(other.variable_->clone().release())),
+      lower_(other.lower_->clone()),
+      upper_(other.upper_->clone()) {}
 
-RangeLiteral::~RangeLiteral() {
-  delete variable_;
-  delete lower_;
-  delete upper_;
-}
+RangeLiteral::~RangeLiteral() = default;
 
 void RangeLiteral::print(const GlobalStorage* storage, std::ostream& out) const {
   variable_->print(storage, out);
@@ -99,7 +92,7 @@ void RangeLiteral::preprocess(Grounder* grounder, Expandable* expandable) {
 
 IndexedDomain* RangeLiteral::createIndexedDomain(Grounder*, const VarSet& bound) {
   if (bound.count(variable_->getUid()) != 0) return new IndexedDomainMatchOnly(this);
-  return new IndexedDomainRange(variable_->getUid(), lower_, upper_);
+  return new IndexedDomainRange(variable_->getUid(), lower_.get(), upper_.get());
 }
 
 bool RangeLiteral::match(Grounder* grounder) {

@@ -14,6 +14,8 @@
 #ifndef ZORVANE_GROUNDER_LANGUAGE_LITERALS_RANGE_LITERAL_H
 #define ZORVANE_GROUNDER_LANGUAGE_LITERALS_RANGE_LITERAL_H
 
+#include <memory>
+
 #include "grounder/engine/interfaces.h"
 #include "grounder/language/literals/builtin_literal.h"
 
@@ -28,7 +30,7 @@ class RangeLiteral : public BuiltinLiteral {
   RangeLiteral(const RangeLiteral& other);
   ~RangeLiteral() override;
 
-  const Variable* getVariable() const { return variable_; }
+  const Variable* getVariable() const { return variable_.get(); }
 
   // V " = [" l ", " u "]"
   void print(const GlobalStorage* storage, std::ostream& out) const override;
@@ -50,9 +52,9 @@ class RangeLiteral : public BuiltinLiteral {
  private:
   VarSet boundVars() const;
 
-  Variable* variable_;  // owned
-  Term* lower_;         // owned
-  Term* upper_;         // owned
+  std::unique_ptr<Variable> variable_;
+  std::unique_ptr<Term> lower_;
+  std::unique_ptr<Term> upper_;
 };
 
 }  // namespace NS_MALTOR

@@ -18,22 +18,19 @@ RelationLiteral::RelationLiteral(int relation, Term* left, Term* right)
 }
 
 RelationLiteral::RelationLiteral(const RelationLiteral& other)
-    : BuiltinLiteral(other), relation_(other.relation_), left_(nullptr), right_(nullptr) {
-  std::unique_ptr<Term> left(other.left_->clone());
-  right_ = other.right_->clone().release();
-  left_ = left.release();
+    : BuiltinLiteral(other),
+      relation_(other.relation_),
+      left_(other.left_->clone()),
+      right_(other.right_->clone()) {
   cacheOperands();
 }
 
 void RelationLiteral::cacheOperands() {
-  leftOperand_.set(left_);
-  rightOperand_.set(right_);
+  leftOperand_.set(left_.get());
+  rightOperand_.set(right_.get());
 }
 
-RelationLiteral::~RelationLiteral() {
-  delete left_;
-  delete right_;
-}
+RelationLiteral::~RelationLiteral() = default;
 
 void RelationLiteral::print(const GlobalStorage* storage, std::ostream& out) const {
   static const char* const separators[] = {" == ", " != ", " > ", " >= ", " <= ", " < "};
@@ -54,8 +51,8 @@ void RelationLiteral::preprocess(Grounder* grounder, Expandable* expandable) {
 }
 
 bool RelationLiteral::holds(Grounder* grounder) const {
-  const Value right = rightOperand_.value(right_, grounder);
-  const Value left = leftOperand_.value(left_, grounder);
+  const Value right = rightOperand_.value(right_.get(), grounder);
+  const Value left = leftOperand_.value(left_.get(), grounder);
   switch (relation_) {
     case EQUAL: return left.equal(right);
     case NOT_EQUAL: return !left.equal(right);

@@ -9,6 +9,8 @@
 #ifndef ZORVANE_GROUNDER_LANGUAGE_LITERALS_RELATION_LITERAL_H
 #define ZORVANE_GROUNDER_LANGUAGE_LITERALS_RELATION_LITERAL_H
 
+#include <memory>
+
 #include "grounder/engine/interfaces.h"
 #include "grounder/language/literals/builtin_literal.h"
 #include "grounder/language/terms/function_term.h"
@@ -66,8 +68,8 @@ class RelationLiteral : public BuiltinLiteral {
   friend class IndexedDomainRelation;
 
   int relation_;
-  Term* left_;   // owned
-  Term* right_;  // owned
+  std::unique_ptr<Term> left_;
+  std::unique_ptr<Term> right_;
   OperandCache leftOperand_;
   OperandCache rightOperand_;
 };

@@ -37,24 +37,14 @@ constexpr int kNumRelations = static_cast<int>(sizeof(kRelations) / sizeof(kRela
 bool validRelation(int relation) { return relation >= 0 && relation < kNumRelations; }
 
 // The argument list of the two sides; takes both over, also when it throws.
-TermVector* sides(Term* left, Term* right) {
+TermVector sides(Term* left, Term* right) {
   std::unique_ptr<Term> l(left);
   std::unique_ptr<Term> r(right);
-  auto* list = new TermVector{l.get(), r.get()};
-  l.release();
-  r.release();
+  TermVector list;
+  list.reserve(2);
+  list.push_back(std::move(l));
+  list.push_back(std::move(r));
   return list;
-}
-
-// The name string index of a relation; deletes the side list when it
-// throws, as the base would.
-int internRelation(Grounder* grounder, int relation, TermVector* list) {
-  try {
-    return grounder->internString(TAtomPredicateLiteral::relationName(relation));
-  } catch (...) {
-    TermListDeleter()(list);
-    throw;
-  }
 }
 
 [[noreturn]] void unknownTermType(int kind) {
@@ -84,8 +74,8 @@ TAtomPredicateLiteral::TAtomPredicateLiteral(Grounder* grounder, int relation, T
                                              Term* right)
     : TAtomPredicateLiteral(grounder, relation, sides(left, right)) {}
 
-TAtomPredicateLiteral::TAtomPredicateLiteral(Grounder* grounder, int relation, TermVector* list)
-    : PredicateLiteral(grounder, internRelation(grounder, relation, list), list),
+TAtomPredicateLiteral::TAtomPredicateLiteral(Grounder* grounder, int relation, TermVector list)
+    : PredicateLiteral(grounder, grounder->internString(relationName(relation)), std::move(list)),
       relation_(relation),
       grounder_(grounder) {
   assert(validRelation(relation));
@@ -296,7 +286,7 @@ std::unique_ptr<NS_OUTPUT::Object> TAtomPredicateLiteral::convert(const ValueVec
   if (debug()) std::cerr << "tatompred's convert()\n";
   std::unique_ptr<CSPConstraint> nodes[2];
   for (int side = 0; side < 2; ++side) {
-    const Term* term = (*getArgs())[static_cast<size_t>(side)];
+    const Term* term = (*getArgs())[static_cast<size_t>(side)].get();
     const Value& given = values[static_cast<size_t>(side)];
     Value bound = term->getValue(grounder_);
     if (bound.kind == Value::UNDEF && given.kind == Value::UNDEF) unknownTermType(given.kind);

@@ -75,8 +75,8 @@ class TAtomPredicateLiteral : public PredicateLiteral {
 
   int getRelation() const { return relation_; }
   bool isHead() const { return head_; }
-  Term* getLeft() const { return (*getArgs())[0]; }
-  Term* getRight() const { return (*getArgs())[1]; }
+  Term* getLeft() const { return (*getArgs())[0].get(); }
+  Term* getRight() const { return (*getArgs())[1].get(); }
 
   // "not " if negated, left, " ", the relation name, " ", right.
   void print(const GlobalStorage* storage, std::ostream& out) const override;
@@ -121,8 +121,8 @@ class TAtomPredicateLiteral : public PredicateLiteral {
  private:
   enum SideTest { F_TERM, SHOWN, HIDDEN };
 
-  // Takes the list of the two sides over, also when it throws.
-  TAtomPredicateLiteral(Grounder* grounder, int relation, TermVector* list);
+  // Takes the two sides over.
+  TAtomPredicateLiteral(Grounder* grounder, int relation, TermVector list);
 
   // The value side i stands for: values[i], or its value under the current
   // binding when values[i] is UNDEF.

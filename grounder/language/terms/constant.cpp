@@ -27,12 +27,12 @@ class IncTerm : public Term {
   CSPConstraint* toCSPConstraint(Grounder*) const override { throw unsupported(); }
   Value getConstValue(Grounder* grounder) const override { return step(grounder); }
   std::unique_ptr<Term> clone() const override { return std::make_unique<IncTerm>(grounder_); }
-  void preprocess(Literal*, Term*&, Grounder*, Expandable*) override {}
+  void preprocess(Literal*, std::unique_ptr<Term>&, Grounder*, Expandable*) override {}
   bool unify(const GlobalStorage*, const Value& value, const VarVector&,
              ValueVector&) const override {
     return value.equal(step(grounder_));
   }
-  void addIncParam(Grounder*, Term*&, const Value&) override {}
+  void addIncParam(Grounder*, std::unique_ptr<Term>&, const Value&) override {}
 
  private:
   static Value step(const Grounder* grounder) { return Value(Value::INT, grounder->getIncStep()); }
@@ -60,15 +60,14 @@ Value Constant::getConstValue(Grounder* grounder) const {
   return value_;
 }
 
-void Constant::preprocess(Literal*, Term*&, Grounder* grounder, Expandable*) {
+void Constant::preprocess(Literal*, std::unique_ptr<Term>&, Grounder* grounder, Expandable*) {
   if (value_.kind == Value::STRING) value_ = grounder->evalConst(value_.payload);
 }
 
-void Constant::addIncParam(Grounder* grounder, Term*& self, const Value& param) {
+void Constant::addIncParam(Grounder* grounder, std::unique_ptr<Term>& self, const Value& param) {
   if (!value_.equal(param)) return;
-  assert(self == this);
-  self = new IncTerm(grounder);
-  delete this;
+  assert(self.get() == this);
+  self.reset(new IncTerm(grounder));  // deletes this
 }
 
 }  // namespace NS_MALTOR

@@ -35,7 +35,7 @@ class Constant : public Term {
   Value getConstValue(Grounder* grounder) const override;
   std::unique_ptr<Term> clone() const override { return std::make_unique<Constant>(*this); }
   // #const substitution.
-  void preprocess(Literal* owner, Term*& self, Grounder* grounder,
+  void preprocess(Literal* owner, std::unique_ptr<Term>& self, Grounder* grounder,
                   Expandable* expandable) override;
   bool unify(const GlobalStorage*, const Value& value, const VarVector&,
              ValueVector&) const override {
@@ -43,7 +43,7 @@ class Constant : public Term {
   }
   // Equal to param: stores the incremental term into self and deletes
   // itself.
-  void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
+  void addIncParam(Grounder* grounder, std::unique_ptr<Term>& self, const Value& param) override;
 
  private:
   Value value_;

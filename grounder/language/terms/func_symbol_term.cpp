@@ -40,32 +40,11 @@ class ArgumentValues {
 
 }  // namespace
 
-FuncSymbolTerm::FuncSymbolTerm(Grounder*, int name, TermVector* args) : name_(name) {
-  OwnedTermList list(args);
-  args_.swap(*list);
-}
+FuncSymbolTerm::FuncSymbolTerm(Grounder*, int name, TermVector args)
+    : name_(name), args_(std::move(args)) {}
 
-FuncSymbolTerm::FuncSymbolTerm(Grounder*, int name, TermVector&& args) : name_(name) {
-  args_.swap(args);
-}
-
-FuncSymbolTerm::FuncSymbolTerm(const FuncSymbolTerm& other) : Term(other), name_(other.name_) {
-  args_.reserve(other.args_.size());
-  try {
-    for (const Term* arg : other.args_) {
-      std::unique_ptr<Term> copy(arg->clone());
-      args_.push_back(copy.get());
-      copy.release();
-    }
-  } catch (...) {
-    for (Term* arg : args_) delete arg;
-    throw;
-  }
-}
-
-FuncSymbolTerm::~FuncSymbolTerm() {
-  for (Term* arg : args_) delete arg;
-}
+FuncSymbolTerm::FuncSymbolTerm(const FuncSymbolTerm& other)
+    : Term(other), name_(other.name_), args_(cloneList(other.args_)) {}
 
 void FuncSymbolTerm::print(const GlobalStorage* storage, std::ostream& out) const {
   out << storage->getString(name_) << '(';
@@ -77,7 +56,7 @@ void FuncSymbolTerm::print(const GlobalStorage* storage, std::ostream& out) cons
 }
 
 void FuncSymbolTerm::getVars(VarSet& vars) const {
-  for (const Term* arg : args_) arg->getVars(vars);
+  for (const std::unique_ptr<Term>& arg : args_) arg->getVars(vars);
 }
 
 template <class Evaluate>
@@ -85,7 +64,7 @@ Value FuncSymbolTerm::internOver(Grounder* grounder, Evaluate value) const {
   // The level stays open while the arguments open the levels above it.
   ArgumentValues level(grounder->evaluationStacks(), args_.size());
   ValueVector& values = level.values();
-  for (size_t i = 0; i < args_.size(); ++i) values[i] = value(args_[i]);
+  for (size_t i = 0; i < args_.size(); ++i) values[i] = value(args_[i].get());
   return Value(Value::FUNCSYMBOL, grounder->internFuncSymbol(name_, values));
 }
 
@@ -106,18 +85,19 @@ CSPConstraint* FuncSymbolTerm::toCSPConstraint(Grounder* grounder) const {
   return newCSPLeaf(grounder, getValue(grounder));
 }
 
-void FuncSymbolTerm::preprocess(Literal* owner, Term*&, Grounder* grounder,
+void FuncSymbolTerm::preprocess(Literal* owner, std::unique_ptr<Term>&, Grounder* grounder,
                                 Expandable* expandable) {
-  for (Term*& arg : args_) arg->preprocess(owner, arg, grounder, expandable);
-  for (Term*& arg : args_) {
+  for (std::unique_ptr<Term>& arg : args_) arg->preprocess(owner, arg, grounder, expandable);
+  for (std::unique_ptr<Term>& arg : args_) {
     if (!arg->isComplex()) continue;
     int name = grounder->newVariableName();
     // Both variables exist before the literal takes the argument over, so
     // the slot never holds a term that another owner deletes.
     std::unique_ptr<Variable> assigned(new Variable(grounder, name));
     std::unique_ptr<Variable> replacement(new Variable(grounder, name));
-    std::unique_ptr<Literal> assignment(new AssignmentLiteral(assigned.release(), arg));
-    arg = replacement.release();
+    std::unique_ptr<Literal> assignment(new AssignmentLiteral(assigned.release(), arg.get()));
+    arg.release();  // now the assignment's
+    arg = std::move(replacement);
     expandable->appendLiteral(assignment.release(), APPEND_UNNEST);
   }
 }
@@ -135,8 +115,8 @@ bool FuncSymbolTerm::unify(const GlobalStorage* storage, const Value& value, con
   return true;
 }
 
-void FuncSymbolTerm::addIncParam(Grounder* grounder, Term*&, const Value& param) {
-  for (Term*& arg : args_) arg->addIncParam(grounder, arg, param);
+void FuncSymbolTerm::addIncParam(Grounder* grounder, std::unique_ptr<Term>&, const Value& param) {
+  for (std::unique_ptr<Term>& arg : args_) arg->addIncParam(grounder, arg, param);
 }
 
 }  // namespace NS_MALTOR

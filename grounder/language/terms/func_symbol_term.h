@@ -25,15 +25,10 @@ namespace NS_MALTOR {
 
 class FuncSymbolTerm : public Term {
  public:
-  // Takes the argument list and its terms over; the grammar gives at least
-  // one argument.
-  FuncSymbolTerm(Grounder* grounder, int name, TermVector* args);
-  // Takes the terms of args over and leaves it empty; on failure they stay
-  // the caller's.
-  FuncSymbolTerm(Grounder* grounder, int name, TermVector&& args);
+  // Takes the arguments over; the grammar gives at least one.
+  FuncSymbolTerm(Grounder* grounder, int name, TermVector args);
   FuncSymbolTerm(const FuncSymbolTerm& other);
   FuncSymbolTerm& operator=(const FuncSymbolTerm&) = delete;
-  ~FuncSymbolTerm() override;
 
   int getName() const { return name_; }
   const TermVector& getArgs() const { return args_; }
@@ -49,11 +44,11 @@ class FuncSymbolTerm : public Term {
   CSPConstraint* toCSPConstraint(Grounder* grounder) const override;
   Value getConstValue(Grounder* grounder) const override;
   std::unique_ptr<Term> clone() const override { return std::make_unique<FuncSymbolTerm>(*this); }
-  void preprocess(Literal* owner, Term*& self, Grounder* grounder,
+  void preprocess(Literal* owner, std::unique_ptr<Term>& self, Grounder* grounder,
                   Expandable* expandable) override;
   bool unify(const GlobalStorage* storage, const Value& value, const VarVector& vars,
              ValueVector& subst) const override;
-  void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
+  void addIncParam(Grounder* grounder, std::unique_ptr<Term>& self, const Value& param) override;
 
  private:
   // Interns name_ over the values that value() gives each argument.
@@ -61,7 +56,7 @@ class FuncSymbolTerm : public Term {
   Value internOver(Grounder* grounder, Evaluate value) const;
 
   int name_;  // string index
-  TermVector args_;  // owned terms
+  TermVector args_;
 };
 
 }  // namespace NS_MALTOR

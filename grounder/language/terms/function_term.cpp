@@ -98,10 +98,9 @@ FunctionTerm::FunctionTerm(int op, Term* left, Term* right) : op_(op), left_(lef
   cacheOperands();
 }
 
-FunctionTerm::FunctionTerm(const FunctionTerm& other)
-    : Term(other), op_(other.op_), left_(nullptr), right_(nullptr) {
+FunctionTerm::FunctionTerm(const FunctionTerm& other) : Term(other), op_(other.op_) {
   ChainLinks<const FunctionTerm> links;
-  for (const FunctionTerm* t = &other; t != nullptr; t = link(t->left_)) links.push(t);
+  for (const FunctionTerm* t = &other; t != nullptr; t = link(t->left_.get())) links.push(t);
   // Bottom up, each left operand before its right one, as a recursive copy
   // would go.
   std::unique_ptr<Term> copy(links.last()->left_->clone());
@@ -109,26 +108,24 @@ FunctionTerm::FunctionTerm(const FunctionTerm& other)
     const FunctionTerm* from = links[i];
     std::unique_ptr<Term> right(from->right_ ? from->right_->clone() : nullptr);
     std::unique_ptr<FunctionTerm> node(new FunctionTerm(from->op_));
-    node->left_ = copy.release();
-    node->right_ = right.release();
+    node->left_ = std::move(copy);
+    node->right_ = std::move(right);
     node->cacheOperands();
     copy = std::move(node);
   }
   std::unique_ptr<Term> right(other.right_ ? other.right_->clone() : nullptr);
-  left_ = copy.release();
-  right_ = right.release();
+  left_ = std::move(copy);
+  right_ = std::move(right);
   cacheOperands();
 }
 
 FunctionTerm::~FunctionTerm() {
-  Term* left = left_;
-  while (FunctionTerm* term = link(left)) {
-    left = term->left_;
-    term->left_ = nullptr;
-    delete term;
+  // A long chain is unlinked node by node.
+  std::unique_ptr<Term> left = std::move(left_);
+  while (FunctionTerm* term = link(left.get())) {
+    std::unique_ptr<Term> next = std::move(term->left_);
+    left = std::move(next);
   }
-  delete left;
-  delete right_;
 }
 
 int32_t FunctionTerm::apply(int op, int32_t l, int32_t r) { return applyOperator(op, l, r); }
@@ -140,7 +137,7 @@ void FunctionTerm::print(const GlobalStorage* storage, std::ostream& out) const 
   // term ends the chain as its bottom.
   ChainLinks<const FunctionTerm> links;
   for (const FunctionTerm* t = this; t != nullptr && t->op_ >= PLUS && t->op_ <= COMPLEMENT;
-       t = link(t->left_)) {
+       t = link(t->left_.get())) {
     links.push(t);
     out << (t->op_ == ABS ? "abs(" : t->op_ == COMPLEMENT ? "(~" : "(");
   }
@@ -159,7 +156,7 @@ void FunctionTerm::print(const GlobalStorage* storage, std::ostream& out) const 
 
 void FunctionTerm::getVars(VarSet& vars) const {
   ChainLinks<const FunctionTerm> links;
-  for (const FunctionTerm* t = this; t != nullptr; t = link(t->left_)) links.push(t);
+  for (const FunctionTerm* t = this; t != nullptr; t = link(t->left_.get())) links.push(t);
   links.last()->left_->getVars(vars);
   for (size_t i = links.size(); i-- > 0;) {
     if (links[i]->right_) links[i]->right_->getVars(vars);
@@ -167,8 +164,8 @@ void FunctionTerm::getVars(VarSet& vars) const {
 }
 
 void FunctionTerm::cacheOperands() {
-  leftOperand_.set(left_);
-  if (right_ != nullptr) rightOperand_.set(right_);
+  leftOperand_.set(left_.get());
+  if (right_ != nullptr) rightOperand_.set(right_.get());
   const FunctionTerm* left = leftOperand_.arithmetic();
   chain_ = left != nullptr ? left->chain_ + 1 : 1;
 }
@@ -176,9 +173,9 @@ void FunctionTerm::cacheOperands() {
 // Nested arithmetic is evaluated by direct calls (the class is final).
 Value FunctionTerm::getValue(Grounder* grounder) const {
   if (chain_ > SHORT_CHAIN) return chainValue(grounder);
-  const int32_t l = leftOperand_.value(left_, grounder).toInt();
+  const int32_t l = leftOperand_.value(left_.get(), grounder).toInt();
   if (right_ == nullptr) return Value(Value::INT, applyOperator(op_, l, 0));
-  const int32_t r = rightOperand_.value(right_, grounder).toInt();
+  const int32_t r = rightOperand_.value(right_.get(), grounder).toInt();
   return Value(Value::INT, applyOperator(op_, l, r));
 }
 
@@ -195,11 +192,11 @@ Value FunctionTerm::chainValue(Grounder* grounder) const {
     stack.push_back(t);
   }
   const FunctionTerm* bottom = static_cast<const FunctionTerm*>(stack.back());
-  int32_t value = bottom->leftOperand_.value(bottom->left_, grounder).toInt();
+  int32_t value = bottom->leftOperand_.value(bottom->left_.get(), grounder).toInt();
   for (size_t i = stack.size(); i-- > base;) {
     const FunctionTerm* t = static_cast<const FunctionTerm*>(stack[i]);
     const int32_t r =
-        t->right_ != nullptr ? t->rightOperand_.value(t->right_, grounder).toInt() : 0;
+        t->right_ != nullptr ? t->rightOperand_.value(t->right_.get(), grounder).toInt() : 0;
     value = applyOperator(t->op_, value, r);
   }
   return Value(Value::INT, value);
@@ -207,7 +204,7 @@ Value FunctionTerm::chainValue(Grounder* grounder) const {
 
 Value FunctionTerm::getConstValue(Grounder* grounder) const {
   ChainLinks<const FunctionTerm> links;
-  for (const FunctionTerm* t = this; t != nullptr; t = link(t->left_)) links.push(t);
+  for (const FunctionTerm* t = this; t != nullptr; t = link(t->left_.get())) links.push(t);
   int32_t value = links.last()->left_->getConstValue(grounder).toInt();
   for (size_t i = links.size(); i-- > 0;) {
     const FunctionTerm* t = links[i];
@@ -230,7 +227,7 @@ CSPConstraint* FunctionTerm::toCSPConstraint(Grounder* grounder) const {
   // Refusals from the top down, as a recursive conversion meets them; a
   // code without a counterpart gives an empty node and ends the chain.
   ChainLinks<const FunctionTerm> links;
-  for (const FunctionTerm* t = this; t != nullptr; t = link(t->left_)) {
+  for (const FunctionTerm* t = this; t != nullptr; t = link(t->left_.get())) {
     if (const char* refusal = unsupportedForCSP(t->op_)) throw MaltorException(refusal);
     links.push(t);
     if (toCSPOperator(t->op_) < 0) break;
@@ -242,7 +239,7 @@ CSPConstraint* FunctionTerm::toCSPConstraint(Grounder* grounder) const {
     node = std::make_unique<CSPConstraint>();
     --combining;
   } else {
-    node = operandNode(bottom->left_, grounder);
+    node = operandNode(bottom->left_.get(), grounder);
   }
   while (combining-- > 0) {
     const FunctionTerm* t = links[combining];
@@ -255,7 +252,7 @@ CSPConstraint* FunctionTerm::toCSPConstraint(Grounder* grounder) const {
         result->setOperator(op, node.release(), nullptr);
       }
     } else {
-      std::unique_ptr<CSPConstraint> right = operandNode(t->right_, grounder);
+      std::unique_ptr<CSPConstraint> right = operandNode(t->right_.get(), grounder);
       if (node->getType() == CSPConstraint::INTEGER && right->getType() == CSPConstraint::INTEGER) {
         result->setInteger(apply(t->op_, node->getInteger(), right->getInteger()));
       } else {
@@ -267,12 +264,12 @@ CSPConstraint* FunctionTerm::toCSPConstraint(Grounder* grounder) const {
   return node.release();
 }
 
-void FunctionTerm::preprocess(Literal* owner, Term*&, Grounder* grounder, Expandable* expandable) {
+void FunctionTerm::preprocess(Literal* owner, std::unique_ptr<Term>&, Grounder* grounder, Expandable* expandable) {
   // The bottom of the chain first, then the right operands from the bottom
   // up, as a recursive walk goes; each link renews its caches once its
   // operands are done.
   ChainLinks<FunctionTerm> links;
-  for (FunctionTerm* t = this; t != nullptr; t = link(t->left_)) links.push(t);
+  for (FunctionTerm* t = this; t != nullptr; t = link(t->left_.get())) links.push(t);
   FunctionTerm* bottom = links.last();
   bottom->left_->preprocess(owner, bottom->left_, grounder, expandable);
   for (size_t i = links.size(); i-- > 0;) {
@@ -282,9 +279,9 @@ void FunctionTerm::preprocess(Literal* owner, Term*&, Grounder* grounder, Expand
   }
 }
 
-void FunctionTerm::addIncParam(Grounder* grounder, Term*&, const Value& param) {
+void FunctionTerm::addIncParam(Grounder* grounder, std::unique_ptr<Term>&, const Value& param) {
   ChainLinks<FunctionTerm> links;
-  for (FunctionTerm* t = this; t != nullptr; t = link(t->left_)) links.push(t);
+  for (FunctionTerm* t = this; t != nullptr; t = link(t->left_.get())) links.push(t);
   FunctionTerm* bottom = links.last();
   bottom->left_->addIncParam(grounder, bottom->left_, param);
   for (size_t i = links.size(); i-- > 0;) {

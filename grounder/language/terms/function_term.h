@@ -100,20 +100,20 @@ class FunctionTerm final : public Term {
   Value getConstValue(Grounder* grounder) const override;
   std::unique_ptr<Term> clone() const override { return std::make_unique<FunctionTerm>(*this); }
   // Preprocesses the operands in their own slots; the term stays.
-  void preprocess(Literal* owner, Term*& self, Grounder* grounder,
+  void preprocess(Literal* owner, std::unique_ptr<Term>& self, Grounder* grounder,
                   Expandable* expandable) override;
   // Never asked: arithmetic does not stay inside a matched term.
   bool unify(const GlobalStorage*, const Value&, const VarVector&, ValueVector&) const override {
     return false;
   }
-  void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
+  void addIncParam(Grounder* grounder, std::unique_ptr<Term>& self, const Value& param) override;
 
  private:
   // Chains up to this many links are evaluated by recursion.
   static constexpr uint32_t SHORT_CHAIN = 32;
 
   // Without operands: the links of a copied chain get them one by one.
-  explicit FunctionTerm(int op) : op_(op), left_(nullptr), right_(nullptr) {}
+  explicit FunctionTerm(int op) : op_(op) {}
   // The term itself when it is arithmetic: a link of the chain.
   static FunctionTerm* link(Term* term) { return dynamic_cast<FunctionTerm*>(term); }
   // Renews the operand caches and the chain length from the operand slots.
@@ -122,8 +122,8 @@ class FunctionTerm final : public Term {
   Value chainValue(Grounder* grounder) const;
 
   int op_;
-  Term* left_;   // owned
-  Term* right_;  // owned; null for ABS and COMPLEMENT
+  std::unique_ptr<Term> left_;
+  std::unique_ptr<Term> right_;  // null for ABS and COMPLEMENT
   OperandCache leftOperand_;
   OperandCache rightOperand_;  // unused without a right operand
   // Links of the left chain from this term down, this one included.

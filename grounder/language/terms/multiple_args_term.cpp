@@ -12,49 +12,43 @@ namespace NS_MALTOR {
 MultipleArgsTerm::MultipleArgsTerm(Term* first, Term* second) : first_(first), second_(second) {}
 
 MultipleArgsTerm::MultipleArgsTerm(const MultipleArgsTerm& other)
-    : ExpandedTerm(other), first_(nullptr), second_(nullptr) {
-  std::unique_ptr<Term> first(copyChain(other.first_));
-  second_ = other.second_->clone().release();
-  first_ = first.release();
-}
+    : ExpandedTerm(other), first_(copyChain(other.first_.get())), second_(other.second_->clone()) {}
 
 MultipleArgsTerm::~MultipleArgsTerm() {
-  Term* first = first_;
-  while (MultipleArgsTerm* pool = link(first)) {
-    first = pool->first_;
-    pool->first_ = nullptr;
-    delete pool;
+  // A long chain is unlinked pool by pool.
+  std::unique_ptr<Term> first = std::move(first_);
+  while (MultipleArgsTerm* pool = link(first.get())) {
+    std::unique_ptr<Term> next = std::move(pool->first_);
+    first = std::move(next);
   }
-  delete first;
-  delete second_;
 }
 
 MultipleArgsTerm* MultipleArgsTerm::link(Term* term) {
   return dynamic_cast<MultipleArgsTerm*>(term);
 }
 
-Term* MultipleArgsTerm::copyChain(const Term* term) {
+std::unique_ptr<Term> MultipleArgsTerm::copyChain(const Term* term) {
   ChainLinks<MultipleArgsTerm> links;
-  for (Term* t = const_cast<Term*>(term); MultipleArgsTerm* pool = link(t); t = pool->first_) {
+  for (Term* t = const_cast<Term*>(term); MultipleArgsTerm* pool = link(t); t = pool->first_.get()) {
     links.push(pool);
   }
-  if (links.size() == 0) return term->clone().release();
+  if (links.size() == 0) return term->clone();
   // Bottom up, each first alternative before its second, as the recursive
   // copy would go.
   std::unique_ptr<Term> copy(links.last()->first_->clone());
   for (size_t i = links.size(); i-- > 0;) {
     std::unique_ptr<Term> second(links[i]->second_->clone());
     std::unique_ptr<MultipleArgsTerm> pool(new MultipleArgsTerm(nullptr, nullptr));
-    pool->first_ = copy.release();
-    pool->second_ = second.release();
+    pool->first_ = std::move(copy);
+    pool->second_ = std::move(second);
     copy = std::move(pool);
   }
-  return copy.release();
+  return copy;
 }
 
 void MultipleArgsTerm::print(const GlobalStorage* storage, std::ostream& out) const {
   ChainLinks<const MultipleArgsTerm> links;
-  for (const MultipleArgsTerm* pool = this; pool != nullptr; pool = link(pool->first_)) {
+  for (const MultipleArgsTerm* pool = this; pool != nullptr; pool = link(pool->first_.get())) {
     links.push(pool);
     out << '(';
   }
@@ -68,40 +62,41 @@ void MultipleArgsTerm::print(const GlobalStorage* storage, std::ostream& out) co
 
 CTerm MultipleArgsTerm::toCTerm(Grounder* grounder) const { return CTerm(grounder, Value()); }
 
-void MultipleArgsTerm::expandFirst(Literal* owner, Term*& slot, Expandable* expandable) {
-  // The pool leaves the slot now; it is deleted on every way out.
-  std::unique_ptr<MultipleArgsTerm> pool(static_cast<MultipleArgsTerm*>(slot));
-  slot = pool->second_;
+void MultipleArgsTerm::expandFirst(Literal* owner, std::unique_ptr<Term>& slot,
+                                   Expandable* expandable) {
+  // The pool leaves the slot now; it is deleted on every way out. While the
+  // owner is copied, the slot holds the second alternative.
+  std::unique_ptr<MultipleArgsTerm> pool(static_cast<MultipleArgsTerm*>(slot.release()));
+  slot = std::move(pool->second_);
   std::unique_ptr<Literal> copy;
   try {
     copy = owner->clone();
   } catch (...) {
-    slot = pool.release();  // the owner is as it was
+    pool->second_ = std::move(slot);
+    slot = std::move(pool);  // the owner is as it was
     throw;
   }
-  slot = pool->first_;
-  pool->first_ = nullptr;  // now the owner's
-  std::unique_ptr<Term> second(pool->second_);  // the copy holds its own clone
-  pool->second_ = nullptr;
-  second.reset();
+  slot = std::move(pool->first_);  // the copy holds its own second alternative
   expandable->appendLiteral(copy.release(), APPEND_EXPANSION);
 }
 
-void MultipleArgsTerm::preprocess(Literal* owner, Term*& self, Grounder* grounder,
+void MultipleArgsTerm::preprocess(Literal* owner, std::unique_ptr<Term>& self, Grounder* grounder,
                                   Expandable* expandable) {
-  assert(self == this);
+  assert(self.get() == this);
   // A list a;b;c leans left: the pools of its chain are expanded in a loop,
   // the top one first; then the first alternative of the bottom pool is
   // preprocessed in the slot.
   do {
     expandFirst(owner, self, expandable);
-  } while (link(self) != nullptr);
+  } while (link(self.get()) != nullptr);
   self->preprocess(owner, self, grounder, expandable);
 }
 
-void MultipleArgsTerm::addIncParam(Grounder* grounder, Term*&, const Value& param) {
+void MultipleArgsTerm::addIncParam(Grounder* grounder, std::unique_ptr<Term>&, const Value& param) {
   ChainLinks<MultipleArgsTerm> links;
-  for (MultipleArgsTerm* pool = this; pool != nullptr; pool = link(pool->first_)) links.push(pool);
+  for (MultipleArgsTerm* pool = this; pool != nullptr; pool = link(pool->first_.get())) {
+    links.push(pool);
+  }
   MultipleArgsTerm* bottom = links.last();
   bottom->first_->addIncParam(grounder, bottom->first_, param);
   for (size_t i = links.size(); i-- > 0;) {

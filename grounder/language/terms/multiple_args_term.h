@@ -21,6 +21,8 @@
 #ifndef ZORVANE_GROUNDER_LANGUAGE_TERMS_MULTIPLE_ARGS_TERM_H
 #define ZORVANE_GROUNDER_LANGUAGE_TERMS_MULTIPLE_ARGS_TERM_H
 
+#include <memory>
+
 #include "grounder/engine/interfaces.h"
 #include "grounder/language/terms/expanded_term.h"
 
@@ -40,22 +42,22 @@ class MultipleArgsTerm : public ExpandedTerm {
   std::unique_ptr<Term> clone() const override { return std::make_unique<MultipleArgsTerm>(*this); }
   // The expansion; self is the owner's slot holding this pool, which is
   // deleted.
-  void preprocess(Literal* owner, Term*& self, Grounder* grounder,
+  void preprocess(Literal* owner, std::unique_ptr<Term>& self, Grounder* grounder,
                   Expandable* expandable) override;
-  void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
+  void addIncParam(Grounder* grounder, std::unique_ptr<Term>& self, const Value& param) override;
 
  private:
   // The pool itself when term is one: a link of the chain.
   static MultipleArgsTerm* link(Term* term);
   // A deep copy of term, pools on its left chain copied in a loop.
-  static Term* copyChain(const Term* term);
+  static std::unique_ptr<Term> copyChain(const Term* term);
   // One expansion step on the pool in slot (see preprocess): the owner's
   // copy with the second alternative goes to expandable, slot gets the
   // first alternative, and the pool is deleted.
-  static void expandFirst(Literal* owner, Term*& slot, Expandable* expandable);
+  static void expandFirst(Literal* owner, std::unique_ptr<Term>& slot, Expandable* expandable);
 
-  Term* first_;   // owned
-  Term* second_;  // owned
+  std::unique_ptr<Term> first_;
+  std::unique_ptr<Term> second_;
 };
 
 }  // namespace NS_MALTOR

@@ -14,46 +14,41 @@ namespace NS_MALTOR {
 
 RangeTerm::RangeTerm(Term* lower, Term* upper) : lower_(lower), upper_(upper) {}
 
-RangeTerm::RangeTerm(const RangeTerm& other) : ExpandedTerm(other), lower_(nullptr), upper_(nullptr) {
-  std::unique_ptr<Term> lower(copyChain(other.lower_));
-  upper_ = other.upper_->clone().release();
-  lower_ = lower.release();
-}
+RangeTerm::RangeTerm(const RangeTerm& other)
+    : ExpandedTerm(other), lower_(copyChain(other.lower_.get())), upper_(other.upper_->clone()) {}
 
 RangeTerm::~RangeTerm() {
-  Term* lower = lower_;
-  while (RangeTerm* range = link(lower)) {
-    lower = range->lower_;
-    range->lower_ = nullptr;
-    delete range;
+  // A long chain is unlinked interval by interval.
+  std::unique_ptr<Term> lower = std::move(lower_);
+  while (RangeTerm* range = link(lower.get())) {
+    std::unique_ptr<Term> next = std::move(range->lower_);
+    lower = std::move(next);
   }
-  delete lower;
-  delete upper_;
 }
 
 RangeTerm* RangeTerm::link(Term* term) { return dynamic_cast<RangeTerm*>(term); }
 
-Term* RangeTerm::copyChain(const Term* term) {
+std::unique_ptr<Term> RangeTerm::copyChain(const Term* term) {
   ChainLinks<RangeTerm> links;
-  for (Term* t = const_cast<Term*>(term); RangeTerm* range = link(t); t = range->lower_) {
+  for (Term* t = const_cast<Term*>(term); RangeTerm* range = link(t); t = range->lower_.get()) {
     links.push(range);
   }
-  if (links.size() == 0) return term->clone().release();
+  if (links.size() == 0) return term->clone();
   // Bottom up, each lower bound before its upper bound.
   std::unique_ptr<Term> copy(links.last()->lower_->clone());
   for (size_t i = links.size(); i-- > 0;) {
     std::unique_ptr<Term> upper(links[i]->upper_->clone());
     std::unique_ptr<RangeTerm> range(new RangeTerm(nullptr, nullptr));
-    range->lower_ = copy.release();
-    range->upper_ = upper.release();
+    range->lower_ = std::move(copy);
+    range->upper_ = std::move(upper);
     copy = std::move(range);
   }
-  return copy.release();
+  return copy;
 }
 
 void RangeTerm::print(const GlobalStorage* storage, std::ostream& out) const {
   ChainLinks<const RangeTerm> links;
-  for (const RangeTerm* range = this; range != nullptr; range = link(range->lower_)) {
+  for (const RangeTerm* range = this; range != nullptr; range = link(range->lower_.get())) {
     links.push(range);
   }
   links.last()->lower_->print(storage, out);
@@ -65,22 +60,23 @@ void RangeTerm::print(const GlobalStorage* storage, std::ostream& out) const {
 
 CTerm RangeTerm::toCTerm(Grounder* grounder) const { return CTerm(grounder, Value()); }
 
-void RangeTerm::preprocess(Literal*, Term*& self, Grounder* grounder, Expandable* expandable) {
-  assert(self == this);
+void RangeTerm::preprocess(Literal*, std::unique_ptr<Term>& self, Grounder* grounder, Expandable* expandable) {
+  assert(self.get() == this);
   int name = grounder->newVariableName();
   std::unique_ptr<Variable> bound(new Variable(grounder, name));
   std::unique_ptr<Variable> replacement(new Variable(grounder, name));
-  std::unique_ptr<Literal> range(new RangeLiteral(bound.release(), lower_, upper_));
-  lower_ = nullptr;  // now the literal's
-  upper_ = nullptr;
-  std::unique_ptr<RangeTerm> interval(this);
-  self = replacement.release();
+  std::unique_ptr<Literal> range(new RangeLiteral(bound.get(), lower_.get(), upper_.get()));
+  bound.release();  // now the literal's
+  lower_.release();
+  upper_.release();
+  std::unique_ptr<Term> interval = std::move(self);  // deleted on the way out
+  self = std::move(replacement);
   expandable->appendLiteral(range.release(), APPEND_BINDER);
 }
 
-void RangeTerm::addIncParam(Grounder* grounder, Term*&, const Value& param) {
+void RangeTerm::addIncParam(Grounder* grounder, std::unique_ptr<Term>&, const Value& param) {
   ChainLinks<RangeTerm> links;
-  for (RangeTerm* range = this; range != nullptr; range = link(range->lower_)) links.push(range);
+  for (RangeTerm* range = this; range != nullptr; range = link(range->lower_.get())) links.push(range);
   RangeTerm* bottom = links.last();
   bottom->lower_->addIncParam(grounder, bottom->lower_, param);
   for (size_t i = links.size(); i-- > 0;) {

@@ -13,6 +13,8 @@
 #ifndef ZORVANE_GROUNDER_LANGUAGE_TERMS_RANGE_TERM_H
 #define ZORVANE_GROUNDER_LANGUAGE_TERMS_RANGE_TERM_H
 
+#include <memory>
+
 #include "grounder/engine/interfaces.h"
 #include "grounder/language/terms/expanded_term.h"
 
@@ -26,8 +28,8 @@ class RangeTerm : public ExpandedTerm {
   RangeTerm& operator=(const RangeTerm&) = delete;
   ~RangeTerm() override;
 
-  const Term* getLower() const { return lower_; }
-  const Term* getUpper() const { return upper_; }
+  const Term* getLower() const { return lower_.get(); }
+  const Term* getUpper() const { return upper_.get(); }
 
   // lower ".." upper
   void print(const GlobalStorage* storage, std::ostream& out) const override;
@@ -35,18 +37,18 @@ class RangeTerm : public ExpandedTerm {
   std::unique_ptr<Term> clone() const override { return std::make_unique<RangeTerm>(*this); }
   // The replacement; self is the slot holding this interval, which is
   // deleted.
-  void preprocess(Literal* owner, Term*& self, Grounder* grounder,
+  void preprocess(Literal* owner, std::unique_ptr<Term>& self, Grounder* grounder,
                   Expandable* expandable) override;
-  void addIncParam(Grounder* grounder, Term*& self, const Value& param) override;
+  void addIncParam(Grounder* grounder, std::unique_ptr<Term>& self, const Value& param) override;
 
  private:
   // The interval itself when term is one: a link of the chain.
   static RangeTerm* link(Term* term);
   // A deep copy of term, intervals on its left chain copied in a loop.
-  static Term* copyChain(const Term* term);
+  static std::unique_ptr<Term> copyChain(const Term* term);
 
-  Term* lower_;  // owned
-  Term* upper_;  // owned
+  std::unique_ptr<Term> lower_;
+  std::unique_ptr<Term> upper_;
 };
 
 }  // namespace NS_MALTOR

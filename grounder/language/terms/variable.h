@@ -35,12 +35,12 @@ class Variable : public Term {
   // A #const term holds no variables; UNDEF.
   Value getConstValue(Grounder* grounder) const override;
   std::unique_ptr<Term> clone() const override { return std::make_unique<Variable>(*this); }
-  void preprocess(Literal*, Term*&, Grounder*, Expandable*) override {}
+  void preprocess(Literal*, std::unique_ptr<Term>&, Grounder*, Expandable*) override {}
   // Not in vars: matches anything. Else binds an UNDEF entry of subst, or
   // must equal the entry bound by an earlier occurrence.
   bool unify(const GlobalStorage* storage, const Value& value, const VarVector& vars,
              ValueVector& subst) const override;
-  void addIncParam(Grounder*, Term*&, const Value&) override {}
+  void addIncParam(Grounder*, std::unique_ptr<Term>&, const Value&) override {}
 
  private:
   int name_;  // string index

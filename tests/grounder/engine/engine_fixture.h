@@ -77,11 +77,11 @@ class StubTerm : public Term {
     return getValue(g);
   }
   std::unique_ptr<Term> clone() const override { return std::make_unique<StubTerm>(*this); }
-  void preprocess(Literal*, Term*&, Grounder*, Expandable*) override {}
+  void preprocess(Literal*, std::unique_ptr<Term>&, Grounder*, Expandable*) override {}
   bool unify(const GlobalStorage*, const Value&, const VarVector&, ValueVector&) const override {
     return false;
   }
-  void addIncParam(Grounder*, Term*&, const Value&) override {}
+  void addIncParam(Grounder*, std::unique_ptr<Term>&, const Value&) override {}
 
  private:
   StubTerm(Kind kind, int name, int uid, Value value)
@@ -438,10 +438,9 @@ class StubFactory : public LanguageFactory {
     return std::unique_ptr<Term>(StubTerm::variable(g, g->getString(name)));
   }
   std::unique_ptr<Literal> createPredicateLiteral(Grounder* g, int name,
-                                                  OwnedTermList args) override {
+                                                  TermVector args) override {
     std::vector<StubTerm*> terms;
-    for (Term* t : *args) terms.push_back(static_cast<StubTerm*>(t));
-    args->clear();
+    for (std::unique_ptr<Term>& t : args) terms.push_back(static_cast<StubTerm*>(t.release()));
     return std::make_unique<StubAtom>(g, g->getString(name), terms);
   }
   std::unique_ptr<Statement> createConstraint(Grounder*, OwnedLiteralList body) override {

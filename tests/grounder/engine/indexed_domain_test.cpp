@@ -58,11 +58,12 @@ struct Context {
   }
 };
 
+// The terms of an argument list, taken over.
 struct Args {
-  TermVector terms;
-  ~Args() {
-    for (Term* t : terms) delete t;
+  explicit Args(const std::vector<Term*>& raw) {
+    for (Term* t : raw) terms.emplace_back(t);
   }
+  TermVector terms;
 };
 
 // Every solution of a first match and its next matches, each the free
@@ -87,7 +88,7 @@ TEST(IndexedDomainNewDefault, BindsTheFreeVariablesInTheDomainsWalkOrder) {
   struct Case {
     const char* what;
     std::function<std::vector<ValueVector>(Context&)> tuples;
-    std::function<TermVector(Context&)> args;
+    std::function<std::vector<Term*>(Context&)> args;
     std::vector<std::pair<int, std::function<Value(Context&)>>> bound;
     const char* solutions;
   };
@@ -97,12 +98,12 @@ TEST(IndexedDomainNewDefault, BindsTheFreeVariablesInTheDomainsWalkOrder) {
          return std::vector<ValueVector>{{num(1), c.str("a")}, {num(2), c.str("b")},
                                          {num(3), c.str("a")}};
        },
-       [](Context& c) { return TermVector{new VarTerm(X), new ConstTerm(c.str("a"))}; },
+       [](Context& c) { return std::vector<Term*>{new VarTerm(X), new ConstTerm(c.str("a"))}; },
        {},
        "1 3"},
       {"e(X) over e(10), e(200): bucket 7 comes before bucket 10",
        [](Context&) { return std::vector<ValueVector>{{num(10)}, {num(200)}}; },
-       [](Context&) { return TermVector{new VarTerm(X)}; },
+       [](Context&) { return std::vector<Term*>{new VarTerm(X)}; },
        {},
        "200 10"},
       {"p(X,Y) with Y bound to b",
@@ -110,14 +111,14 @@ TEST(IndexedDomainNewDefault, BindsTheFreeVariablesInTheDomainsWalkOrder) {
          return std::vector<ValueVector>{{num(1), c.str("a")}, {num(2), c.str("b")},
                                          {num(3), c.str("b")}, {num(4), c.str("c")}};
        },
-       [](Context&) { return TermVector{new VarTerm(X), new VarTerm(Y)}; },
+       [](Context&) { return std::vector<Term*>{new VarTerm(X), new VarTerm(Y)}; },
        {{Y, [](Context& c) { return c.str("b"); }}},
        "2 3"},
       {"p(X,Y) with Y bound to a value no tuple has",
        [](Context& c) {
          return std::vector<ValueVector>{{num(1), c.str("a")}, {num(2), c.str("b")}};
        },
-       [](Context&) { return TermVector{new VarTerm(X), new VarTerm(Y)}; },
+       [](Context&) { return std::vector<Term*>{new VarTerm(X), new VarTerm(Y)}; },
        {{Y, [](Context& c) { return c.str("z"); }}},
        "-"},
       {"p(X,X): only tuples with equal arguments",
@@ -125,7 +126,7 @@ TEST(IndexedDomainNewDefault, BindsTheFreeVariablesInTheDomainsWalkOrder) {
          return std::vector<ValueVector>{{num(1), num(1)}, {num(1), num(2)}, {num(2), num(2)},
                                          {num(3), num(2)}};
        },
-       [](Context&) { return TermVector{new VarTerm(X), new VarTerm(X)}; },
+       [](Context&) { return std::vector<Term*>{new VarTerm(X), new VarTerm(X)}; },
        {},
        "1 2"},
       {"p(f(X),Y) with Y bound: tuples without a one-argument f skipped",
@@ -138,7 +139,7 @@ TEST(IndexedDomainNewDefault, BindsTheFreeVariablesInTheDomainsWalkOrder) {
                                          {c.fn("f", {num(5)}), num(1)}};
        },
        [](Context& c) {
-         return TermVector{new FuncTerm(c.grounder.internString("f"), {new VarTerm(X)}),
+         return std::vector<Term*>{new FuncTerm(c.grounder.internString("f"), {new VarTerm(X)}),
                            new VarTerm(Y)};
        },
        {{Y, [](Context&) { return num(1); }}},
@@ -147,12 +148,12 @@ TEST(IndexedDomainNewDefault, BindsTheFreeVariablesInTheDomainsWalkOrder) {
        [](Context& c) {
          return std::vector<ValueVector>{{num(1), c.str("a")}, {num(2), c.str("b")}};
        },
-       [](Context&) { return TermVector{new VarTerm(X), new VarTerm(Y)}; },
+       [](Context&) { return std::vector<Term*>{new VarTerm(X), new VarTerm(Y)}; },
        {},
        "1,a 2,b"},
       {"an empty domain",
        [](Context&) { return std::vector<ValueVector>{}; },
-       [](Context&) { return TermVector{new VarTerm(X)}; },
+       [](Context&) { return std::vector<Term*>{new VarTerm(X)}; },
        {},
        "-"},
   };

@@ -50,8 +50,8 @@ class FakeTermBase : public NS_MALTOR::Term {
   NS_MALTOR::CTerm toCTerm(Grounder*) const override { throw std::logic_error("not used"); }
   CSPConstraint* toCSPConstraint(Grounder*) const override { throw std::logic_error("not used"); }
   Value getConstValue(Grounder*) const override { throw std::logic_error("not used"); }
-  void preprocess(NS_MALTOR::Literal*, Term*&, Grounder*, NS_MALTOR::Expandable*) override {}
-  void addIncParam(Grounder*, Term*&, const Value&) override {}
+  void preprocess(NS_MALTOR::Literal*, std::unique_ptr<Term>&, Grounder*, NS_MALTOR::Expandable*) override {}
+  void addIncParam(Grounder*, std::unique_ptr<Term>&, const Value&) override {}
 };
 
 class VarTerm : public FakeTermBase {

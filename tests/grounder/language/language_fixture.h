@@ -18,6 +18,7 @@
 #include "grounder/language/literals/predicate_literal.h"
 #include "grounder/language/terms/constant.h"
 #include "grounder/language/terms/variable.h"
+#include "tests/support/term_list.h"
 
 namespace language_test {
 
@@ -49,7 +50,7 @@ class LanguageTest : public ::testing::Test {
   void bind(const std::string& name, const Value& value) { grounder.setValue(uid(name), value, 0); }
   PredicateLiteral* atom(const std::string& name, std::initializer_list<Term*> args = {},
                          bool neg = false) {
-    auto* literal = new PredicateLiteral(&grounder, str(name), new TermVector(args));
+    auto* literal = new PredicateLiteral(&grounder, str(name), termList(args));
     literal->setNeg(neg);
     return literal;
   }

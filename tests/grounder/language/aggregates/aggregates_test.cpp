@@ -19,6 +19,7 @@
 #include "grounder/language/terms/multiple_args_term.h"
 #include "grounder/language/terms/range_term.h"
 #include "tests/grounder/language/aggregates/aggregate_fixture.h"
+#include "tests/support/term_list.h"
 
 namespace language_test {
 namespace {
@@ -400,8 +401,8 @@ TEST_F(AggregatesTest, PreprocessingRoutesPoolsToElementsAndBindersToConditions)
   // conditions, and the weight is then a symbol, a conversion error.
   auto unnested = agg<SumAggregate>({element(
       atom("a"), {}, new FuncSymbolTerm(&grounder, str("h"),
-                                        new TermVector{new FunctionTerm(FunctionTerm::PLUS,
-                                                                        num(1), num(1))}))});
+                                        termList({new FunctionTerm(FunctionTerm::PLUS,
+                                                                        num(1), num(1))})))});
   unnested->preprocess(&grounder, nullptr);
   EXPECT_EQ(errorOf([&] { prepared(*unnested); }), "error trying to convert functionsymbol to int");
 

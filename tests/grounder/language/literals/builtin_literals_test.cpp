@@ -17,6 +17,7 @@
 #include "grounder/language/literals/relation_literal.h"
 #include "grounder/language/terms/func_symbol_term.h"
 #include "grounder/language/terms/function_term.h"
+#include "tests/support/term_list.h"
 
 namespace language_test {
 namespace {
@@ -26,7 +27,7 @@ class BuiltinLiteralsTest : public LanguageTest {
   Term* plus(Term* l, Term* r) { return new FunctionTerm(FunctionTerm::PLUS, l, r); }
   Term* times(Term* l, Term* r) { return new FunctionTerm(FunctionTerm::TIMES, l, r); }
   FuncSymbolTerm* func(const std::string& name, std::initializer_list<Term*> args) {
-    return new FuncSymbolTerm(&grounder, str(name), new TermVector(args));
+    return new FuncSymbolTerm(&grounder, str(name), termList(args));
   }
   Value valueOf(Term* term) {
     std::unique_ptr<Term> owned(term);

@@ -18,6 +18,7 @@
 #include "grounder/output/output.h"
 #include "tests/grounder/language/language_fixture.h"
 #include "tests/support/counting_new.h"
+#include "tests/support/term_list.h"
 
 using zorvane_test::allocationCount;
 
@@ -34,9 +35,8 @@ class PredicateAllocationTest : public LanguageTest {
 };
 
 TEST_F(PredicateAllocationTest, DecisionsAllocateNothingAndConversionOnlyTheAtom) {
-  TermVector* gArgs = new TermVector{var("X")};
   std::unique_ptr<PredicateLiteral> positive(
-      atom("q", {new FuncSymbolTerm(&grounder, str("g"), gArgs), var("Y")}));
+      atom("q", {new FuncSymbolTerm(&grounder, str("g"), termList({var("X")})), var("Y")}));
   std::unique_ptr<PredicateLiteral> negative(atom("q", {var("X"), var("Y")}, true));
   Domain* domain = negative->getDomain();
   for (int x = 0; x < 5; ++x) addTuple(domain, x, x + 1, x % 2 == 0);

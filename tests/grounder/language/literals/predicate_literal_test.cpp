@@ -38,8 +38,8 @@ TEST_F(PredicateLiteralTest, PrintsNameArgumentsAndNegation) {
   EXPECT_EQ(printed(*bare), "p");
   EXPECT_EQ(printed(*negated), "not q(1, X)");
   EXPECT_EQ(printed(*classical), "-r(a)");
-  // A literal without an argument list has arity 0.
-  PredicateLiteral none(&grounder, str("p"), nullptr);
+  // A literal without arguments has arity 0.
+  PredicateLiteral none(&grounder, str("p"), TermVector());
   EXPECT_EQ(none.getPredicateId(), bare->getPredicateId());
   EXPECT_EQ(none.getArity(), 0);
 }

@@ -8,6 +8,7 @@
 #include "grounder/language/terms/func_symbol_term.h"
 #include "tests/grounder/language/language_fixture.h"
 #include "tests/support/counting_new.h"
+#include "tests/support/term_list.h"
 
 using zorvane_test::allocationCount;
 
@@ -19,7 +20,7 @@ class TAtomAllocationTest : public LanguageTest {};
 TEST_F(TAtomAllocationTest, DecisionsAllocateNothing) {
   csp.setFTerm(str("f"), 1);
   auto f = [this] {
-    return new FuncSymbolTerm(&grounder, str("f"), new TermVector{var("X")});
+    return new FuncSymbolTerm(&grounder, str("f"), termList({var("X")}));
   };
   std::unique_ptr<TAtomPredicateLiteral> seed(
       new TAtomPredicateLiteral(&grounder, TAtomPredicateLiteral::EQUAL, f(), var("Y")));

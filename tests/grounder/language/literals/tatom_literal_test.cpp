@@ -20,6 +20,7 @@
 #include "grounder/language/terms/function_term.h"
 #include "grounder/output/objects.h"
 #include "tests/grounder/language/language_fixture.h"
+#include "tests/support/term_list.h"
 
 namespace language_test {
 namespace {
@@ -35,7 +36,7 @@ class TAtomTest : public LanguageTest {
   }
   // name(args...) as a term.
   FuncSymbolTerm* fn(const std::string& name, std::initializer_list<Term*> args) {
-    return new FuncSymbolTerm(&grounder, str(name), new TermVector(args));
+    return new FuncSymbolTerm(&grounder, str(name), termList(args));
   }
   Value fnValue(const std::string& name, std::initializer_list<int> args) {
     ValueVector values;

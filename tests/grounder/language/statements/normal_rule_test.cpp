@@ -246,7 +246,7 @@ TEST_F(NormalRuleTest, SearchIsKeptReleasedAcrossDrivenStepsAndRebuilt) {
 class ConjunctionLiteral : public PredicateLiteral {
  public:
   ConjunctionLiteral(Grounder* g, int name, int other)
-      : PredicateLiteral(g, name, nullptr), other_(g, other, nullptr) {}
+      : PredicateLiteral(g, name, TermVector()), other_(g, other, TermVector()) {}
   bool isFact(Grounder*) override { return false; }
   bool match(Grounder*) override { return true; }
   std::unique_ptr<NS_OUTPUT::Object> convert() override {
@@ -262,12 +262,12 @@ class ConjunctionLiteral : public PredicateLiteral {
 
 TEST_F(NormalRuleTest, EmissionFlattensConjunctionsAndPicksTheForm) {
   read("a :- not b. b :- not a.");
-  grounder.addStatement(new NormalRule(new PredicateLiteral(&grounder, str("h"), nullptr),
+  grounder.addStatement(new NormalRule(new PredicateLiteral(&grounder, str("h"), TermVector()),
                                        new LiteralVector{new ConjunctionLiteral(&grounder, str("x"),
                                                                                 str("y"))}));
   grounder.addStatement(
       new NormalRule(nullptr, new LiteralVector{new ConjunctionLiteral(&grounder, str("x"), str("z")),
-                                                new PredicateLiteral(&grounder, str("a"), nullptr)}));
+                                                new PredicateLiteral(&grounder, str("a"), TermVector())}));
   std::ostringstream out;
   NS_OUTPUT::LparseOutput output(&out);
   grounder.setOutput(&output);

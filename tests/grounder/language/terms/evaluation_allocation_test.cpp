@@ -14,6 +14,7 @@
 #include "grounder/language/terms/func_symbol_term.h"
 #include "grounder/language/terms/function_term.h"
 #include "tests/support/counting_new.h"
+#include "tests/support/term_list.h"
 
 using zorvane_test::allocationCount;
 
@@ -25,7 +26,7 @@ using F = FunctionTerm;
 class EvaluationAllocationTest : public LanguageTest {
  protected:
   FuncSymbolTerm* func(const std::string& name, std::initializer_list<Term*> args) {
-    return new FuncSymbolTerm(&grounder, str(name), new TermVector(args));
+    return new FuncSymbolTerm(&grounder, str(name), termList(args));
   }
 };
 

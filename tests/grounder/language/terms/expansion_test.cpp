@@ -11,6 +11,7 @@
 #include "grounder/language/terms/function_term.h"
 #include "grounder/language/terms/multiple_args_term.h"
 #include "grounder/language/terms/range_term.h"
+#include "tests/support/term_list.h"
 
 namespace language_test {
 namespace {
@@ -19,12 +20,9 @@ namespace {
 // preprocesses its terms, as an atom does.
 class HolderLiteral : public Literal {
  public:
-  explicit HolderLiteral(std::vector<Term*> args) : args_(std::move(args)) {}
+  explicit HolderLiteral(std::vector<Term*> args) : args_(termList(args)) {}
   HolderLiteral(const HolderLiteral& other) : Literal(other) {
-    for (const Term* t : other.args_) args_.push_back(t->clone().release());
-  }
-  ~HolderLiteral() override {
-    for (Term* t : args_) delete t;
+    for (const std::unique_ptr<Term>& t : other.args_) args_.push_back(t->clone());
   }
   void print(const GlobalStorage* s, std::ostream& out) const override {
     out << "h(";
@@ -35,11 +33,11 @@ class HolderLiteral : public Literal {
     out << ")";
   }
   void getVars(VarSet& vars) const override {
-    for (const Term* t : args_) t->getVars(vars);
+    for (const std::unique_ptr<Term>& t : args_) t->getVars(vars);
   }
   bool checkConditions(LiteralVector&) override { return true; }
   void preprocess(Grounder* g, Expandable* e) override {
-    for (Term*& t : args_) t->preprocess(this, t, g, e);
+    for (std::unique_ptr<Term>& t : args_) t->preprocess(this, t, g, e);
   }
   void addDefinition() override {}
   void removeDefinition() override {}
@@ -56,11 +54,11 @@ class HolderLiteral : public Literal {
   void createNode(SafetyGraph*, bool, bool) override {}
   double heuristicValue() const override { return 0.0; }
   void addIncParam(Grounder* g, const Value& param) override {
-    for (Term*& t : args_) t->addIncParam(g, t, param);
+    for (std::unique_ptr<Term>& t : args_) t->addIncParam(g, t, param);
   }
 
  private:
-  std::vector<Term*> args_;
+  TermVector args_;
 };
 
 // Collects appended literals as a rule body does: each one is preprocessed
@@ -104,7 +102,7 @@ class BodyExpander : public Expandable {
 class ExpansionTest : public LanguageTest {
  protected:
   FuncSymbolTerm* func(const std::string& name, std::initializer_list<Term*> args) {
-    return new FuncSymbolTerm(&grounder, str(name), new TermVector(args));
+    return new FuncSymbolTerm(&grounder, str(name), termList(args));
   }
   static Term* pool(Term* a, Term* b) { return new MultipleArgsTerm(a, b); }
   static Term* range(Term* l, Term* u) { return new RangeTerm(l, u); }

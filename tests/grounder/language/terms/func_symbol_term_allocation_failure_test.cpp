@@ -12,6 +12,7 @@
 
 #include "grounder/language/terms/constant.h"
 #include "grounder/language/terms/func_symbol_term.h"
+#include "tests/support/term_list.h"
 
 namespace {
 
@@ -53,13 +54,13 @@ TEST(FuncSymbolTermAllocationFailure, FailedConstructionDeletesTheArguments) {
   bool built = false;
   for (long k = 0; !built; ++k) {
     SCOPED_TRACE(k);
-    auto* args = new TermVector{new CountedConstant(), new CountedConstant()};
+    TermVector args = termList({new CountedConstant(), new CountedConstant()});
     ASSERT_EQ(CountedConstant::live, 2);
     void* storage = ::operator new(sizeof(FuncSymbolTerm));
     allowedAllocations = k;
     FuncSymbolTerm* term = nullptr;
     try {
-      term = ::new (storage) FuncSymbolTerm(nullptr, 0, args);
+      term = ::new (storage) FuncSymbolTerm(nullptr, 0, std::move(args));
       built = true;
     } catch (const std::bad_alloc&) {
     }

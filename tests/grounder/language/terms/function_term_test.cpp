@@ -9,6 +9,7 @@
 #include "grounder/language/terms/function_term.h"
 #include "grounder/language/terms/multiple_args_term.h"
 #include "grounder/language/terms/range_term.h"
+#include "tests/support/term_list.h"
 
 namespace language_test {
 namespace {
@@ -20,7 +21,7 @@ class FunctionTermTest : public LanguageTest {
   FunctionTerm* binary(int op, Term* l, Term* r) { return new FunctionTerm(op, l, r); }
   FunctionTerm* unary(int op, Term* t) { return new FunctionTerm(op, t, nullptr); }
   FuncSymbolTerm* func(const std::string& name, std::initializer_list<Term*> args) {
-    return new FuncSymbolTerm(&grounder, str(name), new TermVector(args));
+    return new FuncSymbolTerm(&grounder, str(name), termList(args));
   }
 };
 

@@ -77,27 +77,24 @@ TEST_F(ConstantTest, ConstSubstitutionReplacesOnlyDefinedNames) {
     const char* after;
   } cases[] = {{"n", "3"}, {"m", "m"}, {"c", "d"}, {"\"n\"", "\"n\""}};
   for (const Case& c : cases) {
-    Term* slot = sym(c.text);
+    std::unique_ptr<Term> slot(sym(c.text));
     EXPECT_EQ(printed(slot->getConstValue(&grounder)), c.after) << c.text;
     EXPECT_EQ(printed(*slot), c.text) << "getConstValue leaves the constant as it is";
     slot->preprocess(nullptr, slot, &grounder, nullptr);
     EXPECT_EQ(printed(*slot), c.after) << c.text;
-    delete slot;
   }
   std::unique_ptr<Term> number(num(5));
   EXPECT_TRUE(number->getConstValue(&grounder).equal(intValue(5)));
 
   std::unique_ptr<Term> cyclic(sym("loop1"));
-  Term* slot = cyclic.get();
-  EXPECT_EQ(errorOf([&] { slot->preprocess(nullptr, slot, &grounder, nullptr); }),
+  EXPECT_EQ(errorOf([&] { cyclic->preprocess(nullptr, cyclic, &grounder, nullptr); }),
             "Error: cyclic constant definition.");
 }
 
 TEST_F(ConstantTest, IncrementalParameterBecomesTheStepTerm) {
   Value param = symValue("t");
-  Term* slot = sym("t");
-  slot->addIncParam(&grounder, slot, param);  // deletes the constant
-  std::unique_ptr<Term> inc(slot);
+  std::unique_ptr<Term> inc(sym("t"));
+  inc->addIncParam(&grounder, inc, param);  // deletes the constant
   EXPECT_EQ(printed(*inc), "incremental");
   EXPECT_TRUE(inc->getValue(&grounder).equal(intValue(0)));
   EXPECT_TRUE(inc->getConstValue(&grounder).equal(intValue(0)));
@@ -110,12 +107,11 @@ TEST_F(ConstantTest, IncrementalParameterBecomesTheStepTerm) {
   EXPECT_EQ(errorOf([&] { inc->toCTerm(&grounder); }), refusal);
   EXPECT_EQ(errorOf([&] { delete inc->toCSPConstraint(&grounder); }), refusal);
 
-  Term* other = sym("u");
-  Term* kept = other;
+  std::unique_ptr<Term> other(sym("u"));
+  const Term* kept = other.get();
   other->addIncParam(&grounder, other, param);
-  EXPECT_EQ(other, kept);
+  EXPECT_EQ(other.get(), kept);
   EXPECT_EQ(printed(*other), "u");
-  delete other;
 }
 
 TEST_F(ConstantTest, LeavesForTheExtension) {
