@@ -93,7 +93,7 @@ class Atom : public Literal {
   void getVars(VarSet& vars) const override {
     for (const std::unique_ptr<Term>& t : args_) t->getVars(vars);
   }
-  bool checkConditions(LiteralVector&) override { return true; }
+  bool checkConditions(LiteralRefs&) override { return true; }
   void preprocess(Grounder*, Expandable*) override {}
   void addDefinition() override {}
   void removeDefinition() override {}

@@ -21,6 +21,16 @@ void appendAll(OwnerList<T>& into, OwnerList<T>&& list) {
   list.clear();
 }
 
+// A new list of clones of every element (T::clone() gives an owner), in
+// order. A copy that fails part-way frees what it had made.
+template <class T>
+OwnerList<T> cloneList(const OwnerList<T>& list) {
+  OwnerList<T> copy;
+  copy.reserve(list.size());
+  for (const std::unique_ptr<T>& item : list) copy.push_back(std::unique_ptr<T>(item->clone()));
+  return copy;
+}
+
 }  // namespace NS_MALTOR
 
 #endif

@@ -144,10 +144,10 @@ void Grounder::addClassicalNegation(int name, int arity) {
   names.reserve(static_cast<size_t>(std::max(arity, 0)));
   for (int i = 0; i < arity; ++i) names.push_back(newVariableName());
   int positiveName = internString(negated.substr(1));
-  OwnedLiteralList body(new LiteralVector());
-  body->reserve(2);
-  body->push_back(createAtom(positiveName, names).release());
-  body->push_back(createAtom(name, names).release());
+  LiteralVector body;
+  body.reserve(2);
+  body.push_back(createAtom(positiveName, names));
+  body.push_back(createAtom(name, names));
   std::unique_ptr<Statement> constraint = factory().createConstraint(this, std::move(body));
   // A consistency constraint belongs to #base whatever section asked for it.
   Part asked = currentPart_;

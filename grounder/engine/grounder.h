@@ -51,7 +51,7 @@
 #include "grounder/base/global_storage.h"
 #include "grounder/engine/grounder_options.h"
 #include "grounder/engine/interfaces.h"
-#include "grounder/engine/owned_lists.h"
+#include "grounder/base/owner_list.h"
 
 namespace NS_MALTOR {
 
@@ -68,7 +68,7 @@ class LanguageFactory {
                                                           TermVector args) = 0;
   // The rule without head whose body is the literals, in order.
   virtual std::unique_ptr<Statement> createConstraint(Grounder* grounder,
-                                                      OwnedLiteralList body) = 0;
+                                                      LiteralVector body) = 0;
 };
 
 // What term evaluation reuses from one binding to the next, so that it

@@ -30,7 +30,7 @@ std::vector<Literal*> GroundingOrderGraph::getBodyInEntryOrder() const {
   return body;
 }
 
-void GroundingOrderGraph::sortBody(std::vector<Literal*>& body) {
+void GroundingOrderGraph::sortBody(LiteralRefs& body) {
   if (!trySortBody(body)) {
     throw MaltorException(
         "Error: internal grounder error: no body literal can be matched next, although the rule "
@@ -38,7 +38,28 @@ void GroundingOrderGraph::sortBody(std::vector<Literal*>& body) {
   }
 }
 
-bool GroundingOrderGraph::trySortBody(std::vector<Literal*>& body) {
+void GroundingOrderGraph::sortBody(LiteralVector& body) {
+  LiteralRefs order = refersTo(body);
+  sortBody(order);
+  // Where each owner goes; checked whole before any owner moves.
+  std::vector<size_t> from;
+  from.reserve(order.size());
+  for (Literal* literal : order) {
+    size_t i = 0;
+    while (i < body.size() && body[i].get() != literal) ++i;
+    if (i == body.size() || order.size() != body.size()) {
+      throw MaltorException(
+          "Error: internal grounder error: the sorted body differs from the rule's body.");
+    }
+    from.push_back(i);
+  }
+  LiteralVector sorted;
+  sorted.reserve(body.size());
+  for (size_t i : from) sorted.push_back(std::move(body[i]));
+  body.swap(sorted);
+}
+
+bool GroundingOrderGraph::trySortBody(LiteralRefs& body) {
   if (sorted_) return true;
   // Ready body literals, ascending in entry order.
   std::vector<LiteralNode*> ready;
@@ -48,8 +69,8 @@ bool GroundingOrderGraph::trySortBody(std::vector<Literal*>& body) {
   }
   auto byEntry = [](const LiteralNode* a, const LiteralNode* b) { return a->entry < b->entry; };
 
-  // The order is built apart and swapped in at the end: body owns its
-  // literals, and a failing allocation on the way must leave it whole.
+  // The order is built apart and swapped in at the end: a failing
+  // allocation on the way must leave body whole.
   std::vector<Literal*> sorted;
   sorted.reserve(body.size());
   for (size_t position = 0; position < body.size(); ++position) {

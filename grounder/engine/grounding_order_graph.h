@@ -65,10 +65,13 @@ class GroundingOrderGraph {
   // body must hold exactly the literals entered as body literals here, and
   // the rule must have passed its safety check, so that a literal is ready
   // at every position; otherwise MaltorException (an internal error).
-  void sortBody(std::vector<Literal*>& body);
+  void sortBody(LiteralRefs& body);
   // The same, but false instead of the exception; body is then in no
   // particular order and the graph is spent.
-  bool trySortBody(std::vector<Literal*>& body);
+  bool trySortBody(LiteralRefs& body);
+  // sortBody for a list that owns its literals: the owners move into the
+  // new order, and a failure leaves body as it was.
+  void sortBody(LiteralVector& body);
   bool isSorted() const { return sorted_; }
   // The body literals in the order they entered (the order of the body
   // when the graph was built, the sort's tie-break order).

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "grounder/base/object_pool.h"
+#include "grounder/base/owner_list.h"
 #include "grounder/base/value.h"
 #include "grounder/output/objects.h"
 
@@ -64,8 +65,18 @@ class Groundable;
 // registration, so a VarSet walks them in order of first occurrence.
 using VarSet = std::set<int>;
 using VarVector = std::vector<int>;
-using TermVector = std::vector<std::unique_ptr<Term>>;
-using LiteralVector = std::vector<Literal*>;  // owns its literals
+using TermVector = OwnerList<Term>;
+using LiteralVector = OwnerList<Literal>;
+// Literals that are only referred to: owned by a statement elsewhere.
+using LiteralRefs = std::vector<Literal*>;
+
+// The literals of list, in order, as references.
+inline LiteralRefs refersTo(const LiteralVector& list) {
+  LiteralRefs refs;
+  refs.reserve(list.size());
+  for (const std::unique_ptr<Literal>& literal : list) refs.push_back(literal.get());
+  return refs;
+}
 
 // Steps of Statement::ground and Literal::ground, always run in the order
 // PREPARE (or REPREPARE), GROUND, RELEASE.
@@ -143,7 +154,7 @@ class Literal : public Printable {
   virtual void getVars(VarSet& vars) const = 0;
   // Appends the condition literals that are not solved; true when nonDomain
   // is empty afterwards.
-  virtual bool checkConditions(LiteralVector& nonDomain) = 0;
+  virtual bool checkConditions(LiteralRefs& nonDomain) = 0;
   virtual void preprocess(Grounder* grounder, Expandable* expandable) = 0;
   // Pending definitions of a positive head predicate (composites forward).
   virtual void addDefinition() = 0;
@@ -208,7 +219,7 @@ class Statement : public Printable, public Groundable {
   virtual void getVars(VarSet& vars) const = 0;
   // Empties nonDomain, then Literal::checkConditions over head and body,
   // stopping at the first false.
-  virtual bool checkConditions(LiteralVector& nonDomain) = 0;
+  virtual bool checkConditions(LiteralRefs& nonDomain) = 0;
   // The safety check; on failure unsafe holds the variables that stay
   // unbound. May be called again until it succeeds.
   virtual bool check(Grounder* grounder, VarVector& unsafe) = 0;

@@ -70,7 +70,7 @@ bool Program::check(Grounder* grounder) {
 }
 
 bool Program::checkConditions(Grounder* grounder) {
-  LiteralVector nonDomain;
+  LiteralRefs nonDomain;
   for (Statement* statement : getStatements()) {
     nonDomain.clear();
     if (statement->checkConditions(nonDomain)) continue;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "grounder/engine/owned_lists.h"
+#include "grounder/base/owner_list.h"
 #include "grounder/language/literals/predicate_literal.h"
 #include "grounder/language/statements/normal_rule.h"
 #include "grounder/language/terms/variable.h"
@@ -20,8 +20,8 @@ std::unique_ptr<Literal> RuleLanguageFactory::createPredicateLiteral(Grounder* g
   return std::unique_ptr<Literal>(new PredicateLiteral(grounder, name, std::move(args)));
 }
 
-std::unique_ptr<Statement> RuleLanguageFactory::createConstraint(Grounder*, OwnedLiteralList body) {
-  return std::unique_ptr<Statement>(new NormalRule(nullptr, body.release()));
+std::unique_ptr<Statement> RuleLanguageFactory::createConstraint(Grounder*, LiteralVector body) {
+  return std::unique_ptr<Statement>(new NormalRule(nullptr, std::move(body)));
 }
 
 void installRuleLanguage(Grounder* grounder) {

@@ -21,7 +21,7 @@ class RuleLanguageFactory : public LanguageFactory {
   std::unique_ptr<Literal> createPredicateLiteral(Grounder* grounder, int name,
                                                   TermVector args) override;
   // A NormalRule without head.
-  std::unique_ptr<Statement> createConstraint(Grounder* grounder, OwnedLiteralList body) override;
+  std::unique_ptr<Statement> createConstraint(Grounder* grounder, LiteralVector body) override;
 };
 
 // Gives the grounder a RuleLanguageFactory.

@@ -12,7 +12,7 @@
 #include "extension/csp_solver.h"
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/interfaces.h"
-#include "grounder/engine/owned_lists.h"
+#include "grounder/base/owner_list.h"
 #include "grounder/base/value.h"
 #include "grounder/language/language_factory.h"
 #include "grounder/language/nesting_level.h"
@@ -43,44 +43,12 @@ namespace {
 
 using T = LparseToken;
 
-// A list of owned objects under construction, held in place. release()
-// hands the list and its elements over on the heap; a constructor that takes
-// a vector by rvalue reference takes the elements of items() over.
-template <class Item>
-class OwnedList {
- public:
-  OwnedList() = default;
-  OwnedList(OwnedList&& other) noexcept : list_(std::move(other.list_)) { other.list_.clear(); }
-  OwnedList& operator=(OwnedList&& other) noexcept {
-    if (this != &other) {
-      deleteItems();
-      list_ = std::move(other.list_);
-      other.list_.clear();
-    }
-    return *this;
-  }
-  ~OwnedList() { deleteItems(); }
-  void push(std::unique_ptr<Item> item) {
-    // Room for three items at once: as cheap as one, and most lists are short.
-    if (list_.capacity() == 0) list_.reserve(3);
-    list_.push_back(item.get());
-    item.release();
-  }
-  std::vector<Item*>* release() {
-    auto* list = new std::vector<Item*>(std::move(list_));
-    list_.clear();
-    return list;
-  }
-  std::vector<Item*>& items() { return list_; }
-
- private:
-  void deleteItems() {
-    for (Item* item : list_) delete item;
-    list_.clear();
-  }
-
-  std::vector<Item*> list_;
-};
+// Appends item to a literal list under construction; room for three at the
+// first: as cheap as one, and most lists are short.
+void push(LiteralVector& list, std::unique_ptr<Literal> item) {
+  if (list.capacity() == 0) list.reserve(3);
+  list.push_back(std::move(item));
+}
 
 // What a term's root is for its depth: a link of a left chain of
 // arithmetic, pools or intervals (left_chain.h), or any other term.
@@ -285,7 +253,7 @@ class LparseGrammar {
   // body_atom conditions, folded into a conjunction when there are any.
   std::unique_ptr<Literal> withConditions(std::unique_ptr<Literal> atom);
   // ":" condition ... or null when no ":" follows.
-  OwnedLiteralList parseConditions();
+  LiteralVector parseConditions();
   std::unique_ptr<Literal> parseCondition();
   // The aggregate at the opener, without bounds.
   std::unique_ptr<AggregateLiteral> parseAggregate(bool head);
@@ -300,7 +268,7 @@ class LparseGrammar {
   // allowed.
   std::unique_ptr<Literal> parseElement(bool weighted, bool head);
   // The elements up to the closing token, which stays current.
-  OwnedList<Literal> parseElements(bool weighted, int close, bool head = false);
+  LiteralVector parseElements(bool weighted, int close, bool head = false);
 
   // ---- atoms and terms ---------------------------------------------------
   AtomOrTerm parseAtomOrTerm();
@@ -581,7 +549,9 @@ void LparseGrammar::parseConst() {
   expect(T::ASSIGN);
   ParsedTerm term = parseTerm(true);
   expect(T::DOT);
-  grounder_.defineConst(intern(std::move(name)), term.term.release());
+  // The name first: the term is released only into the call that takes it.
+  int id = intern(name);
+  grounder_.defineConst(id, term.term.release());
 }
 
 // ---- statements ------------------------------------------------------------
@@ -590,21 +560,21 @@ std::unique_ptr<Statement> LparseGrammar::parseStatement() {
   std::unique_ptr<Literal> head;
   if (tok() != T::IF) head = parseHead();
   for (;;) {
-    if (tok() == T::DOT) return std::unique_ptr<Statement>(new NormalRule(head.release(), nullptr));
+    if (tok() == T::DOT) return std::unique_ptr<Statement>(new NormalRule(head.release(), LiteralVector()));
     if (tok() == T::IF) break;
     syntaxError();
   }
   shift();
   for (;;) {
-    if (tok() == T::DOT) return std::unique_ptr<Statement>(new NormalRule(head.release(), nullptr));
+    if (tok() == T::DOT) return std::unique_ptr<Statement>(new NormalRule(head.release(), LiteralVector()));
     if (startsBodyLiteral(tok())) break;
     syntaxError();
   }
-  OwnedList<Literal> body;
+  LiteralVector body;
   for (;;) {
-    body.push(parseBodyLiteral());
+    push(body, parseBodyLiteral());
     if (!continuesList(T::DOT)) {
-      return std::unique_ptr<Statement>(new NormalRule(head.release(), body.release()));
+      return std::unique_ptr<Statement>(new NormalRule(head.release(), std::move(body)));
     }
     while (!startsBodyLiteral(tok())) syntaxError();
   }
@@ -628,17 +598,17 @@ std::unique_ptr<Literal> LparseGrammar::parseHeadList(std::unique_ptr<Literal> f
   // A lone atom without conditions is the head itself, as the disjunction
   // of one plain element would give it; made without the element around it.
   if (tok() != T::COLON && tok() != T::BAR) return first;
-  OwnedList<Literal> elements;
+  LiteralVector elements;
   std::unique_ptr<Literal> atom = std::move(first);
   for (;;) {
-    OwnedLiteralList conditions = parseConditions();
-    elements.push(
-        std::unique_ptr<Literal>(new ConditionalLiteral(atom.release(), conditions.release())));
+    LiteralVector conditions = parseConditions();
+    push(elements,
+         std::unique_ptr<Literal>(new ConditionalLiteral(atom.release(), std::move(conditions))));
     if (tok() != T::BAR) break;
     shift();
     atom = parseAtom(true);
   }
-  return std::unique_ptr<Literal>(DisjunctionAggregate::create(elements.release()));
+  return std::unique_ptr<Literal>(DisjunctionAggregate::create(std::move(elements)));
 }
 
 std::unique_ptr<Literal> LparseGrammar::parseAtom(bool head) {
@@ -727,19 +697,19 @@ std::unique_ptr<Literal> LparseGrammar::parseAfterBodyTerm(ParsedTerm left, bool
 }
 
 std::unique_ptr<Literal> LparseGrammar::withConditions(std::unique_ptr<Literal> atom) {
-  OwnedLiteralList conditions = parseConditions();
-  return std::unique_ptr<Literal>(ConjunctionAggregate::create(atom.release(), conditions.release()));
+  LiteralVector conditions = parseConditions();
+  return std::unique_ptr<Literal>(ConjunctionAggregate::create(atom.release(), std::move(conditions)));
 }
 
-OwnedLiteralList LparseGrammar::parseConditions() {
-  if (tok() != T::COLON) return nullptr;
-  OwnedLiteralList conditions(new LiteralVector());
+LiteralVector LparseGrammar::parseConditions() {
+  LiteralVector conditions;
+  if (tok() != T::COLON) return conditions;
   while (tok() == T::COLON) {
     shift();
     while (!startsCondition(tok())) syntaxError();
     std::unique_ptr<Literal> condition = parseCondition();
-    conditions->reserve(conditions->size() + 1);
-    conditions->push_back(condition.release());
+    conditions.reserve(conditions.size() + 1);
+    conditions.push_back(std::move(condition));
   }
   return conditions;
 }
@@ -777,15 +747,15 @@ std::unique_ptr<AggregateLiteral> LparseGrammar::parseAggregate(bool head) {
   }
   const bool weighted = tok() == T::LBRACK;
   shift();
-  OwnedList<Literal> elements = parseElements(weighted, weighted ? T::RBRACK : T::RBRACE, head);
+  LiteralVector elements = parseElements(weighted, weighted ? T::RBRACK : T::RBRACE, head);
   shift();
   std::unique_ptr<AggregateLiteral> aggregate;
   switch (keyword) {
     case T::COUNT:
-    case T::LBRACE: aggregate.reset(new CountAggregate(elements.release())); break;
-    case T::MIN: aggregate.reset(new MinAggregate(elements.release())); break;
-    case T::MAX: aggregate.reset(new MaxAggregate(elements.release())); break;
-    default: aggregate.reset(new SumAggregate(elements.release())); break;
+    case T::LBRACE: aggregate.reset(new CountAggregate(std::move(elements))); break;
+    case T::MIN: aggregate.reset(new MinAggregate(std::move(elements))); break;
+    case T::MAX: aggregate.reset(new MaxAggregate(std::move(elements))); break;
+    default: aggregate.reset(new SumAggregate(std::move(elements))); break;
   }
   return aggregate;
 }
@@ -817,14 +787,14 @@ std::unique_ptr<Statement> LparseGrammar::parseOptimizeOrCompute() {
   const bool set = tok() == T::LBRACE;
   const int close = set ? T::RBRACE : T::RBRACK;
   shift();
-  OwnedList<Literal> elements = parseElements(!set, close);
+  LiteralVector elements = parseElements(!set, close);
   shift();
   std::unique_ptr<Literal> container;
   if (keyword == T::COMPUTE) {
-    container.reset(new ComputeLiteral(elements.release(), models));
+    container.reset(new ComputeLiteral(std::move(elements), models));
   } else {
     int kind = keyword == T::MINIMIZE ? OptimizeLiteral::MINIMIZE : OptimizeLiteral::MAXIMIZE;
-    container.reset(new OptimizeLiteral(kind, elements.release(), set));
+    container.reset(new OptimizeLiteral(kind, std::move(elements), set));
   }
   std::unique_ptr<Statement> statement(
       new LiteralStatement(container.get(), keyword == T::COMPUTE ? 0 : 1));
@@ -832,12 +802,12 @@ std::unique_ptr<Statement> LparseGrammar::parseOptimizeOrCompute() {
   return statement;
 }
 
-OwnedList<Literal> LparseGrammar::parseElements(bool weighted, int close, bool head) {
-  OwnedList<Literal> elements;
+LiteralVector LparseGrammar::parseElements(bool weighted, int close, bool head) {
+  LiteralVector elements;
   while (tok() != close && tok() != T::NOT && !startsTerm(tok())) syntaxError();
   if (tok() == close) return elements;
   for (;;) {
-    elements.push(parseElement(weighted, head));
+    push(elements, parseElement(weighted, head));
     if (!continuesList(close)) return elements;
     while (tok() != T::NOT && !startsTerm(tok())) syntaxError();
   }
@@ -851,9 +821,9 @@ std::unique_ptr<Literal> LparseGrammar::parseElement(bool weighted, bool head) {
   }
   std::unique_ptr<Literal> literal = parseAtom(head);
   literal->setNeg(neg);
-  OwnedLiteralList conditions = parseConditions();
+  LiteralVector conditions = parseConditions();
   std::unique_ptr<ConditionalLiteral> element(
-      new ConditionalLiteral(literal.release(), conditions.release()));
+      new ConditionalLiteral(literal.release(), std::move(conditions)));
   std::unique_ptr<Term> weight;
   if (weighted && tok() == T::ASSIGN) {
     shift();

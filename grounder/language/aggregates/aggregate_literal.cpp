@@ -97,8 +97,7 @@ int32_t clampToInt32(int64_t v) {
   return static_cast<int32_t>(std::min(std::max(v, kInt32Min), kInt32Max));
 }
 
-AggregateLiteral::AggregateLiteral(LiteralVector* elements)
-    : elements_(elements != nullptr ? elements : new LiteralVector()) {}
+AggregateLiteral::AggregateLiteral(LiteralVector elements) : elements_(std::move(elements)) {}
 
 AggregateLiteral::AggregateLiteral(const AggregateLiteral& other)
     : Literal(other), Expandable() {
@@ -114,13 +113,13 @@ AggregateLiteral::AggregateLiteral(const AggregateLiteral& other)
     lower_ = lowerTerm_.get();
     upper_ = upperTerm_.get();
   }
-  elements_ = cloneList(*other.elements_);
+  elements_ = cloneList(other.elements_);
 }
 
 AggregateLiteral::~AggregateLiteral() = default;
 
 ConditionalLiteral* AggregateLiteral::element(size_t i) const {
-  return static_cast<ConditionalLiteral*>((*elements_)[i]);
+  return static_cast<ConditionalLiteral*>(elements_[i].get());
 }
 
 void AggregateLiteral::setBounds(Term* lower, Term* upper) {
@@ -158,18 +157,18 @@ void AggregateLiteral::getVars(VarSet& vars) const {
     if (lower_ != nullptr) lower_->getVars(vars);
     if (upper_ != nullptr) upper_->getVars(vars);
   }
-  for (const Literal* element : *elements_) element->getVars(vars);
+  for (const std::unique_ptr<Literal>& element : elements_) element->getVars(vars);
 }
 
-bool AggregateLiteral::checkConditions(LiteralVector& nonDomain) {
-  for (Literal* element : *elements_) {
+bool AggregateLiteral::checkConditions(LiteralRefs& nonDomain) {
+  for (const std::unique_ptr<Literal>& element : elements_) {
     if (!element->checkConditions(nonDomain)) return false;
   }
   return true;
 }
 
 void AggregateLiteral::preprocessElements(Grounder* grounder) {
-  for (size_t i = 0; i < elements_->size(); ++i) (*elements_)[i]->preprocess(grounder, this);
+  for (size_t i = 0; i < elements_.size(); ++i) elements_[i]->preprocess(grounder, this);
 }
 
 void AggregateLiteral::preprocess(Grounder* grounder, Expandable* outer) {
@@ -186,11 +185,11 @@ void AggregateLiteral::preprocess(Grounder* grounder, Expandable* outer) {
 }
 
 void AggregateLiteral::addDefinition() {
-  for (Literal* element : *elements_) element->addDefinition();
+  for (const std::unique_ptr<Literal>& element : elements_) element->addDefinition();
 }
 
 void AggregateLiteral::removeDefinition() {
-  for (Literal* element : *elements_) element->removeDefinition();
+  for (const std::unique_ptr<Literal>& element : elements_) element->removeDefinition();
 }
 
 int AggregateLiteral::freeEqualVar(const VarSet& bound) const {
@@ -211,12 +210,12 @@ bool AggregateLiteral::match(Grounder* grounder) {
 }
 
 void AggregateLiteral::ground(Grounder* grounder, int step) {
-  for (Literal* element : *elements_) element->ground(grounder, step);
+  for (const std::unique_ptr<Literal>& element : elements_) element->ground(grounder, step);
 }
 
 DependencyNode* AggregateLiteral::createNode(ProgramDependencyGraph* graph,
                                              DependencyNode* statement, int mode) {
-  for (Literal* element : *elements_) {
+  for (const std::unique_ptr<Literal>& element : elements_) {
     DependencyNode* predicate = element->createNode(graph, statement, DEP_STATEMENT_LITERAL);
     if (predicate == nullptr) continue;
     graph->addEdge(statement, predicate, true);
@@ -242,7 +241,7 @@ VarSet AggregateLiteral::providedVars() const {
 
 void AggregateLiteral::createNode(GroundingOrderGraphBuilder* builder, bool head) {
   builder->addLiteralNode(this, head, neededVars(), providedVars(), true);
-  for (Literal* element : *elements_) element->createNode(builder, head);
+  for (const std::unique_ptr<Literal>& element : elements_) element->createNode(builder, head);
 }
 
 void AggregateLiteral::createNode(SafetyGraph* graph, bool head, bool delayed) {
@@ -250,7 +249,7 @@ void AggregateLiteral::createNode(SafetyGraph* graph, bool head, bool delayed) {
     graph->addDelayedNode(this, head, neededVars(), providedVars());
     return;
   }
-  for (Literal* element : *elements_) graph->addElementGraph(element, head);
+  for (const std::unique_ptr<Literal>& element : elements_) graph->addElementGraph(element.get(), head);
 }
 
 double AggregateLiteral::heuristicValue() const { return std::numeric_limits<double>::max(); }
@@ -262,7 +261,7 @@ void AggregateLiteral::addIncParam(Grounder* grounder, const Value& param) {
     lower_ = lowerTerm_.get();
     upper_ = upperTerm_.get();
   }
-  for (Literal* element : *elements_) element->addIncParam(grounder, param);
+  for (const std::unique_ptr<Literal>& element : elements_) element->addIncParam(grounder, param);
 }
 
 void AggregateLiteral::appendLiteral(Literal* literal, int) {
@@ -270,8 +269,7 @@ void AggregateLiteral::appendLiteral(Literal* literal, int) {
   if (dynamic_cast<ConditionalLiteral*>(literal) == nullptr) {
     throw MaltorException("Error: internal grounder error: an aggregate element is no condition.");
   }
-  elements_->push_back(owned.get());
-  owned.release();
+  elements_.push_back(std::move(owned));
 }
 
 void AggregateLiteral::printBracketed(const GlobalStorage* storage, std::ostream& out,
@@ -292,9 +290,9 @@ void AggregateLiteral::printBracketed(const GlobalStorage* storage, std::ostream
 
 void AggregateLiteral::printElements(const GlobalStorage* storage, std::ostream& out,
                                      const char* sep) const {
-  for (size_t i = 0; i < elements_->size(); ++i) {
+  for (size_t i = 0; i < elements_.size(); ++i) {
     if (i > 0) out << sep;
-    (*elements_)[i]->print(storage, out);
+    elements_[i]->print(storage, out);
   }
 }
 

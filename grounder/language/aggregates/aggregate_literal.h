@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "grounder/engine/interfaces.h"
-#include "grounder/engine/owned_lists.h"
+#include "grounder/base/owner_list.h"
 
 namespace NS_MALTOR {
 
@@ -59,8 +59,7 @@ int32_t clampToInt32(int64_t v);
 
 class AggregateLiteral : public Literal, public Expandable {
  public:
-  // Takes the list over (null is taken as an empty list).
-  explicit AggregateLiteral(LiteralVector* elements);
+  explicit AggregateLiteral(LiteralVector elements);
   AggregateLiteral(const AggregateLiteral& other);
   ~AggregateLiteral() override;
 
@@ -80,9 +79,9 @@ class AggregateLiteral : public Literal, public Expandable {
   virtual void computeRange(Grounder* grounder, int64_t& minimum, int64_t& maximum,
                             int64_t& fixed) = 0;
 
-  LiteralVector* getLiterals() const { return elements_.get(); }
+  const LiteralVector& getLiterals() const { return elements_; }
   ConditionalLiteral* element(size_t i) const;
-  size_t numElements() const { return elements_->size(); }
+  size_t numElements() const { return elements_.size(); }
   const Term* getLower() const { return lower_; }
   const Term* getUpper() const { return upper_; }
   const Variable* getEqual() const { return equal_.get(); }
@@ -93,7 +92,7 @@ class AggregateLiteral : public Literal, public Expandable {
 
   // Literal.
   void getVars(VarSet& vars) const override;
-  bool checkConditions(LiteralVector& nonDomain) override;
+  bool checkConditions(LiteralRefs& nonDomain) override;
   void preprocess(Grounder* grounder, Expandable* outer) override;
   void addDefinition() override;
   void removeDefinition() override;
@@ -126,7 +125,7 @@ class AggregateLiteral : public Literal, public Expandable {
   VarSet neededVars() const;
   VarSet providedVars() const;
 
-  OwnedLiteralList elements_;  // the ConditionalLiterals
+  LiteralVector elements_;  // the ConditionalLiterals
   std::unique_ptr<Term> lowerTerm_;  // the bounds' own terms, without an equal term
   std::unique_ptr<Term> upperTerm_;
   std::unique_ptr<Variable> equal_;

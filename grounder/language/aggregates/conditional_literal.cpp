@@ -19,12 +19,6 @@ namespace NS_MALTOR {
 
 namespace {
 
-// A copy of the list with a clone of every literal; null for null.
-OwnedLiteralList cloneLiterals(const LiteralVector* literals) {
-  if (literals == nullptr) return nullptr;
-  return cloneList(*literals);
-}
-
 // Takes literal over, also when it throws.
 std::unique_ptr<PredicateLiteral> asPredicateLiteral(Literal* literal) {
   std::unique_ptr<Literal> owned(literal);
@@ -75,12 +69,12 @@ class ConditionalLiteralExpander : public Expandable {
       return;
     }
     std::unique_ptr<Literal> atom(literal);
-    OwnedLiteralList conditions = cloneLiterals(owner_->getConditions());
+    LiteralVector conditions = cloneList(owner_->getConditions());
     std::unique_ptr<Term> weight(owner_->hasWeight() ? owner_->getWeight()->clone() : nullptr);
     // A new expression allocates before it evaluates its arguments, and the
     // constructor takes them over also when it fails.
     std::unique_ptr<ConditionalLiteral> element(
-        new ConditionalLiteral(atom.release(), conditions.release()));
+        new ConditionalLiteral(atom.release(), std::move(conditions)));
     element->setWeight(weight.release());
     outer_->appendLiteral(element.release(), APPEND_EXPANSION);
   }
@@ -151,8 +145,8 @@ class DisjunctiveConditionalLiteralExpander : public Expandable {
 
 }  // namespace
 
-ConditionalLiteral::ConditionalLiteral(Literal* literal, LiteralVector* conditions)
-    : conditions_(conditions) {
+ConditionalLiteral::ConditionalLiteral(Literal* literal, LiteralVector conditions)
+    : conditions_(std::move(conditions)) {
   literal_ = asPredicateLiteral(literal);
   Literal::setNeg(literal_->isNeg());
 }
@@ -160,7 +154,7 @@ ConditionalLiteral::ConditionalLiteral(Literal* literal, LiteralVector* conditio
 ConditionalLiteral::ConditionalLiteral(const ConditionalLiteral& other)
     : Literal(other), Groundable(), Expandable() {
   std::unique_ptr<Term> weight(other.weight_ != nullptr ? other.weight_->clone() : nullptr);
-  conditions_ = cloneLiterals(other.conditions_.get());
+  conditions_ = cloneList(other.conditions_);
   if (other.literalForNextCopy_ != nullptr) {
     // Taken over: the giver learns so from the cleared field.
     literal_.reset(static_cast<PredicateLiteral*>(other.literalForNextCopy_));
@@ -203,11 +197,9 @@ void ConditionalLiteral::setNeg(bool neg) {
 
 void ConditionalLiteral::print(const GlobalStorage* storage, std::ostream& out) const {
   literal_->print(storage, out);
-  if (conditions_ != nullptr) {
-    for (const Literal* condition : *conditions_) {
-      out << " : ";
-      condition->print(storage, out);
-    }
+  for (const std::unique_ptr<Literal>& condition : conditions_) {
+    out << " : ";
+    condition->print(storage, out);
   }
   if (weight_ != nullptr) {
     out << " = ";
@@ -217,25 +209,21 @@ void ConditionalLiteral::print(const GlobalStorage* storage, std::ostream& out) 
 
 void ConditionalLiteral::getVars(VarSet& vars) const {
   literal_->getVars(vars);
-  if (conditions_ != nullptr) {
-    for (const Literal* condition : *conditions_) condition->getVars(vars);
-  }
+  for (const std::unique_ptr<Literal>& condition : conditions_) condition->getVars(vars);
   if (weight_ != nullptr) weight_->getVars(vars);
 }
 
-bool ConditionalLiteral::checkConditions(LiteralVector& nonDomain) {
-  if (conditions_ != nullptr) {
-    for (Literal* condition : *conditions_) {
-      if (!condition->solved()) nonDomain.push_back(condition);
-    }
+bool ConditionalLiteral::checkConditions(LiteralRefs& nonDomain) {
+  for (const std::unique_ptr<Literal>& condition : conditions_) {
+    if (!condition->solved()) nonDomain.push_back(condition.get());
   }
   return nonDomain.empty();
 }
 
 void ConditionalLiteral::preprocessConditions(Grounder* grounder, size_t from) {
   // Conditions may be appended meanwhile; they are preprocessed in turn.
-  for (size_t i = from; conditions_ != nullptr && i < conditions_->size(); ++i) {
-    (*conditions_)[i]->preprocess(grounder, this);
+  for (size_t i = from; i < conditions_.size(); ++i) {
+    conditions_[i]->preprocess(grounder, this);
   }
 }
 
@@ -244,7 +232,7 @@ void ConditionalLiteral::preprocess(Grounder* grounder, Expandable* outer) {
   literal_->preprocess(grounder, &expander);
   preprocessConditions(grounder, 0);
   if (weight_ != nullptr) {
-    size_t added = conditions_ != nullptr ? conditions_->size() : 0;
+    size_t added = conditions_.size();
     WeightExpander weightExpander(this, outer);
     weight_->preprocess(this, weight_, grounder, &weightExpander);
     // The conditions the weight added (ranges, unnesting).
@@ -277,19 +265,19 @@ void ConditionalLiteral::buildOwnGraph() {
   graph_ = std::make_unique<GroundingOrderGraph>();
   GroundingOrderGraphBuilder builder(graph_.get());
   builder.addHead(literal_.get());
-  for (Literal* condition : *conditions_) builder.addBody(condition);
+  for (const std::unique_ptr<Literal>& condition : conditions_) builder.addBody(condition.get());
   builder.build();
 }
 
 void ConditionalLiteral::ground(Grounder* grounder, int step) {
   switch (step) {
     case PREPARE:
-      if (conditions_ != nullptr) {
+      if (!conditions_.empty()) {
         try {
           if (graph_ == nullptr) buildOwnGraph();
-          graph_->sortBody(*conditions_);
-          search_ = std::make_unique<BinderSearch>(grounder, this, *conditions_, graph_.get(),
-                                                   graph_->getVars());
+          graph_->sortBody(conditions_);
+          search_ = std::make_unique<BinderSearch>(grounder, this, refersTo(conditions_),
+                                                   graph_.get(), graph_->getVars());
         } catch (...) {
           graph_.reset();
           weightedHead_.reset();
@@ -340,9 +328,7 @@ void ConditionalLiteral::grounded(Grounder* grounder) {
 
 void ConditionalLiteral::appendLiteral(Literal* literal, int) {
   std::unique_ptr<Literal> owned(literal);
-  if (conditions_ == nullptr) conditions_.reset(new LiteralVector());
-  conditions_->push_back(owned.get());
-  owned.release();
+  conditions_.push_back(std::move(owned));
 }
 
 std::unique_ptr<NS_OUTPUT::Object> ConditionalLiteral::convert() { return literal_->convert(currentValues()); }
@@ -350,8 +336,8 @@ std::unique_ptr<NS_OUTPUT::Object> ConditionalLiteral::convert() { return litera
 DependencyNode* ConditionalLiteral::createNode(ProgramDependencyGraph* graph,
                                                DependencyNode* statement, int mode) {
   DependencyNode* node = literal_->createNode(graph, statement, mode);
-  if (conditions_ != nullptr) {
-    for (Literal* condition : *conditions_) condition->createNode(graph, statement, DEP_BODY);
+  for (const std::unique_ptr<Literal>& condition : conditions_) {
+    condition->createNode(graph, statement, DEP_BODY);
   }
   return node;
 }
@@ -368,9 +354,7 @@ void ConditionalLiteral::createNode(GroundingOrderGraphBuilder* builder, bool) {
   } else {
     nested->addHead(literal_.get());
   }
-  if (conditions_ != nullptr) {
-    for (Literal* condition : *conditions_) nested->addBody(condition);
-  }
+  for (const std::unique_ptr<Literal>& condition : conditions_) nested->addBody(condition.get());
   builder->addNested(nested.release());
 }
 
@@ -381,8 +365,8 @@ void ConditionalLiteral::createNode(SafetyGraph* graph, bool, bool) {
     graph->addNode(needed, VarSet());
   }
   literal_->createNode(graph, true, false);
-  if (conditions_ != nullptr) {
-    for (Literal* condition : *conditions_) condition->createNode(graph, false, false);
+  for (const std::unique_ptr<Literal>& condition : conditions_) {
+    condition->createNode(graph, false, false);
   }
 }
 
@@ -392,8 +376,8 @@ double ConditionalLiteral::heuristicValue() const {
 
 void ConditionalLiteral::addIncParam(Grounder* grounder, const Value& param) {
   literal_->addIncParam(grounder, param);
-  if (conditions_ != nullptr) {
-    for (Literal* condition : *conditions_) condition->addIncParam(grounder, param);
+  for (const std::unique_ptr<Literal>& condition : conditions_) {
+    condition->addIncParam(grounder, param);
   }
   if (weight_ != nullptr) weight_->addIncParam(grounder, weight_, param);
 }

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "grounder/engine/interfaces.h"
-#include "grounder/engine/owned_lists.h"
+#include "grounder/base/owner_list.h"
 #include "grounder/language/literals/predicate_literal.h"
 
 namespace NS_MALTOR {
@@ -53,8 +53,8 @@ class Atom;
 class ConditionalLiteral : public Literal, public Groundable, public Expandable {
  public:
   // Takes both over; literal must be a PredicateLiteral (MaltorException
-  // otherwise, after deleting both). conditions may be null.
-  ConditionalLiteral(Literal* literal, LiteralVector* conditions);
+  // otherwise, after deleting both).
+  ConditionalLiteral(Literal* literal, LiteralVector conditions);
   ConditionalLiteral(const ConditionalLiteral& other);
   ~ConditionalLiteral() override;
 
@@ -64,8 +64,8 @@ class ConditionalLiteral : public Literal, public Groundable, public Expandable 
   bool hasWeight() const { return weight_ != nullptr; }
   // L, taken out; the element is left without it.
   std::unique_ptr<PredicateLiteral> releaseLiteral();
-  bool hasConditions() const { return conditions_ != nullptr && !conditions_->empty(); }
-  const LiteralVector* getConditions() const { return conditions_.get(); }
+  bool hasConditions() const { return !conditions_.empty(); }
+  const LiteralVector& getConditions() const { return conditions_; }
   PredicateLiteral* getLiteral() const { return literal_.get(); }
   int getPredicateId() const;
 
@@ -93,7 +93,7 @@ class ConditionalLiteral : public Literal, public Groundable, public Expandable 
   // L, " : " and each condition, " = " and the weight.
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   void getVars(VarSet& vars) const override;
-  bool checkConditions(LiteralVector& nonDomain) override;
+  bool checkConditions(LiteralRefs& nonDomain) override;
   void preprocess(Grounder* grounder, Expandable* outer) override;
   void addDefinition() override;
   void removeDefinition() override;
@@ -131,7 +131,7 @@ class ConditionalLiteral : public Literal, public Groundable, public Expandable 
   void preprocessConditions(Grounder* grounder, size_t from);
 
   std::unique_ptr<PredicateLiteral> literal_;
-  OwnedLiteralList conditions_;  // may be null
+  LiteralVector conditions_;
   std::unique_ptr<Term> weight_;  // may be null
   std::unique_ptr<BinderSearch> search_;
   std::unique_ptr<GroundingOrderGraph> graph_;  // from createNode to the end of PREPARE

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "grounder/engine/dependency_graph.h"
-#include "grounder/engine/owned_lists.h"
+#include "grounder/base/owner_list.h"
 #include "grounder/language/aggregates/conditional_literal.h"
 #include "grounder/output/objects.h"
 
@@ -28,14 +28,14 @@ void collectAtoms(const AggregateLiteral& aggregate, OwnerList<T>& atoms) {
 
 // The arguments are held by owners until the object that takes them over
 // exists: a new expression allocates before it evaluates its arguments.
-Literal* ConjunctionAggregate::create(Literal* literal, LiteralVector* conditions) {
+Literal* ConjunctionAggregate::create(Literal* literal, LiteralVector conditions) {
   std::unique_ptr<Literal> atom(literal);
-  OwnedLiteralList list(conditions);
-  if (list == nullptr || list->empty()) return atom.release();
-  OwnedLiteralList elements(new LiteralVector());
-  elements->reserve(1);
-  elements->push_back(new ConditionalLiteral(atom.release(), list.release()));
-  return new ConjunctionAggregate(elements.release());
+  if (conditions.empty()) return atom.release();
+  LiteralVector elements;
+  elements.reserve(1);
+  elements.push_back(
+      std::unique_ptr<Literal>(new ConditionalLiteral(atom.release(), std::move(conditions))));
+  return new ConjunctionAggregate(std::move(elements));
 }
 
 void ConjunctionAggregate::print(const GlobalStorage* storage, std::ostream& out) const {
@@ -43,11 +43,11 @@ void ConjunctionAggregate::print(const GlobalStorage* storage, std::ostream& out
 }
 
 void ConjunctionAggregate::setNeg(bool neg) {
-  for (Literal* element : *elements_) element->setNeg(neg);
+  for (const std::unique_ptr<Literal>& element : elements_) element->setNeg(neg);
 }
 
 void ConjunctionAggregate::preprocess(Grounder* grounder, Expandable* outer) {
-  for (size_t i = 0; i < elements_->size(); ++i) {
+  for (size_t i = 0; i < elements_.size(); ++i) {
     element(i)->preprocessDisjunction(grounder, this, outer);
   }
 }
@@ -79,7 +79,7 @@ std::unique_ptr<NS_OUTPUT::Object> ConjunctionAggregate::convert() {
 
 DependencyNode* ConjunctionAggregate::createNode(ProgramDependencyGraph* graph,
                                                  DependencyNode* statement, int mode) {
-  for (Literal* element : *elements_) {
+  for (const std::unique_ptr<Literal>& element : elements_) {
     DependencyNode* predicate = element->createNode(graph, statement, DEP_STATEMENT_LITERAL);
     if (predicate == nullptr) continue;
     graph->addEdge(statement, predicate, element->isNeg());
@@ -88,15 +88,10 @@ DependencyNode* ConjunctionAggregate::createNode(ProgramDependencyGraph* graph,
   return nullptr;
 }
 
-Literal* DisjunctionAggregate::create(LiteralVector* elements) {
-  OwnedLiteralList list(elements);
-  if (list->size() == 1 && !static_cast<ConditionalLiteral*>(list->front())->hasConditions()) {
-    std::unique_ptr<ConditionalLiteral> element(static_cast<ConditionalLiteral*>(list->front()));
-    list->clear();
-    std::unique_ptr<Literal> literal = element->releaseLiteral();
-    return literal.release();
-  }
-  return new DisjunctionAggregate(list.release());
+Literal* DisjunctionAggregate::create(LiteralVector elements) {
+  auto* single = elements.size() == 1 ? static_cast<ConditionalLiteral*>(elements.front().get()) : nullptr;
+  if (single != nullptr && !single->hasConditions()) return single->releaseLiteral().release();
+  return new DisjunctionAggregate(std::move(elements));
 }
 
 void DisjunctionAggregate::print(const GlobalStorage* storage, std::ostream& out) const {
@@ -104,11 +99,11 @@ void DisjunctionAggregate::print(const GlobalStorage* storage, std::ostream& out
 }
 
 void DisjunctionAggregate::setNeg(bool neg) {
-  for (Literal* element : *elements_) element->setNeg(neg);
+  for (const std::unique_ptr<Literal>& element : elements_) element->setNeg(neg);
 }
 
 void DisjunctionAggregate::preprocess(Grounder* grounder, Expandable* outer) {
-  for (size_t i = 0; i < elements_->size(); ++i) {
+  for (size_t i = 0; i < elements_.size(); ++i) {
     element(i)->preprocessDisjunction(grounder, this, outer);
   }
 }

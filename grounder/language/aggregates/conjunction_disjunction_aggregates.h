@@ -21,12 +21,12 @@ namespace NS_MALTOR {
 
 class ConjunctionAggregate : public AggregateLiteral {
  public:
-  explicit ConjunctionAggregate(LiteralVector* elements) : AggregateLiteral(elements) {}
+  explicit ConjunctionAggregate(LiteralVector elements) : AggregateLiteral(std::move(elements)) {}
   ConjunctionAggregate(const ConjunctionAggregate& other) = default;
 
-  // The literal itself without conditions (null or empty), else a
-  // one-element conjunction. Takes both over.
-  static Literal* create(Literal* literal, LiteralVector* conditions);
+  // The literal itself without conditions, else a one-element
+  // conjunction. Takes both over.
+  static Literal* create(Literal* literal, LiteralVector conditions);
 
   // The elements separated by ", ".
   void print(const GlobalStorage* storage, std::ostream& out) const override;
@@ -46,12 +46,12 @@ class ConjunctionAggregate : public AggregateLiteral {
 
 class DisjunctionAggregate : public AggregateLiteral {
  public:
-  explicit DisjunctionAggregate(LiteralVector* elements) : AggregateLiteral(elements) {}
+  explicit DisjunctionAggregate(LiteralVector elements) : AggregateLiteral(std::move(elements)) {}
   DisjunctionAggregate(const DisjunctionAggregate& other) = default;
 
   // One element without conditions gives its literal; otherwise a
   // disjunction over the list. Takes the list over.
-  static Literal* create(LiteralVector* elements);
+  static Literal* create(LiteralVector elements);
 
   // The elements separated by " | ".
   void print(const GlobalStorage* storage, std::ostream& out) const override;

@@ -19,7 +19,7 @@ namespace NS_MALTOR {
 
 class CountAggregate : public AggregateLiteral {
  public:
-  explicit CountAggregate(LiteralVector* elements) : AggregateLiteral(elements) {}
+  explicit CountAggregate(LiteralVector elements) : AggregateLiteral(std::move(elements)) {}
   CountAggregate(const CountAggregate& other) = default;
 
   void print(const GlobalStorage* storage, std::ostream& out) const override;
@@ -31,7 +31,7 @@ class CountAggregate : public AggregateLiteral {
 
 class SumAggregate : public AggregateLiteral {
  public:
-  explicit SumAggregate(LiteralVector* elements) : AggregateLiteral(elements) {}
+  explicit SumAggregate(LiteralVector elements) : AggregateLiteral(std::move(elements)) {}
   SumAggregate(const SumAggregate& other) = default;
 
   void print(const GlobalStorage* storage, std::ostream& out) const override;

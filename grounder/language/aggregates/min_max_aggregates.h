@@ -20,8 +20,8 @@ namespace NS_MALTOR {
 // The common code of both; isMax tells them apart.
 class ExtremumAggregate : public AggregateLiteral {
  public:
-  ExtremumAggregate(LiteralVector* elements, bool isMax)
-      : AggregateLiteral(elements), isMax_(isMax) {}
+  ExtremumAggregate(LiteralVector elements, bool isMax)
+      : AggregateLiteral(std::move(elements)), isMax_(isMax) {}
   ExtremumAggregate(const ExtremumAggregate& other) = default;
 
   bool isMax() const { return isMax_; }
@@ -38,14 +38,14 @@ class ExtremumAggregate : public AggregateLiteral {
 
 class MaxAggregate : public ExtremumAggregate {
  public:
-  explicit MaxAggregate(LiteralVector* elements) : ExtremumAggregate(elements, true) {}
+  explicit MaxAggregate(LiteralVector elements) : ExtremumAggregate(std::move(elements), true) {}
   MaxAggregate(const MaxAggregate& other) = default;
   std::unique_ptr<Literal> clone() const override { return std::make_unique<MaxAggregate>(*this); }
 };
 
 class MinAggregate : public ExtremumAggregate {
  public:
-  explicit MinAggregate(LiteralVector* elements) : ExtremumAggregate(elements, false) {}
+  explicit MinAggregate(LiteralVector elements) : ExtremumAggregate(std::move(elements), false) {}
   MinAggregate(const MinAggregate& other) = default;
   std::unique_ptr<Literal> clone() const override { return std::make_unique<MinAggregate>(*this); }
 };

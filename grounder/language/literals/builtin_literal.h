@@ -12,7 +12,7 @@ namespace NS_MALTOR {
 
 class BuiltinLiteral : public Literal {
  public:
-  bool checkConditions(LiteralVector&) override { return true; }
+  bool checkConditions(LiteralRefs&) override { return true; }
   void addDefinition() override {}
   void removeDefinition() override {}
   bool solved() const override { return true; }

@@ -21,7 +21,7 @@ class InternalLiteral : public Literal {
  public:
   void print(const GlobalStorage*, std::ostream&) const override {}
   void getVars(VarSet&) const override {}
-  bool checkConditions(LiteralVector&) override { return true; }
+  bool checkConditions(LiteralRefs&) override { return true; }
   void preprocess(Grounder*, Expandable*) override {}
   void addDefinition() override {}
   void removeDefinition() override {}

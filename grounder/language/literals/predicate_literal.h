@@ -44,7 +44,7 @@
 #define ZORVANE_GROUNDER_LANGUAGE_LITERALS_PREDICATE_LITERAL_H
 
 #include "grounder/engine/interfaces.h"
-#include "grounder/engine/owned_lists.h"
+#include "grounder/base/owner_list.h"
 
 namespace NS_MALTOR {
 
@@ -69,7 +69,7 @@ class PredicateLiteral : public Literal {
   // "not " if negated, the name, and "(" args ", " ")" if there are any.
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   void getVars(VarSet& vars) const override;
-  bool checkConditions(LiteralVector&) override { return true; }
+  bool checkConditions(LiteralRefs&) override { return true; }
   void preprocess(Grounder* grounder, Expandable* expandable) override;
   // Positive literals only.
   void addDefinition() override;

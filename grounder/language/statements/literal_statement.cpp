@@ -26,7 +26,7 @@ void LiteralStatement::buildDepGraph(ProgramDependencyGraph* graph) {
   literal_->createNode(graph, node, DEP_STATEMENT_LITERAL);
 }
 
-bool LiteralStatement::checkConditions(LiteralVector& nonDomain) {
+bool LiteralStatement::checkConditions(LiteralRefs& nonDomain) {
   nonDomain.clear();
   return literal_->checkConditions(nonDomain);
 }

@@ -32,7 +32,7 @@ class LiteralStatement : public Statement {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   void buildDepGraph(ProgramDependencyGraph* graph) override;
   void getVars(VarSet&) const override {}
-  bool checkConditions(LiteralVector& nonDomain) override;
+  bool checkConditions(LiteralRefs& nonDomain) override;
   bool check(Grounder* grounder, VarVector& unsafe) override;
   void preprocess(Grounder* grounder) override;
   void addDefinition() override {}

@@ -11,7 +11,7 @@
 #include "grounder/engine/grounder.h"
 #include "grounder/engine/grounding_order_graph.h"
 #include "grounder/engine/indexed_domain.h"
-#include "grounder/engine/owned_lists.h"
+#include "grounder/base/owner_list.h"
 #include "grounder/engine/safety_graph.h"
 #include "grounder/language/literals/binder_splitter.h"
 #include "grounder/language/literals/predicate_literal.h"
@@ -35,9 +35,8 @@ class NormalRuleExpander : public Expandable {
       return;
     }
     std::unique_ptr<Literal> head(literal);
-    OwnedLiteralList body;
-    if (rule_->body_ != nullptr) body = cloneList(*rule_->body_);
-    std::unique_ptr<NormalRule> copy(new NormalRule(head.release(), body.release()));
+    LiteralVector body = cloneList(rule_->body_);
+    std::unique_ptr<NormalRule> copy(new NormalRule(head.release(), std::move(body)));
     copy->flags_ = rule_->flags_ & NormalRule::SECTION_FLAGS;
     copy->incPart_ = rule_->incPart_;
     grounder_->addStatement(copy.release());
@@ -48,7 +47,7 @@ class NormalRuleExpander : public Expandable {
   Grounder* grounder_;  // not owned
 };
 
-NormalRule::NormalRule(Literal* head, LiteralVector* body) : head_(head), body_(body) {}
+NormalRule::NormalRule(Literal* head, LiteralVector body) : head_(head), body_(std::move(body)) {}
 
 NormalRule::~NormalRule() = default;
 
@@ -56,11 +55,11 @@ void NormalRule::deleteSearch() { search_.reset(); }
 
 void NormalRule::print(const GlobalStorage* storage, std::ostream& out) const {
   if (head_ != nullptr) head_->print(storage, out);
-  if (body_ != nullptr) {
+  if (!body_.empty()) {
     out << " :- ";
-    for (size_t i = 0; i < body_->size(); ++i) {
+    for (size_t i = 0; i < body_.size(); ++i) {
       if (i > 0) out << ", ";
-      (*body_)[i]->print(storage, out);
+      body_[i]->print(storage, out);
     }
   }
   out << '.';
@@ -73,21 +72,18 @@ void NormalRule::buildDepGraph(ProgramDependencyGraph* graph) {
   } else {
     graph->addEdge(node, node, true);
   }
-  if (body_ == nullptr) return;
-  for (Literal* literal : *body_) literal->createNode(graph, node, DEP_BODY);
+  for (const std::unique_ptr<Literal>& literal : body_) literal->createNode(graph, node, DEP_BODY);
 }
 
 void NormalRule::getVars(VarSet& vars) const {
   if (head_ != nullptr) head_->getVars(vars);
-  if (body_ == nullptr) return;
-  for (const Literal* literal : *body_) literal->getVars(vars);
+  for (const std::unique_ptr<Literal>& literal : body_) literal->getVars(vars);
 }
 
-bool NormalRule::checkConditions(LiteralVector& nonDomain) {
+bool NormalRule::checkConditions(LiteralRefs& nonDomain) {
   nonDomain.clear();
   if (head_ != nullptr && !head_->checkConditions(nonDomain)) return false;
-  if (body_ == nullptr) return true;
-  for (Literal* literal : *body_) {
+  for (const std::unique_ptr<Literal>& literal : body_) {
     if (!literal->checkConditions(nonDomain)) return false;
   }
   return true;
@@ -96,10 +92,8 @@ bool NormalRule::checkConditions(LiteralVector& nonDomain) {
 VarVector NormalRule::relevantVars(const VarSet& vars) const {
   VarSet collected;
   if (head_ != nullptr) head_->getVars(collected);
-  if (body_ != nullptr) {
-    for (const Literal* literal : *body_) {
-      if (!literal->solved()) literal->getVars(collected);
-    }
+  for (const std::unique_ptr<Literal>& literal : body_) {
+    if (!literal->solved()) literal->getVars(collected);
   }
   VarVector relevant;
   for (int var : collected) {
@@ -110,7 +104,7 @@ VarVector NormalRule::relevantVars(const VarSet& vars) const {
 
 bool NormalRule::check(Grounder* grounder, VarVector& unsafe) {
   unsafe.clear();
-  if (body_ == nullptr && head_ != nullptr && typeid(*head_) == typeid(PredicateLiteral)) {
+  if (body_.empty() && head_ != nullptr && typeid(*head_) == typeid(PredicateLiteral)) {
     // A fact: the graph would hold the head's variables only, so it is safe
     // exactly when there are none, and then there is nothing to split.
     VarSet vars;
@@ -122,9 +116,7 @@ bool NormalRule::check(Grounder* grounder, VarVector& unsafe) {
   }
   SafetyGraph graph(nullptr);
   if (head_ != nullptr) head_->createNode(&graph, true, false);
-  if (body_ != nullptr) {
-    for (Literal* literal : *body_) literal->createNode(&graph, false, false);
-  }
+  for (const std::unique_ptr<Literal>& literal : body_) literal->createNode(&graph, false, false);
   if (!graph.check()) {
     graph.getUnboundVars(unsafe);
     return false;
@@ -136,13 +128,13 @@ bool NormalRule::check(Grounder* grounder, VarVector& unsafe) {
   }
   // The graph's variables, not the statement's: those of aggregate
   // elements are local to their element and never count here.
-  if (grounder->getOptions().bindersplit && graph.hasVars() && body_ != nullptr) {
+  if (grounder->getOptions().bindersplit && graph.hasVars() && !body_.empty()) {
     VarVector relevant = relevantVars(graph.getVars());
     if (relevant.size() != graph.getVars().size()) {
       VarSet relevantSet(relevant.begin(), relevant.end());
       // Splitters appended meanwhile are not offered a split.
-      const size_t present = body_->size();
-      for (size_t i = 0; i < present; ++i) (*body_)[i]->binderSplit(this, relevantSet);
+      const size_t present = body_.size();
+      for (size_t i = 0; i < present; ++i) body_[i]->binderSplit(this, relevantSet);
     }
   }
   return true;
@@ -155,8 +147,8 @@ void NormalRule::preprocess(Grounder* grounder) {
   }
   // By index, re-reading the length: literals appended meanwhile are
   // preprocessed too.
-  for (size_t i = 0; body_ != nullptr && i < body_->size(); ++i) {
-    (*body_)[i]->preprocess(grounder, this);
+  for (size_t i = 0; i < body_.size(); ++i) {
+    body_[i]->preprocess(grounder, this);
   }
 }
 
@@ -174,9 +166,7 @@ void NormalRule::updateSolved() {
 
 void NormalRule::appendLiteral(Literal* literal, int) {
   std::unique_ptr<Literal> owned(literal);
-  if (body_ == nullptr) body_.reset(new LiteralVector());
-  body_->push_back(owned.get());
-  owned.release();
+  body_.push_back(std::move(owned));
 }
 
 void NormalRule::setIncPart(Grounder* grounder, int part, const Value& param) {
@@ -204,14 +194,12 @@ void NormalRule::setIncPart(Grounder* grounder, int part, const Value& param) {
       return;
   }
   if (head_ != nullptr) head_->addIncParam(grounder, param);
-  if (body_ == nullptr) return;
-  for (Literal* literal : *body_) literal->addIncParam(grounder, param);
+  for (const std::unique_ptr<Literal>& literal : body_) literal->addIncParam(grounder, param);
 }
 
 void NormalRule::groundLiterals(Grounder* grounder, int step) {
   if (head_ != nullptr) head_->ground(grounder, step);
-  if (body_ == nullptr) return;
-  for (Literal* literal : *body_) literal->ground(grounder, step);
+  for (const std::unique_ptr<Literal>& literal : body_) literal->ground(grounder, step);
 }
 
 namespace {
@@ -220,7 +208,8 @@ namespace {
 // it raises no error and changes nothing but the binding, whatever the
 // order, so the rule search may join its splitters (splitter_join.h).
 bool joinableBody(const LiteralVector& body) {
-  for (const Literal* literal : body) {
+  for (const std::unique_ptr<Literal>& owner : body) {
+    const Literal* literal = owner.get();
     const std::type_info& type = typeid(*literal);
     if (type == typeid(PredicateLiteral) || type == typeid(BinderSplitter)) continue;
     if (type == typeid(RelationLiteral) &&
@@ -256,7 +245,7 @@ void NormalRule::ground(Grounder* grounder, int step) {
   switch (step) {
     case PREPARE: {
       deleteSearch();
-      if (body_ == nullptr || (flags_ & NO_VARIABLES) != 0) {
+      if (body_.empty() || (flags_ & NO_VARIABLES) != 0) {
         groundLiterals(grounder, PREPARE);
         break;
       }
@@ -264,13 +253,14 @@ void NormalRule::ground(Grounder* grounder, int step) {
       {
         GroundingOrderGraphBuilder builder(&graph);
         if (head_ != nullptr) builder.addHead(head_.get());
-        for (Literal* literal : *body_) builder.addBody(literal);
+        for (const std::unique_ptr<Literal>& literal : body_) builder.addBody(literal.get());
         builder.build();
       }
       const VarVector& graphVars = graph.getVars();
       VarVector relevant = relevantVars(VarSet(graphVars.begin(), graphVars.end()));
-      graph.sortBody(*body_);
-      search_ = std::make_unique<BinderSearch>(grounder, this, *body_, &graph, relevant, joinableBody(*body_));
+      graph.sortBody(body_);
+      search_ = std::make_unique<BinderSearch>(grounder, this, refersTo(body_), &graph, relevant,
+                                               joinableBody(body_));
       groundLiterals(grounder, PREPARE);
       break;
     }
@@ -283,10 +273,8 @@ void NormalRule::ground(Grounder* grounder, int step) {
         search_->ground();
         break;
       }
-      if (body_ != nullptr) {
-        for (Literal* literal : *body_) {
-          if (!literal->match(grounder)) return;
-        }
+      for (const std::unique_ptr<Literal>& literal : body_) {
+        if (!literal->match(grounder)) return;
       }
       grounded(grounder);
       break;
@@ -360,29 +348,28 @@ void NormalRule::grounded(Grounder* grounder) {
   OwnerList<NS_OUTPUT::Object> body;
   bool converting = atomHead == nullptr;
   groundAtoms_.clear();
-  if (body_ != nullptr) {
-    for (Literal* literal : *body_) {
-      if (!converting) {
-        if (PredicateLiteral* atom = plainAtom(literal)) {
-          FactProbe atomProbe;
-          if (!atom->probeFact(grounder, atomProbe))
-            groundAtoms_.push_back(atom->currentAtom(atomProbe));
-          continue;
-        }
-        if (literal->isFact(grounder)) continue;
-        converting = true;
-        for (const GroundAtom& kept : groundAtoms_) {
-          addToBody(body, std::make_unique<NS_OUTPUT::Atom>(false, kept.domain, kept.predicate,
-                                                            *kept.values));
-        }
-        groundAtoms_.clear();
-      } else if (literal->isFact(grounder)) {
+  for (const std::unique_ptr<Literal>& owner : body_) {
+    Literal* literal = owner.get();
+    if (!converting) {
+      if (PredicateLiteral* atom = plainAtom(literal)) {
+        FactProbe atomProbe;
+        if (!atom->probeFact(grounder, atomProbe))
+          groundAtoms_.push_back(atom->currentAtom(atomProbe));
         continue;
       }
-      std::unique_ptr<NS_OUTPUT::Object> object = literal->convert();
-      assert(object != nullptr);
-      if (object != nullptr) addToBody(body, std::move(object));
+      if (literal->isFact(grounder)) continue;
+      converting = true;
+      for (const GroundAtom& kept : groundAtoms_) {
+        addToBody(body, std::make_unique<NS_OUTPUT::Atom>(false, kept.domain, kept.predicate,
+                                                          *kept.values));
+      }
+      groundAtoms_.clear();
+    } else if (literal->isFact(grounder)) {
+      continue;
     }
+    std::unique_ptr<NS_OUTPUT::Object> object = literal->convert();
+    assert(object != nullptr);
+    if (object != nullptr) addToBody(body, std::move(object));
   }
   if (atomHead != nullptr) {
     if (!converting && !groundAtoms_.empty()) {

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "grounder/engine/interfaces.h"
-#include "grounder/engine/owned_lists.h"
+#include "grounder/base/owner_list.h"
 #include "grounder/language/literals/internal_literal.h"
 
 namespace NS_MALTOR {
@@ -58,15 +58,15 @@ class NormalRule : public Statement, public Expandable {
   static constexpr uint32_t SECTION_FLAGS =
       ENABLED | BASE | LAST_STEP | CUMULATIVE | FIRST_VOLATILE_STEP;
 
-  // Takes both over; either may be null. Enabled only.
-  NormalRule(Literal* head, LiteralVector* body);
+  // Takes both over; head may be null, body empty. Enabled only.
+  NormalRule(Literal* head, LiteralVector body);
   NormalRule(const NormalRule&) = delete;
   NormalRule& operator=(const NormalRule&) = delete;
   ~NormalRule() override;
 
   Literal* getHead() const { return head_.get(); }
-  // Null when the rule has no body.
-  const LiteralVector* getBody() const { return body_.get(); }
+  // Empty when the rule has no body.
+  const LiteralVector& getBody() const { return body_; }
   uint32_t getFlags() const { return flags_; }
   bool hasSearch() const { return search_ != nullptr; }
 
@@ -74,7 +74,7 @@ class NormalRule : public Statement, public Expandable {
   void print(const GlobalStorage* storage, std::ostream& out) const override;
   void buildDepGraph(ProgramDependencyGraph* graph) override;
   void getVars(VarSet& vars) const override;
-  bool checkConditions(LiteralVector& nonDomain) override;
+  bool checkConditions(LiteralRefs& nonDomain) override;
   bool check(Grounder* grounder, VarVector& unsafe) override;
   void preprocess(Grounder* grounder) override;
   void addDefinition() override;
@@ -99,7 +99,7 @@ class NormalRule : public Statement, public Expandable {
   void deleteSearch();
 
   std::unique_ptr<Literal> head_;  // null for an integrity constraint
-  OwnedLiteralList body_;          // null until the first literal
+  LiteralVector body_;
   // Goes first: it refers to the literals.
   std::unique_ptr<BinderSearch> search_;
   // grounded's body atoms for Evaluator::addRule, reused by every binding.

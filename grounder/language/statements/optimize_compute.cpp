@@ -64,10 +64,9 @@ class MemberSet {
 
 }  // namespace
 
-ElementListLiteral::ElementListLiteral(LiteralVector* elements) : elements_(elements) {
-  if (!elements_) return;
-  for (Literal* element : *elements_) {
-    if (dynamic_cast<ConditionalLiteral*>(element) == nullptr) {
+ElementListLiteral::ElementListLiteral(LiteralVector elements) : elements_(std::move(elements)) {
+  for (const std::unique_ptr<Literal>& element : elements_) {
+    if (dynamic_cast<ConditionalLiteral*>(element.get()) == nullptr) {
       throw MaltorException("Error: internal grounder error: a statement element is no condition.");
     }
   }
@@ -75,13 +74,13 @@ ElementListLiteral::ElementListLiteral(LiteralVector* elements) : elements_(elem
 
 ElementListLiteral::ElementListLiteral(const ElementListLiteral& other)
     : Literal(other), Expandable(other) {
-  if (other.elements_) elements_ = cloneList(*other.elements_);
+  elements_ = cloneList(other.elements_);
 }
 
 ElementListLiteral::~ElementListLiteral() = default;
 
 ConditionalLiteral& ElementListLiteral::element(size_t i) const {
-  return static_cast<ConditionalLiteral&>(*(*elements_)[i]);
+  return static_cast<ConditionalLiteral&>(*elements_[i]);
 }
 
 void ElementListLiteral::printElements(const GlobalStorage* storage, std::ostream& out) const {
@@ -95,7 +94,7 @@ void ElementListLiteral::getVars(VarSet& vars) const {
   for (size_t i = 0; i < numElements(); ++i) element(i).getVars(vars);
 }
 
-bool ElementListLiteral::checkConditions(LiteralVector& nonDomain) {
+bool ElementListLiteral::checkConditions(LiteralRefs& nonDomain) {
   for (size_t i = 0; i < numElements(); ++i) {
     if (!element(i).checkConditions(nonDomain)) return false;
   }
@@ -151,13 +150,11 @@ void ElementListLiteral::appendLiteral(Literal* literal, int) {
   if (dynamic_cast<ConditionalLiteral*>(literal) == nullptr) {
     throw MaltorException("Error: internal grounder error: a statement element is no condition.");
   }
-  if (!elements_) elements_.reset(new LiteralVector());
-  elements_->push_back(owned.get());
-  owned.release();
+  elements_.push_back(std::move(owned));
 }
 
-OptimizeLiteral::OptimizeLiteral(int kind, LiteralVector* elements, bool set)
-    : ElementListLiteral(elements), kind_(kind), set_(set) {}
+OptimizeLiteral::OptimizeLiteral(int kind, LiteralVector elements, bool set)
+    : ElementListLiteral(std::move(elements)), kind_(kind), set_(set) {}
 
 OptimizeLiteral::~OptimizeLiteral() = default;
 
@@ -201,8 +198,8 @@ std::unique_ptr<NS_OUTPUT::Object> OptimizeLiteral::convert() {
   return optimize;
 }
 
-ComputeLiteral::ComputeLiteral(LiteralVector* elements, int models)
-    : ElementListLiteral(elements), models_(models) {}
+ComputeLiteral::ComputeLiteral(LiteralVector elements, int models)
+    : ElementListLiteral(std::move(elements)), models_(models) {}
 
 ComputeLiteral::~ComputeLiteral() = default;
 

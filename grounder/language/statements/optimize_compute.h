@@ -31,7 +31,7 @@
 #include <memory>
 
 #include "grounder/engine/interfaces.h"
-#include "grounder/engine/owned_lists.h"
+#include "grounder/base/owner_list.h"
 
 namespace NS_MALTOR {
 
@@ -43,11 +43,11 @@ class ElementListLiteral : public Literal, public Expandable {
  public:
   ~ElementListLiteral() override;
 
-  const LiteralVector* getElements() const { return elements_.get(); }
+  const LiteralVector& getElements() const { return elements_; }
 
   void getVars(VarSet& vars) const override;
   // Elements in order, up to the first one with unsolved conditions.
-  bool checkConditions(LiteralVector& nonDomain) override;
+  bool checkConditions(LiteralRefs& nonDomain) override;
   // Every element with this container as its Expandable, also the elements
   // that pool copies append meanwhile.
   void preprocess(Grounder* grounder, Expandable* expandable) override;
@@ -73,17 +73,17 @@ class ElementListLiteral : public Literal, public Expandable {
   void appendLiteral(Literal* literal, int kind) override;
 
  protected:
-  // Takes the list over (null: no elements); every element must be a
-  // ConditionalLiteral (MaltorException otherwise, after deleting all).
-  explicit ElementListLiteral(LiteralVector* elements);
+  // Takes the list over; every element must be a ConditionalLiteral
+  // (MaltorException otherwise, after deleting all).
+  explicit ElementListLiteral(LiteralVector elements);
   ElementListLiteral(const ElementListLiteral& other);
 
   ConditionalLiteral& element(size_t i) const;
-  size_t numElements() const { return elements_ ? elements_->size() : 0; }
+  size_t numElements() const { return elements_.size(); }
   void printElements(const GlobalStorage* storage, std::ostream& out) const;
 
  private:
-  OwnedLiteralList elements_;  // may be null: no elements
+  LiteralVector elements_;
 };
 
 class OptimizeLiteral : public ElementListLiteral {
@@ -91,7 +91,7 @@ class OptimizeLiteral : public ElementListLiteral {
   enum Kind : int { MINIMIZE = 0, MAXIMIZE = 1 };
 
   // Takes the elements over; set: a brace list.
-  OptimizeLiteral(int kind, LiteralVector* elements, bool set);
+  OptimizeLiteral(int kind, LiteralVector elements, bool set);
   OptimizeLiteral(const OptimizeLiteral& other) = default;
   ~OptimizeLiteral() override;
 
@@ -112,7 +112,7 @@ class OptimizeLiteral : public ElementListLiteral {
 class ComputeLiteral : public ElementListLiteral {
  public:
   // Takes the elements over.
-  ComputeLiteral(LiteralVector* elements, int models);
+  ComputeLiteral(LiteralVector elements, int models);
   ComputeLiteral(const ComputeLiteral& other) = default;
   ~ComputeLiteral() override;
 

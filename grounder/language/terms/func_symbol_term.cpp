@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "grounder/engine/grounder.h"
-#include "grounder/engine/owned_lists.h"
+#include "grounder/base/owner_list.h"
 #include "grounder/language/literals/assignment_literal.h"
 #include "grounder/language/terms/csp_leaf.h"
 #include "grounder/language/terms/cterm.h"

@@ -135,7 +135,7 @@ class StubAtom : public Literal {
   void getVars(VarSet& vars) const override {
     for (const auto& t : args_) t->getVars(vars);
   }
-  bool checkConditions(LiteralVector&) override { return true; }
+  bool checkConditions(LiteralRefs&) override { return true; }
   void preprocess(Grounder* g, Expandable*) override {
     const std::string& text = g->getString(name_);
     if (!text.empty() && text[0] == '-') g->addClassicalNegation(name_, static_cast<int>(args_.size()));
@@ -236,7 +236,7 @@ class StubConditional : public StubAtom {
       : StubAtom(g, name) {
     for (StubAtom* c : conditions) conditions_.emplace_back(c);
   }
-  bool checkConditions(LiteralVector& nonDomain) override {
+  bool checkConditions(LiteralRefs& nonDomain) override {
     for (const auto& c : conditions_) {
       if (!c->solved()) nonDomain.push_back(c.get());
     }
@@ -290,7 +290,7 @@ class StubRule : public Statement, public Expandable {
     if (head_) head_->getVars(vars);
     for (const auto& l : body_) l->getVars(vars);
   }
-  bool checkConditions(LiteralVector& nonDomain) override {
+  bool checkConditions(LiteralRefs& nonDomain) override {
     nonDomain.clear();
     if (head_ && !head_->checkConditions(nonDomain)) return false;
     for (const auto& l : body_) {
@@ -407,7 +407,7 @@ class ScriptedLiteral : public Literal {
 
   void print(const GlobalStorage*, std::ostream& out) const override { out << "scripted"; }
   void getVars(VarSet&) const override {}
-  bool checkConditions(LiteralVector&) override { return true; }
+  bool checkConditions(LiteralRefs&) override { return true; }
   void preprocess(Grounder*, Expandable*) override {}
   void addDefinition() override {}
   void removeDefinition() override {}
@@ -443,9 +443,10 @@ class StubFactory : public LanguageFactory {
     for (std::unique_ptr<Term>& t : args) terms.push_back(static_cast<StubTerm*>(t.release()));
     return std::make_unique<StubAtom>(g, g->getString(name), terms);
   }
-  std::unique_ptr<Statement> createConstraint(Grounder*, OwnedLiteralList body) override {
-    std::vector<Literal*> literals(body->begin(), body->end());
-    body->clear();
+  std::unique_ptr<Statement> createConstraint(Grounder*, LiteralVector body) override {
+    std::vector<Literal*> literals;
+    literals.reserve(body.size());
+    for (std::unique_ptr<Literal>& literal : body) literals.push_back(literal.release());
     return std::make_unique<StubRule>(nullptr, literals);
   }
 };

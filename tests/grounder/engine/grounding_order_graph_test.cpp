@@ -189,6 +189,34 @@ TEST(GroundingOrderGraph, NoReadyLiteralIsAnInternalErrorNotALoop) {
   }
 }
 
+// A body that owns its literals: the owners move into the sorted order, and
+// a body other than the graph's is refused with every owner in place.
+TEST(GroundingOrderGraph, AnOwningBodyKeepsEveryOwnerThroughTheSort) {
+  GroundingOrderGraph graph;
+  GroundingOrderGraphBuilder builder(&graph);
+  NS_MALTOR::LiteralVector body;
+  body.push_back(std::make_unique<FakeLiteral>("late", VarSet{1}, VarSet{}, 0.0));
+  body.push_back(std::make_unique<FakeLiteral>("binds", VarSet{}, VarSet{1}, 1.0));
+  for (const auto& literal : body) builder.addBody(literal.get());
+  builder.build();
+  Literal* late = body[0].get();
+  Literal* binds = body[1].get();
+  graph.sortBody(body);
+  ASSERT_EQ(body.size(), 2u);
+  EXPECT_EQ(body[0].get(), binds);
+  EXPECT_EQ(body[1].get(), late);
+
+  GroundingOrderGraph other;
+  GroundingOrderGraphBuilder otherBuilder(&other);
+  FakeLiteral first("first", {}, {}, 0.0), second("second", {}, {}, 0.0);
+  otherBuilder.addBody(&first);
+  otherBuilder.addBody(&second);
+  otherBuilder.build();
+  EXPECT_THROW(other.sortBody(body), MaltorException);
+  EXPECT_EQ(body[0].get(), binds);
+  EXPECT_EQ(body[1].get(), late);
+}
+
 // The internal error above is unreachable for rules that pass the safety
 // check: random flat rules whose literals enter the same needed and
 // provided sets into both graphs, as every literal class does.

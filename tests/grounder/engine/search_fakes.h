@@ -154,7 +154,7 @@ class FakeLiteral : public NS_MALTOR::Literal {
     vars.insert(needed.begin(), needed.end());
     vars.insert(provided.begin(), provided.end());
   }
-  bool checkConditions(NS_MALTOR::LiteralVector&) override { return true; }
+  bool checkConditions(NS_MALTOR::LiteralRefs&) override { return true; }
   void preprocess(Grounder*, NS_MALTOR::Expandable*) override {}
   void addDefinition() override {}
   void removeDefinition() override {}

@@ -33,13 +33,15 @@ class AggregateTest : public LanguageTest {
     d->addAtom(tuple);
     if (isFact) d->addFact(tuple);
   }
-  static LiteralVector* list(std::initializer_list<Literal*> literals) {
-    return new LiteralVector(literals);
+  static LiteralVector list(std::initializer_list<Literal*> literals) {
+    LiteralVector owned;
+    for (Literal* literal : literals) owned.emplace_back(literal);
+    return owned;
   }
   // L : conditions (= weight).
   static ConditionalLiteral* element(Literal* literal, std::initializer_list<Literal*> conditions,
                                      Term* weight = nullptr) {
-    auto* e = new ConditionalLiteral(literal, conditions.size() == 0 ? nullptr : list(conditions));
+    auto* e = new ConditionalLiteral(literal, list(conditions));
     if (weight != nullptr) e->setWeight(weight);
     return e;
   }

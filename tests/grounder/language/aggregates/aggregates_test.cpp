@@ -394,7 +394,7 @@ TEST_F(AggregatesTest, PreprocessingRoutesPoolsToElementsAndBindersToConditions)
                                   num(6));
   ranged->preprocess(&grounder, nullptr);
   ASSERT_EQ(ranged->numElements(), 1u);
-  EXPECT_EQ(ranged->element(0)->getConditions()->size(), 2u);
+  EXPECT_EQ(ranged->element(0)->getConditions().size(), 2u);
   EXPECT_EQ(prepared(*ranged), "6 [a = 1, a = 2, a = 3] ");
 
   // A function symbol whose argument is unnested: the assignment joins the

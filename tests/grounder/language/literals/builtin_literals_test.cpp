@@ -199,7 +199,7 @@ TEST_F(BuiltinLiteralsTest, BuiltinsAreFactsOutsideTheDependencyGraph) {
     EXPECT_EQ(l.createNode(static_cast<ProgramDependencyGraph*>(nullptr), nullptr, DEP_BODY),
               nullptr);
     EXPECT_EQ(l.heuristicValue(), heuristics[i]) << printed(l);
-    LiteralVector nonDomain;
+    LiteralRefs nonDomain;
     EXPECT_TRUE(l.checkConditions(nonDomain));
     EXPECT_TRUE(nonDomain.empty());
   }

@@ -262,12 +262,14 @@ class ConjunctionLiteral : public PredicateLiteral {
 
 TEST_F(NormalRuleTest, EmissionFlattensConjunctionsAndPicksTheForm) {
   read("a :- not b. b :- not a.");
+  LiteralVector first;
+  first.emplace_back(new ConjunctionLiteral(&grounder, str("x"), str("y")));
   grounder.addStatement(new NormalRule(new PredicateLiteral(&grounder, str("h"), TermVector()),
-                                       new LiteralVector{new ConjunctionLiteral(&grounder, str("x"),
-                                                                                str("y"))}));
-  grounder.addStatement(
-      new NormalRule(nullptr, new LiteralVector{new ConjunctionLiteral(&grounder, str("x"), str("z")),
-                                                new PredicateLiteral(&grounder, str("a"), TermVector())}));
+                                       std::move(first)));
+  LiteralVector second;
+  second.emplace_back(new ConjunctionLiteral(&grounder, str("x"), str("z")));
+  second.emplace_back(new PredicateLiteral(&grounder, str("a"), TermVector()));
+  grounder.addStatement(new NormalRule(nullptr, std::move(second)));
   std::ostringstream out;
   NS_OUTPUT::LparseOutput output(&out);
   grounder.setOutput(&output);

@@ -35,7 +35,7 @@ class HolderLiteral : public Literal {
   void getVars(VarSet& vars) const override {
     for (const std::unique_ptr<Term>& t : args_) t->getVars(vars);
   }
-  bool checkConditions(LiteralVector&) override { return true; }
+  bool checkConditions(LiteralRefs&) override { return true; }
   void preprocess(Grounder* g, Expandable* e) override {
     for (std::unique_ptr<Term>& t : args_) t->preprocess(this, t, g, e);
   }
