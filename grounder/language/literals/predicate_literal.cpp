@@ -89,7 +89,7 @@ bool PredicateLiteral::solved() const { return domain_->isSolved(); }
 
 void PredicateLiteral::computeValues(Grounder* grounder) {
   TermVector& args = args_;
-  if (values_.size() != args.size()) values_.resize(args.size());  // a Domain took them
+  if (values_.size() != args.size()) values_.resize(args.size());
   for (size_t i = 0; i < args.size(); ++i) values_[i] = args[i]->getValue(grounder);
 }
 

@@ -16,7 +16,7 @@
 // test (IndexedDomainMatchOnly) and needs its variables bound by others.
 //
 // Current values. match and isFact evaluate the arguments into a vector
-// sized at construction (and again after a Domain took it, below), and
+// sized at construction (and resized should its size ever differ), and
 // convert copies that vector into the ground atom. Rules call isFact before
 // convert, so convert always sees the binding being emitted: isFact skips
 // the evaluation only for a solved domain, where the literal is a fact and
