@@ -27,8 +27,9 @@ namespace {
 
 // The head of a fact handed to addFact.
 NS_OUTPUT::Atom& factAtom(NS_OUTPUT::Fact& fact) {
-  assert(fact.head != nullptr && typeid(*fact.head) == typeid(NS_OUTPUT::Atom));
-  auto& atom = static_cast<NS_OUTPUT::Atom&>(*fact.head);
+  NS_OUTPUT::Object* head = fact.head.get();
+  assert(head != nullptr && typeid(*head) == typeid(NS_OUTPUT::Atom));
+  auto& atom = static_cast<NS_OUTPUT::Atom&>(*head);
   assert(!atom.negated && atom.domain != nullptr);
   return atom;
 }

@@ -104,7 +104,8 @@ VarVector NormalRule::relevantVars(const VarSet& vars) const {
 
 bool NormalRule::check(Grounder* grounder, VarVector& unsafe) {
   unsafe.clear();
-  if (body_.empty() && head_ != nullptr && typeid(*head_) == typeid(PredicateLiteral)) {
+  const Literal* head = head_.get();
+  if (body_.empty() && head != nullptr && typeid(*head) == typeid(PredicateLiteral)) {
     // A fact: the graph would hold the head's variables only, so it is safe
     // exactly when there are none, and then there is nothing to split.
     VarSet vars;
@@ -298,7 +299,8 @@ namespace {
 // join the body in their order.
 void addToBody(OwnerList<NS_OUTPUT::Object>& body, std::unique_ptr<NS_OUTPUT::Object> object) {
   // A plain atom, the usual case, is not a conjunction: no cast needed.
-  if (typeid(*object) != typeid(NS_OUTPUT::Atom)) {
+  const NS_OUTPUT::Object* plain = object.get();
+  if (typeid(*plain) != typeid(NS_OUTPUT::Atom)) {
     if (auto* conjunction = dynamic_cast<NS_OUTPUT::Conjunction*>(object.get())) {
       appendAll(body, std::move(conjunction->literals));
       return;

@@ -167,7 +167,8 @@ TEST_F(TAtomTest, HeadAssignsExactlyOneFTerm) {
 
   // The clone is a plain t-atom literal that is still a head.
   std::unique_ptr<Literal> copy(head->clone());
-  EXPECT_EQ(typeid(*copy), typeid(TAtomPredicateLiteral));
+  const Literal* copied = copy.get();
+  EXPECT_EQ(typeid(*copied), typeid(TAtomPredicateLiteral));
   EXPECT_TRUE(static_cast<T&>(*copy).isHead());
 
   std::unique_ptr<T> none(new HeadTAtomPredicateLiteral(&grounder, sym("a"), num(3)));
