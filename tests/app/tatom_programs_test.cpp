@@ -385,15 +385,7 @@ class Generator {
       if (chance(60)) r.body = body(0, 2);
     } else {
       // A choice of values, per element or over Z.
-      r.head.kind = Head::choice;
-      for (int k = 1 + below(3); k != 0; --k) {
-        const bool conditional = chance(40);
-        Literal e = seed(conditional);
-        if (conditional) e.condition = below(2);
-        r.head.elements.push_back(e);
-      }
-      bounds(r.head);
-      if (chance(40)) r.body = body(0, 1);
+      choice(r, [this](bool conditional) { return seed(conditional); });
     }
     bind(r);
     return r;
@@ -401,17 +393,24 @@ class Generator {
 
   Rule atomChoice() {
     Rule r;
+    choice(r, [this](bool conditional) { return atom(conditional); });
+    bind(r);
+    return r;
+  }
+
+  // A bounded choice head of one to three elements from make, some of them
+  // conditional, and sometimes a short body.
+  template <class Make>
+  void choice(Rule& r, Make make) {
     r.head.kind = Head::choice;
     for (int k = 1 + below(3); k != 0; --k) {
       const bool conditional = chance(40);
-      Literal e = atom(conditional);
+      Literal e = make(conditional);
       if (conditional) e.condition = below(2);
       r.head.elements.push_back(e);
     }
     bounds(r.head);
     if (chance(40)) r.body = body(0, 1);
-    bind(r);
-    return r;
   }
 
   void bounds(Head& h) {
