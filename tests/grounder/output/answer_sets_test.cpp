@@ -21,11 +21,11 @@ namespace {
 using tree_test::AnswerSet;
 using tree_test::AnswerSets;
 
-std::string lparseText(const tree_test::SmallGroundProgram& spec) {
-  tree_test::TreeBuilder trees(spec.numAtoms);
+std::string lparseText(const tree_test::SmallGroundProgram& program) {
+  tree_test::TreeBuilder trees(program.numAtoms);
   std::ostringstream text;
   NS_MALTOR::NS_OUTPUT::SmodelsOutput writer(&text);
-  trees.feed(writer, spec);
+  trees.feed(writer, program);
   return text.str();
 }
 
@@ -39,12 +39,12 @@ AnswerSets readAndSolve(const std::string& text, int transExt) {
   return tree_test::solveBuilder(b);
 }
 
-AnswerSets bridgeAndSolve(const tree_test::SmallGroundProgram& spec, int transExt) {
+AnswerSets bridgeAndSolve(const tree_test::SmallGroundProgram& program, int transExt) {
   Plenk::ProgramBuilder b;
   tree_test::startBuilder(b);
-  tree_test::TreeBuilder trees(spec.numAtoms);
+  tree_test::TreeBuilder trees(program.numAtoms);
   NS_MALTOR::NS_OUTPUT::PlenkOutput bridge(&b, transExt);
-  trees.feed(bridge, spec);
+  trees.feed(bridge, program);
   return tree_test::solveBuilder(b);
 }
 
@@ -62,9 +62,9 @@ TEST(ConvertedAnswerSets, AllRoadsAgreeOnRandomPrograms) {
   std::string captured;
   testing::internal::CaptureStderr();  // the negative-weight warnings
   for (uint32_t seed = 0; seed < 600; ++seed) {
-    const tree_test::SmallGroundProgram spec = tree_test::randomSmallProgram(seed);
-    const AnswerSets expected = tree_test::Meaning(spec).answerSets();
-    const std::string text = lparseText(spec);
+    const tree_test::SmallGroundProgram program = tree_test::randomSmallProgram(seed);
+    const AnswerSets expected = tree_test::Meaning(program).answerSets();
+    const std::string text = lparseText(program);
     SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + text);
     const zorvane_test::LpProgram parsed = zorvane_test::parseLparse(text);
     if (parsed.program.numAtoms <= 16) {
@@ -77,7 +77,7 @@ TEST(ConvertedAnswerSets, AllRoadsAgreeOnRandomPrograms) {
       } catch (const Plenk::ReadError& e) {
         ADD_FAILURE() << "our reader refused line " << e.line << ": " << e.what();
       }
-      EXPECT_EQ(show(bridgeAndSolve(spec, transExt)), show(expected));
+      EXPECT_EQ(show(bridgeAndSolve(program, transExt)), show(expected));
     }
   }
   testing::internal::GetCapturedStderr();

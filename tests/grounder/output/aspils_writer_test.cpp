@@ -508,11 +508,11 @@ std::string checkShape(const std::string& text, int nf, int drawn) {
 
 TEST(AspilsShape, RandomPrograms) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
-    tree_test::SmallGroundProgram spec = tree_test::randomSmallProgram(seed);
+    tree_test::SmallGroundProgram program = tree_test::randomSmallProgram(seed);
     // Normal form 5 takes no max and min aggregates: they become sums there.
     for (int nf : {5, 7}) {
       SCOPED_TRACE(testing::Message() << "seed " << seed << ", form " << nf);
-      tree_test::SmallGroundProgram s = spec;
+      tree_test::SmallGroundProgram s = program;
       auto adapt = [nf](tree_test::SmallAggregate& a) {
         if (nf == 5 && a.type != Aggregate::COUNT) a.type = Aggregate::SUM;
       };

@@ -138,9 +138,9 @@ class TreeBuilder : public output_test::StorageFixture {
     }
   }
   // initialize, every statement, finalize(true).
-  void feed(out::Output& output, const SmallGroundProgram& spec) {
+  void feed(out::Output& output, const SmallGroundProgram& program) {
     output.initialize(&storage, storage.getPredicates());
-    for (const Statement& st : spec.statements) {
+    for (const Statement& st : program.statements) {
       std::unique_ptr<out::Object> tree = statement(st);
       output.print(tree.get());
     }
@@ -152,12 +152,12 @@ class TreeBuilder : public output_test::StorageFixture {
 
 class Meaning {
  public:
-  explicit Meaning(const SmallGroundProgram& spec) : spec_(spec) {}
+  explicit Meaning(const SmallGroundProgram& program) : program_(program) {}
 
   // All answer sets, by brute force over the atoms.
   AnswerSets answerSets() const {
     AnswerSets result;
-    const int n = spec_.numAtoms;
+    const int n = program_.numAtoms;
     for (uint32_t m = 0; m < (1u << n); ++m) {
       if (!stable(m)) continue;
       AnswerSet names;
@@ -235,7 +235,7 @@ class Meaning {
     uint32_t x = 0;
     for (bool changed = true; changed;) {
       changed = false;
-      for (const Statement& st : spec_.statements) {
+      for (const Statement& st : program_.statements) {
         if (st.kind != Statement::RULE && st.kind != Statement::FACT) continue;
         if (!bodyHolds(st, x, m)) continue;
         uint32_t derived = 0;
@@ -253,7 +253,7 @@ class Meaning {
       }
     }
     if (x != m) return false;
-    for (const Statement& st : spec_.statements) {
+    for (const Statement& st : program_.statements) {
       switch (st.kind) {
         case Statement::INTEGRITY:
           if (bodyHolds(st, m, m)) return false;
@@ -276,7 +276,7 @@ class Meaning {
     return true;
   }
 
-  const SmallGroundProgram& spec_;
+  const SmallGroundProgram& program_;
 };
 
 // ---- random programs ----------------------------------------------------------
@@ -289,10 +289,10 @@ class Meaning {
 inline SmallGroundProgram randomSmallProgram(uint32_t seed) {
   std::mt19937 rng(seed);
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  SmallGroundProgram spec;
-  spec.numAtoms = pick(3, 5);
+  SmallGroundProgram program;
+  program.numAtoms = pick(3, 5);
   auto elem = [&](int wlo, int whi) {
-    return Elem{pick(1, spec.numAtoms), pick(0, 3) == 0, pick(wlo, whi)};
+    return Elem{pick(1, program.numAtoms), pick(0, 3) == 0, pick(wlo, whi)};
   };
   auto aggregate = [&](bool inBody) {
     SmallAggregate s;
@@ -317,15 +317,15 @@ inline SmallGroundProgram randomSmallProgram(uint32_t seed) {
   };
   // Sometimes an even loop a :- not b. b :- not a.
   if (pick(0, 2) == 0) {
-    const int x = pick(1, spec.numAtoms);
-    const int y = pick(1, spec.numAtoms);
+    const int x = pick(1, program.numAtoms);
+    const int y = pick(1, program.numAtoms);
     for (const auto& [head, other] : {std::make_pair(x, y), std::make_pair(y, x)}) {
       Statement st;
       st.head = head;
       BodyItem b;
       b.atom = Elem{other, true, 1};
       st.body.push_back(b);
-      spec.statements.push_back(st);
+      program.statements.push_back(st);
     }
   }
   const int numStatements = pick(2, 6);
@@ -339,14 +339,14 @@ inline SmallGroundProgram randomSmallProgram(uint32_t seed) {
     } else if (kind == 4) {
       st.kind = Statement::COMPUTE;
       st.elems.push_back(elem(1, 1));
-      spec.statements.push_back(st);
+      program.statements.push_back(st);
       continue;
     }
     st.headIsAggregate = st.kind != Statement::INTEGRITY && pick(0, 2) == 0;
     if (st.headIsAggregate) {
       st.headAggregate = aggregate(false);
     } else {
-      st.head = pick(1, spec.numAtoms);
+      st.head = pick(1, program.numAtoms);
     }
     if (st.kind != Statement::FACT) {
       for (int k = pick(st.kind == Statement::INTEGRITY ? 1 : 0, 3); k > 0; --k) {
@@ -360,9 +360,9 @@ inline SmallGroundProgram randomSmallProgram(uint32_t seed) {
         st.body.push_back(b);
       }
     }
-    spec.statements.push_back(st);
+    program.statements.push_back(st);
   }
-  return spec;
+  return program;
 }
 
 // ---- solving ----------------------------------------------------------------------
