@@ -213,7 +213,7 @@ void NerifSolver::setSolver(Solver& s) {
 // ---- initialization ---------------------------------------------------------
 
 Literal NerifSolver::atomLiteral(const ProgramBuilder& builder, int uid) const {
-  const std::vector<SymbolEntry>& entries = builder.symbols.entries;
+  const PodVector<SymbolEntry>& entries = builder.symbols.entries;
   if (uid >= 0 && static_cast<size_t>(uid) < entries.size() && entries[uid].nameSize != 0) {
     return unmarked(entries[uid].lit);
   }
@@ -234,7 +234,7 @@ Literal NerifSolver::atomLiteral(const ProgramBuilder& builder, int uid) const {
 
 void NerifSolver::traceSymbolTable(const ProgramBuilder& builder) const {
   std::cerr << "in NerifSolver::initialize()\natom/variable mapping:\n";
-  const std::vector<SymbolEntry>& entries = builder.symbols.entries;
+  const PodVector<SymbolEntry>& entries = builder.symbols.entries;
   for (size_t id = 0; id != entries.size(); ++id) {
     const Literal x = unmarked(entries[id].lit);
     std::cerr << "  atom " << id << " (" << builder.symbols.name(entries[id])
@@ -273,7 +273,7 @@ bool NerifSolver::initialize(ProgramBuilder& builder) {
     // SAT preprocessing runs after this; an eliminated variable would get
     // its value without the extension seeing it.
     if (t->variable != 0) s.state(t->variable).flags |= VarState::frozenFlag;
-    const std::vector<SymbolEntry>& entries = builder.symbols.entries;
+    const PodVector<SymbolEntry>& entries = builder.symbols.entries;
     if (entry.first >= 0 && static_cast<size_t>(entry.first) < entries.size()) {
       t->name = builder.symbols.name(entries[entry.first]);
     }

@@ -23,9 +23,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "solver/literal.h"
+#include "solver/pod_vector.h"
 
 namespace Plenk {
 
@@ -43,7 +43,7 @@ struct SymbolEntry {
 
 struct SymbolTable {
   // Index = atom id; entries exist only up to the highest named atom.
-  std::vector<SymbolEntry> entries;
+  PodVector<SymbolEntry> entries;
   std::string names;  // the text of every name
 
   std::string_view name(const SymbolEntry& e) const {
@@ -52,8 +52,9 @@ struct SymbolTable {
   std::string_view name(uint32_t id) const { return name(entries[id]); }
   // Names atom id, making its entry when it has none.
   void setName(uint32_t id, std::string_view text) {
-    if (entries.size() <= id) entries.resize(size_t{id} + 1);
+    if (id == UINT32_MAX) throw std::length_error("atom id out of range");
     if (text.size() > UINT32_MAX) throw std::length_error("atom name too long");
+    if (entries.size() <= id) entries.resize(id + 1);
     SymbolEntry& e = entries[id];
     e.nameStart = names.size();
     e.nameSize = static_cast<uint32_t>(text.size());

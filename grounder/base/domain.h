@@ -125,10 +125,10 @@ class Domain {
   bool inDomain(const ValueVector& tuple) const { return atoms_.contains(tuple); }
   // The atom entry of tuple, whose ValueTupleTraits::hash is hash; null
   // when it has none.
-  Entry* findAtom(uint32_t hash, const ValueVector& tuple) const { return atoms_.find(hash, tuple); }
+  Entry* findAtom(uint32_t hash, const ValueVector& tuple) { return atoms_.find(hash, tuple); }
 
-  // Whether the output words are output's: claimed by it now or before
-  // (output is never 0).
+  // Whether the numbers noted on the entries are those of the output whose
+  // serial number is output (never 0): it claimed them now or before.
   bool claimNumbers(uint64_t output) {
     assert(output != 0);
     if (numberOwner_ == 0) numberOwner_ = output;
