@@ -28,6 +28,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "solver/address_sanitizer.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -38,18 +40,7 @@ namespace pod_vector_detail {
 
 // AddressSanitizer checks the bounds of heap buffers, not of mappings, so
 // its builds keep every buffer on the heap.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZORVANE_POD_VECTOR_MAPS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZORVANE_POD_VECTOR_MAPS 0
-#endif
-#endif
-#if !defined(ZORVANE_POD_VECTOR_MAPS) && defined(__linux__) && defined(MREMAP_MAYMOVE)
-#define ZORVANE_POD_VECTOR_MAPS 1
-#endif
-
-#if ZORVANE_POD_VECTOR_MAPS
+#if !ZORVANE_ADDRESS_SANITIZER && defined(__linux__) && defined(MREMAP_MAYMOVE)
 constexpr bool mapsLargeBuffers = true;
 constexpr size_t pageBytes = 4096;
 

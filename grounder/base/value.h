@@ -204,6 +204,9 @@ class ValueTuple {
   uint32_t word_;  // the holder's; fills what would be padding
 };
 
+static_assert(sizeof(ValueTuple) == ValueTuple::INLINE * sizeof(Value) + 2 * sizeof(uint32_t),
+              "the holder's word takes no room");
+
 inline uint32_t valueTupleHash(const ValueTuple& values) {
   return valueTupleHash(values.begin(), values.end());
 }
