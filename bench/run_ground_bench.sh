@@ -44,10 +44,11 @@
 #                 to a fresh program builder (ground_phase_bench, fastest
 #                 of PHASE_RUNS): ground_s measured apart from the solving
 #                 run's other work
-#   g/tx          ground_s / the process seconds of the --text run (both
-#                 medians of their rounds): what handing the program to the solver
-#                 costs against grounding and printing it; "-" when the
-#                 --text run took under 0.05 s
+#   g/tx          each round's "Grounding" over the process seconds of
+#                 the --text run of the same round, the median of these
+#                 ratios: what handing the program to the solver costs
+#                 against grounding and printing it; "-" when the --text
+#                 run took under 0.05 s (median)
 #   write_s       writing the Lparse text alone: the phase bench records
 #                 the ground program once and times handing the recorded
 #                 statements to a fresh Lparse writer (numbering and the
@@ -418,13 +419,27 @@ while read -r family size file extra; do
   # Derived columns; "-" where an input is missing.
   tx_s=$(figure "$zv_state" "${zv_times[@]}")
   [ ${#ground_rounds[@]} -gt 1 ] && ground_s=$(median_of "${ground_rounds[@]}")
+  # Each round's "Grounding" over the --text time of the same round: the
+  # two runs of a round see the machine alike, which a ratio of medians
+  # taken over a drifting machine does not.
+  pair_ratios=()
+  if [ -z "$zv_state" ] && [ ${#ground_rounds[@]} = ${#zv_times[@]} ]; then
+    for ((i = 0; i < ${#zv_times[@]}; ++i)); do
+      pair_ratios+=("$(awk -v g="${ground_rounds[$i]}" -v t="${zv_times[$i]}" \
+        'BEGIN { if (t > 0) printf "%.4f\n", g / t; else print "-" }')")
+    done
+  fi
+  gtx_pairs=-
+  if [ ${#pair_ratios[@]} -gt 0 ] && ! printf '%s\n' "${pair_ratios[@]}" | grep -q '^-$'; then
+    gtx_pairs=$(median_of "${pair_ratios[@]}")
+  fi
   derived=$(awk -v g="$g0_s" -v w="$write_s" -v rules="$rules" -v kb="$lp_kB" \
-    -v gs="$ground_s" -v tx="$tx_s" \
+    -v gs="$ground_s" -v tx="$tx_s" -v gp="$gtx_pairs" \
     -v pf="$prev_family" -v fam="$family" -v pr="$prev_rules" -v pu="$prev_us" '
     function num(x) { return x ~ /^-?[0-9.]+$/ }
     BEGIN {
       us = "-"; dbl = "-"; gw = "-"; bpr = "-"; gtx = "-"; flags = ""
-      if (num(gs) && num(tx) && tx >= 0.05) gtx = sprintf("%.2f", gs / tx)
+      if (num(gp) && num(tx) && tx >= 0.05) gtx = sprintf("%.2f", gp)
       if (num(g) && num(rules) && rules > 0) us = sprintf("%.3f", g * 1e6 / rules)
       if (us != "-" && pf == fam && num(pr) && num(pu) && us > 0 && pu > 0 && g >= 0.05 &&
           pu * pr / 1e6 >= 0.05 && rules >= 1.1 * pr) {
