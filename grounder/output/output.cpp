@@ -104,7 +104,9 @@ bool Output::addAtom(Atom* atom) {
   }
   if (const AtomTable::Entry* e = table.find(h, atom->args)) {
     atom->uid = e->value;
-    if (noted != nullptr && e->value > 0) Domain::setNumber(*noted, static_cast<uint32_t>(e->value));
+    if (noted != nullptr && e->value > 0) {
+      Domain::setNumber(*noted, static_cast<uint32_t>(e->value));
+    }
     return false;
   }
   int uid = newUid();
