@@ -13,15 +13,17 @@
 # (e.g. OPTS=--bindersplit=no), ONLY a regular expression of the families to
 # run (e.g. ONLY='tc|facts'), JOIN_SIZES the numbers of facts of the join
 # families (default "2000 4000 8000 16000 32000 64000"), ROUNDS the rounds
-# of the comparison with SQLite and SWI-Prolog (default 1; see below).
+# of the solving and --text runs and of the comparison with SQLite and
+# SWI-Prolog (default 1; see below).
 #
 # Families beyond those of gen_rules (whose header lists them):
 #   join3         r(X,W) :- a(X,Y), b(Y,Z), c(Z,W).  (gen_joins chain-N)
 #   join3nosplit  the same files with --bindersplit=no
 #
-# Each instance is run by zorvane three times: solving (--stats -q), numeric
-# Lparse output to /dev/null (--lparse --stats, timed) and --text into a
-# file (timed; ROUNDS times in a compared family); and by
+# Each instance is run by zorvane three times: solving (--stats -q; ROUNDS
+# times, the later rounds for "Grounding" only), numeric Lparse output to
+# /dev/null (--lparse --stats, timed) and --text into a file (timed; ROUNDS
+# times, alternating with the later solving runs); and by
 # bench/ground_phase_bench, which grounds it into an output that drops
 # everything, into the Lparse writer, into a recording output whose
 # program it then writes alone and into the solve run's bridge, PHASE_RUNS
@@ -33,7 +35,7 @@
 #   read_s        "Reading" of the solving run's --stats (parse and prepare)
 #   ground_s      "Grounding" of the solving run's --stats (process time of
 #                 grounding, handing the ground program to the solver's
-#                 program builder included)
+#                 program builder included; median of its rounds)
 #   solve_s       "Solving" of the solving run's --stats (search only;
 #                 "Prepro." is left out)
 #   g0_s          grounding alone: process seconds of grounding into the
@@ -42,10 +44,11 @@
 #                 to a fresh program builder (ground_phase_bench, fastest
 #                 of PHASE_RUNS): ground_s measured apart from the solving
 #                 run's other work
-#   g/tx          ground_s / the process seconds of the --text run (median
-#                 of its rounds): what handing the program to the solver
-#                 costs against grounding and printing it; "-" when the
-#                 --text run took under 0.05 s
+#   g/tx          each round's "Grounding" over the process seconds of
+#                 the --text run of the same round, the median of these
+#                 ratios: what handing the program to the solver costs
+#                 against grounding and printing it; "-" when the --text
+#                 run took under 0.05 s (median)
 #   write_s       writing the Lparse text alone: the phase bench records
 #                 the ground program once and times handing the recorded
 #                 statements to a fresh Lparse writer (numbering and the
@@ -300,10 +303,11 @@ while read -r family size file extra; do
   kind=$(kind_of "$family")
 
   sv=($(timed "$dir/sv.log" "$zorvane" --stats -q "${run_opts[@]}" "$f"))
-  read_s=- ground_s=- solve_s=- sv_kB="${sv[0]}"
+  read_s=- ground_s=- solve_s=- sv_kB="${sv[0]}" ground_rounds=()
   if [ ${#sv[@]} = 3 ]; then
     read_s=$(stat_of "$dir/sv.log" Reading)
     ground_s=$(stat_of "$dir/sv.log" Grounding)
+    ground_rounds=("$ground_s")
     solve_s=$(stat_of "$dir/sv.log" Solving)
     sv_kB="${sv[2]}"
   elif [ "${sv[0]}" = ERR ]; then
@@ -323,16 +327,21 @@ while read -r family size file extra; do
   # --text into a file, and for a compared family sqlite3 and swipl on the
   # same facts, in rounds; each system's figure is the median of its
   # rounds, or T/O or ERR once one round failed.
-  n_rounds=1 cached="" zv_state="" sq_state="" sw_state=""
+  # The solving run is repeated in the later rounds for its "Grounding",
+  # so that g/tx is a ratio of medians.
+  n_rounds="$rounds" cached="" zv_state="" sq_state="" sw_state=""
   zv_times=() sq_times=() sw_times=()
   text_B=- zv_n=- sq_n=- sw_n=-
   if [ "$kind" != - ]; then
-    n_rounds="$rounds"
     cached="${tool_figures[$f]-}"
     [ -z "$cached" ] && translate "$f" "$kind"
   fi
   [ "${lp[0]}" = T/O ] && zv_state=T/O text_B=T/O
   for ((round = 1; round <= n_rounds; ++round)); do
+    if [ "$round" -gt 1 ] && [ ${#ground_rounds[@]} -gt 0 ]; then
+      sv=($(timed "$dir/sv.log" "$zorvane" --stats -q "${run_opts[@]}" "$f"))
+      [ ${#sv[@]} = 3 ] && ground_rounds+=("$(stat_of "$dir/sv.log" Grounding)")
+    fi
     if [ -z "$zv_state" ]; then
       tx=($(timed_to "$dir/text.out" "$dir/tx.log" "$zorvane" --text "${run_opts[@]}" "$f"))
       if [ ${#tx[@]} = 3 ]; then
@@ -409,13 +418,28 @@ while read -r family size file extra; do
 
   # Derived columns; "-" where an input is missing.
   tx_s=$(figure "$zv_state" "${zv_times[@]}")
+  [ ${#ground_rounds[@]} -gt 1 ] && ground_s=$(median_of "${ground_rounds[@]}")
+  # Each round's "Grounding" over the --text time of the same round: the
+  # two runs of a round see the machine alike, which a ratio of medians
+  # taken over a drifting machine does not.
+  pair_ratios=()
+  if [ -z "$zv_state" ] && [ ${#ground_rounds[@]} = ${#zv_times[@]} ]; then
+    for ((i = 0; i < ${#zv_times[@]}; ++i)); do
+      pair_ratios+=("$(awk -v g="${ground_rounds[$i]}" -v t="${zv_times[$i]}" \
+        'BEGIN { if (t > 0) printf "%.4f\n", g / t; else print "-" }')")
+    done
+  fi
+  gtx_pairs=-
+  if [ ${#pair_ratios[@]} -gt 0 ] && ! printf '%s\n' "${pair_ratios[@]}" | grep -q '^-$'; then
+    gtx_pairs=$(median_of "${pair_ratios[@]}")
+  fi
   derived=$(awk -v g="$g0_s" -v w="$write_s" -v rules="$rules" -v kb="$lp_kB" \
-    -v gs="$ground_s" -v tx="$tx_s" \
+    -v gs="$ground_s" -v tx="$tx_s" -v gp="$gtx_pairs" \
     -v pf="$prev_family" -v fam="$family" -v pr="$prev_rules" -v pu="$prev_us" '
     function num(x) { return x ~ /^-?[0-9.]+$/ }
     BEGIN {
       us = "-"; dbl = "-"; gw = "-"; bpr = "-"; gtx = "-"; flags = ""
-      if (num(gs) && num(tx) && tx >= 0.05) gtx = sprintf("%.2f", gs / tx)
+      if (num(gp) && num(tx) && tx >= 0.05) gtx = sprintf("%.2f", gp)
       if (num(g) && num(rules) && rules > 0) us = sprintf("%.3f", g * 1e6 / rules)
       if (us != "-" && pf == fam && num(pr) && num(pu) && us > 0 && pu > 0 && g >= 0.05 &&
           pu * pr / 1e6 >= 0.05 && rules >= 1.1 * pr) {

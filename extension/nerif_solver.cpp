@@ -213,8 +213,8 @@ void NerifSolver::setSolver(Solver& s) {
 // ---- initialization ---------------------------------------------------------
 
 Literal NerifSolver::atomLiteral(const ProgramBuilder& builder, int uid) const {
-  const std::vector<SymbolEntry>& entries = builder.symbols.entries;
-  if (uid >= 0 && static_cast<size_t>(uid) < entries.size() && !entries[uid].name.empty()) {
+  const PodVector<SymbolEntry>& entries = builder.symbols.entries;
+  if (uid >= 0 && static_cast<size_t>(uid) < entries.size() && entries[uid].nameSize != 0) {
     return unmarked(entries[uid].lit);
   }
   // No name: the atom's own literal, through its representative when
@@ -234,10 +234,11 @@ Literal NerifSolver::atomLiteral(const ProgramBuilder& builder, int uid) const {
 
 void NerifSolver::traceSymbolTable(const ProgramBuilder& builder) const {
   std::cerr << "in NerifSolver::initialize()\natom/variable mapping:\n";
-  const std::vector<SymbolEntry>& entries = builder.symbols.entries;
+  const PodVector<SymbolEntry>& entries = builder.symbols.entries;
   for (size_t id = 0; id != entries.size(); ++id) {
     const Literal x = unmarked(entries[id].lit);
-    std::cerr << "  atom " << id << " (" << entries[id].name << "): var=" << varOf(x)
+    std::cerr << "  atom " << id << " (" << builder.symbols.name(entries[id])
+              << "): var=" << varOf(x)
               << " trueValue=" << static_cast<int>(trueValue(x))
               << " sign=" << (isNegative(x) ? "-" : "+") << "\n";
   }
@@ -272,9 +273,9 @@ bool NerifSolver::initialize(ProgramBuilder& builder) {
     // SAT preprocessing runs after this; an eliminated variable would get
     // its value without the extension seeing it.
     if (t->variable != 0) s.state(t->variable).flags |= VarState::frozenFlag;
-    const std::vector<SymbolEntry>& entries = builder.symbols.entries;
+    const PodVector<SymbolEntry>& entries = builder.symbols.entries;
     if (entry.first >= 0 && static_cast<size_t>(entry.first) < entries.size()) {
-      t->name = entries[entry.first].name;
+      t->name = builder.symbols.name(entries[entry.first]);
     }
     if (nerifDebug) {
       std::cerr << "t-atom var=" << t->variable << " uid=" << entry.first << " lit=" << x

@@ -100,7 +100,9 @@ struct Collect : Plenk::Enumerator {
   void reportModel(Plenk::Solver& s) override {
     NameSet m;
     for (const Plenk::SymbolEntry& e : table->entries) {
-      if (!e.name.empty() && s.isTrue(Plenk::unmarked(e.lit))) m.insert(e.name);
+      if (e.nameSize != 0 && s.isTrue(Plenk::unmarked(e.lit))) {
+        m.insert(std::string(table->name(e)));
+      }
     }
     models.push_back(m);
     if (inner != nullptr) inner->reportModel(s);

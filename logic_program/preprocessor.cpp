@@ -92,7 +92,7 @@ void ProgramPreprocessor::eraseIndexEntry(uint32_t hash, uint32_t body) {
 }
 
 void ProgramPreprocessor::setSymbolLiteral(uint32_t atom, Literal x) {
-  std::vector<SymbolEntry>& entries = builder.symbols.entries;
+  PodVector<SymbolEntry>& entries = builder.symbols.entries;
   if (atom < entries.size()) entries[atom].lit = x;
 }
 

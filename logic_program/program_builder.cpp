@@ -212,10 +212,12 @@ BuilderAtom* ProgramBuilder::resolveAtom(uint32_t id) {
 
 ProgramBuilder& ProgramBuilder::setAtomName(uint32_t id, const char* name) {
   assert(name != nullptr);
+  return setAtomName(id, name, std::strlen(name));
+}
+
+ProgramBuilder& ProgramBuilder::setAtomName(uint32_t id, const char* name, size_t size) {
   resolveAtom(id);
-  std::vector<SymbolEntry>& entries = symbols.entries;
-  if (entries.size() <= id) entries.resize(size_t{id} + 1);
-  entries[id].name.assign(name, std::strlen(name));
+  symbols.setName(id, std::string_view(name, size));
   return *this;
 }
 

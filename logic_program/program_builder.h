@@ -334,6 +334,8 @@ class ProgramBuilder {
   void resolveRuleAtoms(const BuilderRule& r);
   uint32_t numAtoms() const { return atoms.size(); }
   ProgramBuilder& setAtomName(uint32_t id, const char* name);
+  // The same for the size characters at name.
+  ProgramBuilder& setAtomName(uint32_t id, const char* name, size_t size);
   // Compute statement: value true for "B+", false for "B-".
   ProgramBuilder& setCompute(uint32_t id, bool value);
   // A frozen atom stays open to the search whatever rules it has.

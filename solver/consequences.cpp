@@ -13,7 +13,7 @@ namespace Plenk {
 CBConsequences::CBConsequences(Solver& s, SymbolTable& table, int kind, bool quiet)
     : table_(&table), kind_(kind), quiet_(quiet), solver_(&s) {
   for (SymbolEntry& e : table_->entries) {
-    if (e.name.empty()) continue;
+    if (e.nameSize == 0) continue;
     // A program found inconsistent while it was built may leave literals of
     // variables that never reached the solver; they are never assigned.
     const Var v = varOf(e.lit);
@@ -48,7 +48,7 @@ void CBConsequences::reportModel(Solver& s) {
   kept_.shrink(j);
 
   for (SymbolEntry& e : table_->entries) {
-    if (e.name.empty()) continue;
+    if (e.nameSize == 0) continue;
     const Literal x = unmarked(e.lit);
     if (kind_ == BRAVE_CONSEQUENCES) {
       if (s.isTrue(x)) e.lit |= markBit;
@@ -104,8 +104,9 @@ void CBConsequences::printConsequences() {
   std::fputs(kind_ == CAUTIOUS_CONSEQUENCES ? "Cautious" : "Brave", stdout);
   std::fputs(" consequences: \n", stdout);
   for (const SymbolEntry& e : table_->entries) {
-    if (e.name.empty() || !isMarked(e.lit)) continue;
-    std::fwrite(e.name.data(), 1, e.name.size(), stdout);
+    if (e.nameSize == 0 || !isMarked(e.lit)) continue;
+    const std::string_view name = table_->name(e);
+    std::fwrite(name.data(), 1, name.size(), stdout);
     std::fputc(' ', stdout);
   }
   std::fputc('\n', stdout);

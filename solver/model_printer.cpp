@@ -15,11 +15,12 @@ void StdOutPrinter::printModel(const Solver& s) {
   if (symbolTable != nullptr) {
     std::printf("Answer: %" PRIu64 "\n", number);
     for (const SymbolEntry& e : symbolTable->entries) {
-      if (e.name.empty() || e.name[0] == '#') continue;
+      const std::string_view name = symbolTable->name(e);
+      if (name.empty() || name[0] == '#') continue;
       const Literal x = unmarked(e.lit);
       assert(varOf(x) <= s.numVars());
       if (!s.isTrue(x)) continue;
-      std::fwrite(e.name.data(), 1, e.name.size(), stdout);
+      std::fwrite(name.data(), 1, name.size(), stdout);
       std::fputc(' ', stdout);
     }
     if (s.cspSolver() != nullptr) {

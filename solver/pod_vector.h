@@ -11,6 +11,13 @@
 // Growth: push_back on a full vector allocates max(size + 1, 4, 1.5 x size);
 // grow(n) allocates max(n, 4, 1.5 x capacity). Requests beyond the element
 // count a 32-bit size can address raise std::bad_alloc.
+//
+// Large buffers (Linux). A buffer of trivially copyable elements whose
+// capacity takes largeBytes or more is a mapping of its own, and one that
+// grows from such a size is remapped: growing copies nothing and touches no
+// fresh page for what the vector already holds (the program builder's node
+// lists grow to millions of entries). Smaller buffers come from operator
+// new. Which of the two a buffer came from follows from its capacity.
 #ifndef ZORVANE_SOLVER_POD_VECTOR_H
 #define ZORVANE_SOLVER_POD_VECTOR_H
 
@@ -21,7 +28,46 @@
 #include <type_traits>
 #include <utility>
 
+#include "solver/address_sanitizer.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace Plenk {
+
+namespace pod_vector_detail {
+
+// AddressSanitizer checks the bounds of heap buffers, not of mappings, so
+// its builds keep every buffer on the heap.
+#if !ZORVANE_ADDRESS_SANITIZER && defined(__linux__) && defined(MREMAP_MAYMOVE)
+constexpr bool mapsLargeBuffers = true;
+constexpr size_t pageBytes = 4096;
+
+inline size_t mappedBytes(size_t bytes) {
+  if (bytes > SIZE_MAX - pageBytes) throw std::bad_alloc();
+  return (bytes + pageBytes - 1) / pageBytes * pageBytes;
+}
+inline void* map(size_t bytes) {
+  void* p = mmap(nullptr, mappedBytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                 -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+inline void* remap(void* p, size_t oldBytes, size_t newBytes) {
+  void* q = mremap(p, mappedBytes(oldBytes), mappedBytes(newBytes), MREMAP_MAYMOVE);
+  if (q == MAP_FAILED) throw std::bad_alloc();
+  return q;
+}
+inline void unmap(void* p, size_t bytes) noexcept { munmap(p, mappedBytes(bytes)); }
+#else
+constexpr bool mapsLargeBuffers = false;
+inline void* map(size_t) { throw std::bad_alloc(); }
+inline void* remap(void*, size_t, size_t) { throw std::bad_alloc(); }
+inline void unmap(void*, size_t) noexcept {}
+#endif
+
+}  // namespace pod_vector_detail
 
 template <class T>
 class PodVector {
@@ -194,7 +240,7 @@ class PodVector {
       relocate(fresh, begin_, at);
       copyConstruct(fresh + at, first, count);
       relocate(fresh + at + count, begin_ + at, n - at);
-      ::operator delete(begin_);
+      deallocate(begin_, capacity());
       begin_ = fresh;
       end_ = fresh + newSize;
       cap_ = end_;
@@ -272,9 +318,27 @@ class PodVector {
     if (a > UINT32_MAX - b) throw std::bad_alloc();
     return a + b;
   }
-  static T* allocate(size_type n) {
+  static constexpr size_t largeBytes = size_t{1} << 20;
+  static bool isLarge(size_type capacity) {
+    return pod_vector_detail::mapsLargeBuffers && kTrivial &&
+           static_cast<uint64_t>(capacity) * sizeof(T) >= largeBytes;
+  }
+  static size_t bytesOf(size_type n) {
     if (static_cast<uint64_t>(n) > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(::operator new(static_cast<size_t>(n) * sizeof(T)));
+    return static_cast<size_t>(n) * sizeof(T);
+  }
+  static T* allocate(size_type n) {
+    const size_t bytes = bytesOf(n);
+    if (isLarge(n)) return static_cast<T*>(pod_vector_detail::map(bytes));
+    return static_cast<T*>(::operator new(bytes));
+  }
+  // Gives back a buffer of the given capacity that allocate made.
+  static void deallocate(T* p, size_type capacity) noexcept {
+    if (isLarge(capacity)) {
+      pod_vector_detail::unmap(p, static_cast<size_t>(capacity) * sizeof(T));
+    } else {
+      ::operator delete(p);
+    }
   }
   static void copyConstruct(T* out, const T* in, size_type n) {
     if constexpr (kTrivial) {
@@ -307,16 +371,22 @@ class PodVector {
   void reallocate(size_type newCap) {
     size_type n = size();
     assert(newCap >= n);
-    T* fresh = allocate(newCap);
-    relocate(fresh, begin_, n);
-    ::operator delete(begin_);
+    T* fresh;
+    if (isLarge(capacity()) && isLarge(newCap)) {
+      fresh = static_cast<T*>(
+          pod_vector_detail::remap(begin_, bytesOf(capacity()), bytesOf(newCap)));
+    } else {
+      fresh = allocate(newCap);
+      relocate(fresh, begin_, n);
+      deallocate(begin_, capacity());
+    }
     begin_ = fresh;
     end_ = fresh + n;
     cap_ = fresh + newCap;
   }
   void release() {
     destroyRange(begin_, end_);
-    ::operator delete(begin_);
+    deallocate(begin_, capacity());
     begin_ = end_ = cap_ = nullptr;
   }
 

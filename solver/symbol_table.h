@@ -2,6 +2,11 @@
 // solver literal that stands for the atom, plus the counts the program
 // builder gathers while it turns the program into solver variables.
 //
+// The names lie one after another in one text, each entry holding where its
+// name starts and how long it is: a program has as many names as atoms, and
+// a string each would cost an allocation for most of them. Naming an atom
+// again appends the new name; the old text stays unused.
+//
 // The table is plain data so that the solver side (answer printing,
 // consequences) and the logic-program layer (which fills it) can share it
 // without the solver depending on the program builder.
@@ -12,12 +17,15 @@
 #ifndef ZORVANE_SOLVER_SYMBOL_TABLE_H
 #define ZORVANE_SOLVER_SYMBOL_TABLE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "solver/literal.h"
+#include "solver/pod_vector.h"
 
 namespace Plenk {
 
@@ -28,13 +36,31 @@ constexpr Literal trueLiteral = 0;
 constexpr Literal falseLiteral = 2;
 
 struct SymbolEntry {
-  std::string name;
   Literal lit = falseLiteral;
+  uint32_t nameSize = 0;   // 0: the atom has no name
+  uint64_t nameStart = 0;  // where the name starts in SymbolTable::names
 };
 
 struct SymbolTable {
   // Index = atom id; entries exist only up to the highest named atom.
-  std::vector<SymbolEntry> entries;
+  PodVector<SymbolEntry> entries;
+  std::string names;  // the text of every name
+
+  std::string_view name(const SymbolEntry& e) const {
+    return std::string_view(names.data() + e.nameStart, e.nameSize);
+  }
+  std::string_view name(uint32_t id) const { return name(entries[id]); }
+  // Names atom id, making its entry when it has none.
+  void setName(uint32_t id, std::string_view text) {
+    if (id == UINT32_MAX) throw std::length_error("atom id out of range");
+    if (text.size() > UINT32_MAX) throw std::length_error("atom name too long");
+    if (entries.size() <= id) entries.resize(id + 1);
+    SymbolEntry& e = entries[id];
+    e.nameStart = names.size();
+    e.nameSize = static_cast<uint32_t>(text.size());
+    names.append(text.data(), text.size());
+  }
+
   int32_t bodies = 0;    // body nodes at the end of the program
   int32_t sccs = 0;      // non-trivial strongly connected components
   int32_t ufsNodes = 0;  // nodes of the unfounded-set check
@@ -44,6 +70,7 @@ struct SymbolTable {
 
   void swap(SymbolTable& other) noexcept {
     entries.swap(other.entries);
+    names.swap(other.names);
     std::swap(bodies, other.bodies);
     std::swap(sccs, other.sccs);
     std::swap(ufsNodes, other.ufsNodes);

@@ -35,6 +35,15 @@
 // means nothing outside that evaluator, which checks every tag it reads
 // against its own records; marking a fact clears it.
 //
+// Output numbers. The output that numbers a storage's atoms notes each
+// atom's number on its entry (the tuple's word), so that the search that
+// finds an atom in its Domain also finds its number, and an atom the
+// grounder has just matched or inserted costs no search of the output's
+// own tables. An output claims a Domain before it reads or writes a word;
+// only the first claimant's claims succeed, so the words are one output's.
+// Copying a tuple (to orphanFacts, say) leaves its word behind: a new entry
+// has none and gets it noted again.
+//
 // A Domain is owned by the GlobalStorage, one per predicate index.
 #ifndef ZORVANE_GROUNDER_BASE_DOMAIN_H
 #define ZORVANE_GROUNDER_BASE_DOMAIN_H
@@ -114,6 +123,20 @@ class Domain {
     return fact;
   }
   bool inDomain(const ValueVector& tuple) const { return atoms_.contains(tuple); }
+  // The atom entry of tuple, whose ValueTupleTraits::hash is hash; null
+  // when it has none.
+  Entry* findAtom(uint32_t hash, const ValueVector& tuple) { return atoms_.find(hash, tuple); }
+
+  // Whether the numbers noted on the entries are those of the output whose
+  // serial number is output (never 0): it claimed them now or before.
+  bool claimNumbers(uint64_t output) {
+    assert(output != 0);
+    if (numberOwner_ == 0) numberOwner_ = output;
+    return numberOwner_ == output;
+  }
+  // The output's number noted on an atom entry; 0 when none is.
+  static uint32_t number(const Entry& e) { return e.key.word(); }
+  static void setNumber(Entry& e, uint32_t number) { e.key.setWord(number); }
   // Insert when absent; the tuple is copied only then. addFact leaves the
   // atoms as they are.
   void addFact(const ValueVector& tuple) {
@@ -228,6 +251,7 @@ class Domain {
   ValueTupleSet atoms_;
   ValueTupleSet orphanFacts_{0};  // facts not in atoms; rarely any
   uint64_t version_ = 1;           // advanced by every change of atoms' or orphanFacts' tuples
+  uint64_t numberOwner_ = 0;       // the output whose numbers the words hold; 0: none yet
   bool hasFacts_ = false;
   bool solved_ = false;
 };

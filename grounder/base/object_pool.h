@@ -28,6 +28,8 @@
 #include <cstddef>
 #include <new>
 
+#include "solver/address_sanitizer.h"
+
 namespace NS_MALTOR {
 
 class ObjectPool {
@@ -96,18 +98,6 @@ class ObjectPool {
   char* fresh_ = nullptr;               // next uncarved byte of the newest block
   char* freshEnd_ = nullptr;
 };
-
-// 1 in a build with AddressSanitizer (gcc or clang), else 0.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZORVANE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZORVANE_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef ZORVANE_ADDRESS_SANITIZER
-#define ZORVANE_ADDRESS_SANITIZER 0
-#endif
 
 #if ZORVANE_ADDRESS_SANITIZER
 #define ZORVANE_POOLED_OBJECTS 0

@@ -124,19 +124,24 @@ inline uint32_t valueTupleLookupHash(const Value* begin, const Value* end) {
 // recursive component are millions of pairs, and a ValueVector costs its
 // 24 bytes plus a heap block of its own for each; in place, a pair costs
 // 24 bytes and no allocation. Read like a ValueVector: size, [], begin/end.
+//
+// The 32 bits after the size are the holder's word: a table that keeps the
+// tuple may note something there (the Domain keeps the output's number of
+// the atom). The word is not part of the value: a new tuple, a copy and a
+// moved-to tuple start with 0, and swap and assignment leave it in place.
 class ValueTuple {
  public:
   static constexpr size_t INLINE = 2;
 
-  ValueTuple() noexcept : inline_{}, size_(0) {}
-  ValueTuple(const Value* values, size_t size) : inline_{}, size_(checkedSize(size)) {
+  ValueTuple() noexcept : inline_{}, size_(0), word_(0) {}
+  ValueTuple(const Value* values, size_t size) : inline_{}, size_(checkedSize(size)), word_(0) {
     Value* to = inline_;
     if (size_ > INLINE) to = heap_ = new Value[size_];
     for (size_t i = 0; i < size; ++i) to[i] = values[i];
   }
   explicit ValueTuple(const ValueVector& values) : ValueTuple(values.data(), values.size()) {}
   ValueTuple(const ValueTuple& other) : ValueTuple(other.data(), other.size()) {}
-  ValueTuple(ValueTuple&& other) noexcept : inline_{}, size_(other.size_) {
+  ValueTuple(ValueTuple&& other) noexcept : inline_{}, size_(other.size_), word_(0) {
     if (size_ > INLINE) {
       heap_ = other.heap_;
       other.size_ = 0;
@@ -182,6 +187,9 @@ class ValueTuple {
     return data()[i];
   }
 
+  uint32_t word() const { return word_; }
+  void setWord(uint32_t word) { word_ = word; }
+
  private:
   static uint32_t checkedSize(size_t size) {
     if (size > UINT32_MAX) throw std::length_error("value tuple too long");
@@ -193,7 +201,11 @@ class ValueTuple {
     Value* heap_;           // size_ > INLINE; owned
   };
   uint32_t size_;
+  uint32_t word_;  // the holder's; fills what would be padding
 };
+
+static_assert(sizeof(ValueTuple) == ValueTuple::INLINE * sizeof(Value) + 2 * sizeof(uint32_t),
+              "the holder's word takes no room");
 
 inline uint32_t valueTupleHash(const ValueTuple& values) {
   return valueTupleHash(values.begin(), values.end());

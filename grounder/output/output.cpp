@@ -1,16 +1,28 @@
 #include "grounder/output/output.h"
 
+#include <atomic>
 #include <cassert>
 #include <ostream>
 #include <string>
 
+#include "grounder/base/domain.h"
 #include "grounder/base/maltor_exception.h"
 #include "grounder/output/objects.h"
 
 namespace NS_MALTOR {
 namespace NS_OUTPUT {
 
-Output::Output(std::ostream* out) : out_(out) {}
+namespace {
+
+// Outputs are told apart by serial number, never 0; addresses could repeat.
+uint64_t nextSerial() {
+  static std::atomic<uint64_t> serials{0};
+  return ++serials;
+}
+
+}  // namespace
+
+Output::Output(std::ostream* out) : out_(out), serial_(nextSerial()) {}
 
 Output::~Output() = default;
 
@@ -78,14 +90,29 @@ bool Output::addAtom(Atom* atom) {
   // A predicate interned after initialize is registered with its first atom.
   while (static_cast<size_t>(p) >= atomTables_.size()) registerNext();
   AtomTable& table = atomTables_[static_cast<size_t>(p)];
+  // The Domain and the tables hash alike. The atom's Domain entry was
+  // nearly always just searched by the grounder, so it is found at little
+  // cost, and its word spares the search of the table.
   uint32_t h = valueTupleHash(atom->args);
+  Domain::Entry* noted = nullptr;
+  if (atom->domain != nullptr && atom->domain->claimNumbers(serial_)) {
+    noted = atom->domain->findAtom(h, atom->args);
+    if (noted != nullptr && Domain::number(*noted) != 0) {
+      atom->uid = static_cast<int>(Domain::number(*noted));
+      return false;
+    }
+  }
   if (const AtomTable::Entry* e = table.find(h, atom->args)) {
     atom->uid = e->value;
+    if (noted != nullptr && e->value > 0) {
+      Domain::setNumber(*noted, static_cast<uint32_t>(e->value));
+    }
     return false;
   }
   int uid = newUid();
   table.insertAbsent(h, ValueTuple(atom->args))->value = uid;
   atom->uid = uid;
+  if (noted != nullptr && uid > 0) Domain::setNumber(*noted, static_cast<uint32_t>(uid));
   ++atoms;
   return true;
 }

@@ -127,6 +127,7 @@ class Output {
   void registerNext();
   bool choiceFor(const Signature& s) const;
 
+  uint64_t serial_;                            // this output's claim on the Domains' words
   std::vector<AtomTable> atomTables_;         // by predicate index
   const SignatureVector* predicates_ = nullptr;  // not owned
   bool allHidden_ = false;

@@ -40,7 +40,7 @@ bool PlenkOutput::addAtom(Atom* atom) {
   if (isVisible(atom->predicate)) {
     name_.clear();
     appendAtom(name_, atom->predicate, atom->args);
-    builder_->setAtomName(uid, name_.c_str());
+    builder_->setAtomName(uid, name_.data(), name_.size());
   } else {
     builder_->setAtomName(uid, "");
   }

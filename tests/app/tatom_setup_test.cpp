@@ -63,8 +63,9 @@ class Collect : public Plenk::Enumerator {
   void reportModel(Plenk::Solver& s) override {
     std::vector<std::string> names;
     for (const Plenk::SymbolEntry& e : table_.entries) {
-      if (e.name.empty() || e.name[0] == '#') continue;
-      if (s.isTrue(Plenk::unmarked(e.lit))) names.push_back(e.name);
+      const std::string name(table_.name(e));
+      if (name.empty() || name[0] == '#') continue;
+      if (s.isTrue(Plenk::unmarked(e.lit))) names.push_back(name);
     }
     std::string values;
     ext_.appendAssignment(values);

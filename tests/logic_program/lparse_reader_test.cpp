@@ -98,7 +98,7 @@ TEST(LparseReader, NamesKeepTheirBlanksUpTo1023Characters) {
   std::istringstream in("0\n1 a b  \n0\nB+\n0\nB-\n0\n1\n");
   ASSERT_TRUE(reader.read(in, b));
   ASSERT_GE(b.symbols.entries.size(), 2u);
-  EXPECT_EQ(b.symbols.entries[1].name, "a b  ");
+  EXPECT_EQ(b.symbols.name(1), "a b  ");
 }
 
 struct BadInput {

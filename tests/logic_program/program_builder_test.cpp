@@ -297,13 +297,17 @@ TEST_F(Builder, Names) {
   ASSERT_EQ(pb.symbols.entries.size(), 8u);
   EXPECT_EQ(pb.numAtoms(), 8u);
   for (uint32_t i = 0; i < 7; ++i) {
-    EXPECT_EQ(pb.symbols.entries[i].name, "");
+    EXPECT_EQ(pb.symbols.name(i), "");
     EXPECT_EQ(pb.symbols.entries[i].lit, falseLiteral);
   }
-  EXPECT_EQ(pb.symbols.entries[7].name, "g(1)");
+  EXPECT_EQ(pb.symbols.name(7), "g(1)");
   pb.setAtomName(3, "c").setAtomName(3, "d e ");
-  EXPECT_EQ(pb.symbols.entries[3].name, "d e ");
-  EXPECT_EQ(pb.symbols.entries.size(), 8u);
+  EXPECT_EQ(pb.symbols.name(3), "d e ");
+  EXPECT_EQ(pb.symbols.name(7), "g(1)");
+  pb.setAtomName(9, "h(2)tail", 4);
+  EXPECT_EQ(pb.symbols.name(9), "h(2)");
+  EXPECT_EQ(pb.symbols.name(8), "");
+  EXPECT_EQ(pb.symbols.entries.size(), 10u);
 }
 
 TEST_F(Builder, FrozenAtomsWithTheExtraAtom) {
@@ -320,7 +324,7 @@ TEST_F(Builder, FrozenAtomsWithTheExtraAtom) {
   EXPECT_TRUE(pb.incremental->released.empty());
   EXPECT_EQ(pb.incremental->atomCount, 0u);
   EXPECT_EQ(pb.incremental->varCount, 1u);
-  EXPECT_EQ(pb.symbols.entries[extra].name, "dorvyExtraAtom");
+  EXPECT_EQ(pb.symbols.name(extra), "dorvyExtraAtom");
   pb.unfreeze(b);
   EXPECT_EQ(ids(pb.incremental->released), std::vector<uint32_t>{b});
 
@@ -333,7 +337,7 @@ TEST_F(Builder, FrozenAtomsWithTheExtraAtom) {
   EXPECT_FALSE(atom(a).fact);
   EXPECT_TRUE(atom(a).definingBodies.empty());
   EXPECT_TRUE(pb.bodies.empty());
-  EXPECT_EQ(pb.symbols.entries[extra].name, "dorvyExtraAtom");
+  EXPECT_EQ(pb.symbols.name(extra), "dorvyExtraAtom");
 
   // A new program forgets the frozen atoms but not the extra atom.
   pb.startProgram(nullptr, 0);

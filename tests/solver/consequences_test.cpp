@@ -16,6 +16,7 @@
 #include "solver/solver.h"
 #include "solver/symbol_table.h"
 #include "tests/support/cnf.h"
+#include "tests/support/symbol_tables.h"
 
 namespace Plenk {
 namespace {
@@ -38,9 +39,9 @@ struct Atom {
 
 SymbolTable makeTable(const std::vector<Atom>& atoms) {
   SymbolTable t;
-  t.entries.push_back({"", falseLiteral});  // atom 0
-  for (const Atom& a : atoms) t.entries.push_back({a.name, toLit(a.lit)});
-  t.entries.push_back({"", toLit(1)});  // unnamed: takes no part
+  zorvane_test::appendSymbol(t, "", falseLiteral);  // atom 0
+  for (const Atom& a : atoms) zorvane_test::appendSymbol(t, a.name, toLit(a.lit));
+  zorvane_test::appendSymbol(t, "", toLit(1));  // unnamed: takes no part
   return t;
 }
 
@@ -260,8 +261,8 @@ TEST(CBConsequences, MarkBitsHoldTheSet) {
 TEST(CBConsequences, LiteralsOfVariablesTheSolverNeverGotAreIgnored) {
   // A program found inconsistent while being built can leave such literals
   // in the table; the enumerator is still made and reports at the end.
-  SymbolTable table;
-  table.entries = {{"", falseLiteral}, {"a", posLit(7)}, {"b", negLit(9)}};
+  SymbolTable table =
+      zorvane_test::symbolTable({{"", falseLiteral}, {"a", posLit(7)}, {"b", negLit(9)}});
   Solver s;
   s.addVar(ATOM_VAR);
   CBConsequences en(s, table, CBConsequences::CAUTIOUS_CONSEQUENCES, false);

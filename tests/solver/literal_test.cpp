@@ -134,6 +134,37 @@ TEST(PodVector, GrowReserveAssignInsertErase) {
   EXPECT_EQ(self.back(), 42);
 }
 
+// Buffers of a megabyte or more grow in place of a copy where the platform
+// maps them; contents and capacities are those of any buffer, also across
+// the limit in both directions.
+TEST(PodVector, LargeBuffersKeepTheirContentsAsTheyGrowAndShrink) {
+  constexpr uint32_t large = (1u << 20) / sizeof(uint32_t);
+  PodVector<uint32_t> v;
+  for (uint32_t i = 0; i != 3 * large; ++i) v.push_back(i * 7);
+  for (uint32_t i = 0; i != v.size(); ++i) ASSERT_EQ(v[i], i * 7) << i;
+  const uint32_t extra[] = {1, 2, 3};
+  v.insert(v.begin() + 5, extra, extra + 3);
+  EXPECT_EQ(v[5], 1u);
+  EXPECT_EQ(v[8], 5u * 7);
+  EXPECT_EQ(v.back(), (3 * large - 1) * 7);
+  PodVector<uint32_t> copy(v);
+  EXPECT_EQ(copy.size(), v.size());
+  EXPECT_EQ(copy[large], v[large]);
+  PodVector<uint32_t> small(extra, extra + 3);
+  small.assign(v.begin(), v.end());  // small to large
+  EXPECT_EQ(small.size(), v.size());
+  v.assign(extra, extra + 3);  // keeps its large buffer
+  EXPECT_EQ(v.size(), 3u);
+  PodVector<uint32_t> moved(std::move(small));
+  moved.reserve(moved.capacity() * 2);
+  EXPECT_EQ(moved[3 * large], (3 * large - 3) * 7);
+  PodVector<uint32_t> tiny;
+  tiny.push_back(4);
+  moved.swap(tiny);
+  EXPECT_EQ(moved.size(), 1u);
+  EXPECT_EQ(tiny.size(), 3 * large + 3);
+}
+
 TEST(PodVector, VectorsOfVectorsMoveTheirBuffersOnce) {
   // Under AddressSanitizer a shared or leaked buffer shows here.
   PodVector<PodVector<int>> outer;

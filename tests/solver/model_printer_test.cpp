@@ -16,6 +16,7 @@
 #include "solver/solver.h"
 #include "solver/symbol_table.h"
 #include "tests/support/cnf.h"
+#include "tests/support/symbol_tables.h"
 
 namespace Plenk {
 namespace {
@@ -79,11 +80,9 @@ TEST(StdOutPrinter, AnswersOfAllModels) {
   };
   SymbolTable table;
   for (const Named& n : named) {
-    SymbolEntry e;
-    e.name = n.name;
-    e.lit = n.constantTrue ? trueLiteral : (n.lit == 0 ? falseLiteral : toLit(n.lit));
-    if (n.marked) e.lit |= markBit;
-    table.entries.push_back(e);
+    Literal lit = n.constantTrue ? trueLiteral : (n.lit == 0 ? falseLiteral : toLit(n.lit));
+    if (n.marked) lit |= markBit;
+    zorvane_test::appendSymbol(table, n.name, lit);
   }
 
   Solver s;
@@ -124,8 +123,8 @@ TEST(StdOutPrinter, ExtensionValuesFollowTheAtoms) {
   Cnf f;
   f.numVars = 2;
   f.clauses = {{1}, {-2}};
-  SymbolTable table;
-  table.entries = {{"", falseLiteral}, {"a", posLit(1)}, {"b", posLit(2)}};
+  SymbolTable table =
+      zorvane_test::symbolTable({{"", falseLiteral}, {"a", posLit(1)}, {"b", posLit(2)}});
   Solver s;
   PrintingExtension ext;
   ext.setSolver(s);

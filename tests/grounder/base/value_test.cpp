@@ -73,6 +73,9 @@ TEST(ValueTuple, ReadsHashesAndComparesAsTheVectorAcrossTheInPlaceLimit) {
     const ValueVector& v = vectors[a];
     ValueTuple t(v);
     EXPECT_TRUE(same(t, v));
+    // The holder's word stays with its tuple object: copies start without it.
+    EXPECT_EQ(t.word(), 0u);
+    t.setWord(9);
     EXPECT_EQ(ValueTupleTraits::hash(t), ValueTupleTraits::hash(v));
     EXPECT_EQ(ValueTupleTraits::lookupHash(t), ValueTupleTraits::lookupHash(v));
     EXPECT_TRUE(ValueTupleTraits::equal(t, v));
@@ -82,6 +85,9 @@ TEST(ValueTuple, ReadsHashesAndComparesAsTheVectorAcrossTheInPlaceLimit) {
     ValueTuple moved(std::move(copy));
     EXPECT_TRUE(same(moved, v));
     EXPECT_TRUE(same(t, v));
+    EXPECT_EQ(copy.word() + moved.word(), 0u);
+    EXPECT_TRUE(ValueTupleTraits::equal(t, moved));
+    EXPECT_EQ(t.word(), 9u);
     for (size_t b = 0; b < vectors.size(); ++b) {
       SCOPED_TRACE(testing::Message() << "with length " << b);
       ValueTuple x(v), y(vectors[b]);

@@ -393,7 +393,9 @@ inline AnswerSets solveBuilder(Plenk::ProgramBuilder& b, Plenk::CSPSolver* exten
     void reportModel(Plenk::Solver& solver) override {
       AnswerSet m;
       for (const Plenk::SymbolEntry& e : table->entries) {
-        if (!e.name.empty() && solver.isTrue(Plenk::unmarked(e.lit))) m.insert(e.name);
+        if (e.nameSize != 0 && solver.isTrue(Plenk::unmarked(e.lit))) {
+          m.insert(std::string(table->name(e)));
+        }
       }
       out->insert(m);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "grounder/base/domain.h"
 #include "grounder/base/maltor_exception.h"
 #include "grounder/output/objects.h"
 #include "output_fixture.h"
@@ -78,6 +79,46 @@ TEST_F(OutputBase, TuplesOfEveryLengthAreFoundAgain) {
     if (e.value == 2) out.appendAtom(text, p, e.key);
   }
   EXPECT_EQ(text, "p(0,f,0,7,f)");
+}
+
+// An atom in its Domain has its number noted on its entry, and later
+// searches read it there; a second output over the same storage reads
+// only its own tables, and an entry made anew is noted again.
+TEST_F(OutputBase, NumbersNotedInTheDomainAreTheOutputsOwn) {
+  int p = pred("p", 1);
+  NS_MALTOR::Domain* domain = storage.getDomain(p);
+  for (int i : {1, 2}) domain->addAtom({num(i)});
+  out.initialize(&storage, storage.getPredicates());
+  auto addIn = [&](NullOutput& to, int i) {
+    Atom a(false, domain, p, {num(i)});
+    bool added = to.addAtom(&a);
+    return std::make_pair(a.uid, added);
+  };
+  auto noted = [&](int i) {
+    ValueVector tuple{num(i)};
+    return NS_MALTOR::Domain::number(
+        *domain->findAtom(NS_MALTOR::valueTupleHash(tuple), tuple));
+  };
+  EXPECT_EQ(addIn(out, 2), std::make_pair(1, true));
+  EXPECT_EQ(addIn(out, 3), std::make_pair(2, true));  // not in the Domain
+  EXPECT_EQ(addIn(out, 1), std::make_pair(3, true));
+  EXPECT_EQ(noted(2), 1u);
+  EXPECT_EQ(noted(1), 3u);
+  EXPECT_EQ(addIn(out, 2), std::make_pair(1, false));
+  EXPECT_EQ(addIn(out, 3), std::make_pair(2, false));
+
+  NullOutput other;
+  other.initialize(&storage, storage.getPredicates());
+  EXPECT_EQ(addIn(other, 1), std::make_pair(1, true));
+  EXPECT_EQ(addIn(other, 1), std::make_pair(1, false));
+  EXPECT_EQ(noted(1), 3u);
+
+  domain->removeAtom({num(2)});
+  domain->addAtom({num(2)});
+  EXPECT_EQ(noted(2), 0u);
+  EXPECT_EQ(addIn(out, 2), std::make_pair(1, false));
+  EXPECT_EQ(noted(2), 1u);
+  EXPECT_EQ(out.atoms, 3u);
 }
 
 TEST_F(OutputBase, AnOverriddenNewUidDecidesTheNumber) {

@@ -41,7 +41,11 @@ class SolverBridge : public testing::Test, public output_test::StorageFixture {
   }
   Atom* a(const std::string& text, bool negated = false) { return new Atom(negated, pred(text, 0)); }
   Conjunction* body(ObjectVector lits) { return new Conjunction(lits); }
-  const std::string& nameOf(int atom) { return builder.symbols.entries.at(atom).name; }
+  std::string nameOf(int atom) {
+    const uint32_t id = static_cast<uint32_t>(atom);
+    if (id >= builder.symbols.entries.size()) return "(no entry)";
+    return std::string(builder.symbols.name(id));
+  }
   // Stored body kinds, in body order.
   std::vector<Plenk::RuleType> bodyKinds() const {
     std::vector<Plenk::RuleType> kinds;
