@@ -309,6 +309,12 @@ void ProgramBuilder::storeRule(BuilderRule& r, const RuleSummary& s) {
 std::pair<BuilderBody*, uint32_t> ProgramBuilder::findOrAddBody(BuilderRule& r,
                                                                 const RuleSummary& s) {
   const uint32_t n = r.body.size();
+  // A new body is filed with each of its atoms: their nodes are fetched
+  // while the index is searched, not after.
+  for (uint32_t i = 0; i != n && i != prefetchedAtoms; ++i) {
+    const uint32_t a = varOf(r.body[i].lit);
+    if (a < atoms.size()) __builtin_prefetch(atomNode(a), 1);
+  }
   if (r.type != weightRule) {
     auto range = bodyIndex.equal_range(s.hash);
     for (auto it = range.first; it != range.second; ++it) {

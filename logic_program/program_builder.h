@@ -407,6 +407,8 @@ class ProgramBuilder {
   void freeBodies();
   // Destroys every atom node and frees the blocks.
   void freeAtoms();
+  // How many of a rule's body atoms findOrAddBody fetches ahead.
+  static constexpr uint32_t prefetchedAtoms = 8;
   // The node of atom id, which exists, found in its block: entry i of
   // `atoms` is the i-th node made. Saves the hot paths of adding rules a
   // read of the pointer table.
